@@ -1,0 +1,25 @@
+# Helpers shared by every layer's CMakeLists.txt.
+include_guard(GLOBAL)
+
+# zevarinte_library(NAME SOURCES ... [DEPS ...]) : one static library per folder, included from the
+# repository root (#include "engine/World.h").
+function(zevarinte_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zevarinte_test(NAME SOURCES ... [DEPS ...] [LABELS ...]) : a GoogleTest binary registered with CTest.
+function(zevarinte_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "ZEVARINTE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

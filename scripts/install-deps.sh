@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package Zevarinte needs to build, test, benchmark and run.
+# Idempotent: does nothing when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain and test frameworks
+  build-essential g++ cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries
+  libboost-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libhiredis-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libzxing-dev libqrencode-dev libicu-dev libssl-dev
+  fonts-dejavu-core
+  # servers and tools used by tests, benchmarks and content scripts
+  redis-server nginx-light wrk curl espeak-ng sox xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"
+# nginx-light and redis-server start system services on install; the tests and benchmarks start
+# their own instances on free ports, so the system ones are not needed.
+if command -v systemctl >/dev/null 2>&1; then
+  systemctl disable --now nginx redis-server >/dev/null 2>&1 || true
+fi

@@ -1,0 +1,70 @@
+#pragma once
+// The wire vocabulary of the show server, shared by the clients and by zevarinte-server.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shared/ServerStatus.h"
+
+namespace zv::protocol {
+
+// Kind of a request; decides what is done with its answer.
+enum class RequestType : std::int32_t {
+  Status = 0,
+  Items = 1,
+  Reset = 2,
+  ItemSent = 3,
+  GetVotes = 4,
+  SetVote = 5,
+  SetStatus = 6,
+  Wait = 7,
+};
+
+struct StatusName {
+  ServerStatus status;
+  std::string_view text;
+};
+
+inline constexpr std::array<StatusName, 11> kStatusNames{{
+    {ServerStatus::NotStarted, "NOT_STARTED"},
+    {ServerStatus::InProgress, "IN_PROGRESS"},
+    {ServerStatus::Voting1, "VOTING1"},
+    {ServerStatus::Voting2, "VOTING2"},
+    {ServerStatus::Voting3, "VOTING3"},
+    {ServerStatus::Voting4, "VOTING4"},
+    {ServerStatus::Voting5, "VOTING5"},
+    {ServerStatus::Investigation1, "INVESTIGATION1"},
+    {ServerStatus::Investigation2, "INVESTIGATION2"},
+    {ServerStatus::Ok, "OK"},
+    {ServerStatus::Error, "ERROR"},
+}};
+
+// Exact, case-sensitive; anything else gives Error.
+ServerStatus StringToEnum(std::string_view text);
+// Any number outside the table gives "ERROR".
+std::string EnumToString(ServerStatus status);
+// True when text is one of the eleven status strings.
+bool IsStatusString(std::string_view text);
+
+// Queries, appended to the server URL after "?". Values are appended as they are.
+inline constexpr std::string_view kStatusQuery = "get_value&key=STATUS";
+inline constexpr std::string_view kItemsQuery = "get_value_hash&key=ITEMS_COLLECTED";
+inline constexpr std::string_view kAddClueQuery = "add_to_set&value=";
+inline constexpr std::string_view kVoteCountsQuery = "get_votes&id=";
+inline constexpr std::string_view kVoteQuery = "increment_data&key=";
+inline constexpr std::string_view kWriteStatusQuery = "send_data&key=STATUS&value=";
+inline constexpr std::string_view kSetWaitQuery = "set_wait_yes";
+inline constexpr std::string_view kClearWaitQuery = "set_wait_no";
+inline constexpr std::string_view kResetQuery = "reset";
+inline constexpr std::string_view kAddAllCluesQuery = "set_all_items";
+inline constexpr std::string_view kInvestigationResultQuery = "inv_result";
+
+// Answer members.
+inline constexpr std::string_view kOk = "OK";
+inline constexpr std::string_view kWaitYes = "YES";
+
+// Path of the server script on every host.
+inline constexpr std::string_view kScriptPath = "/server/index.php";
+
+}  // namespace zv::protocol
