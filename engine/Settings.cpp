@@ -1,0 +1,100 @@
+#include "engine/Settings.h"
+
+#include <charconv>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/Paths.h"
+
+namespace zv {
+
+Settings::Settings(std::filesystem::path file) : file_(std::move(file)) { load(); }
+
+Settings Settings::forProgram(std::string_view program) { return Settings(userDataDir(program) / "settings.json"); }
+
+void Settings::load() {
+  std::ifstream in(file_);
+  if (!in) return;
+  try {
+    auto json = nlohmann::json::parse(in);
+    for (auto& [key, value] : json.items()) {
+      if (value.is_string()) values_[key] = value.get<std::string>();
+    }
+  } catch (const std::exception& e) {
+    // A damaged file is kept aside rather than overwritten, so nothing is lost silently.
+    Log::warning("Settings file " + file_.string() + " is unreadable (" + e.what() + "); starting empty");
+    std::error_code ec;
+    std::filesystem::rename(file_, file_.string() + ".broken", ec);
+  }
+}
+
+void Settings::save() const {
+  nlohmann::json json = nlohmann::json::object();
+  for (auto& [key, value] : values_) json[key] = value;
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  auto temp = file_;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << json.dump(2) << '\n';
+    if (!out) {
+      Log::error("Could not write settings to " + temp.string());
+      return;
+    }
+  }
+  std::filesystem::rename(temp, file_, ec);
+  if (ec) Log::error("Could not save settings to " + file_.string() + ": " + ec.message());
+}
+
+std::optional<std::string> Settings::raw(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool Settings::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+std::string Settings::getString(std::string_view key, std::string_view fallback) const {
+  auto value = raw(key);
+  return value ? *value : std::string(fallback);
+}
+
+int Settings::getInt(std::string_view key, int fallback) const {
+  auto value = raw(key);
+  if (!value) return fallback;
+  int parsed = 0;
+  auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), parsed);
+  return ec == std::errc() && end == value->data() + value->size() ? parsed : fallback;
+}
+
+float Settings::getFloat(std::string_view key, float fallback) const {
+  auto value = raw(key);
+  if (!value) return fallback;
+  float parsed = 0;
+  auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), parsed);
+  return ec == std::errc() && end == value->data() + value->size() ? parsed : fallback;
+}
+
+void Settings::setString(std::string_view key, std::string_view value) {
+  values_[std::string(key)] = std::string(value);
+  save();
+}
+
+void Settings::setInt(std::string_view key, int value) { setString(key, std::to_string(value)); }
+
+void Settings::setFloat(std::string_view key, float value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  setString(key, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+void Settings::remove(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  save();
+}
+
+}  // namespace zv

@@ -1,0 +1,297 @@
+#include "engine/World.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+
+namespace zv {
+namespace {
+
+// A hook that throws is logged and the frame goes on, as it does for any failing component.
+template <class F>
+void guarded(const Component& component, const char* hook, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    Log::error(std::string(hook) + " of " + component.object().path() + " failed: " + e.what());
+  } catch (...) {
+    Log::error(std::string(hook) + " of " + component.object().path() + " failed");
+  }
+}
+
+}  // namespace
+
+World::World(std::shared_ptr<Clock> clock, std::shared_ptr<AssetStore> assets)
+    : clock_(std::move(clock)), assets_(assets ? std::move(assets) : std::make_shared<AssetStore>()) {
+  time_ = clock_->now();
+}
+
+World::~World() {
+  tearingDown_ = true;
+  routines_.stopEverything();
+  std::vector<Object*> roots = rootObjects();
+  for (auto* root : roots) tearDown(*root);
+  roots_.clear();
+  routines_.stopEverything();
+}
+
+// ---- objects ----------------------------------------------------------------------------------
+
+Object& World::createObject(std::string name, Object* parent) {
+  auto object = std::make_unique<Object>(*this, std::move(name));
+  auto& created = *object;
+  created.parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(std::move(object));
+  } else {
+    roots_.push_back(std::move(object));
+  }
+  return created;
+}
+
+Object* World::instantiate(std::string_view templatePath, Object* parent) {
+  const Template* source = assets_->findTemplate(templatePath);
+  if (!source) {
+    Log::error("No template at " + std::string(templatePath));
+    return nullptr;
+  }
+  return &instantiate(*source, parent);
+}
+
+Object& World::instantiate(const Template& source, Object* parent) {
+  ConstructionScope scope(*this);
+  Object& root = createObject(source.name + "(Clone)", parent);
+  if (source.build) source.build(root);
+  return root;
+}
+
+void World::destroy(Object& object) {
+  if (tearingDown_ || object.destroyPending_) return;
+  object.destroyPending_ = true;
+  pendingObjectDestroys_.emplace_back(&object);
+}
+
+void World::destroy(Component& component) {
+  if (tearingDown_ || component.destroyPending_) return;
+  component.destroyPending_ = true;
+  pendingComponentDestroys_.emplace_back(&component);
+}
+
+Object* World::find(std::string_view name) const {
+  std::vector<const Object*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    const Object* at = stack.back();
+    stack.pop_back();
+    if (!at->activeSelf_) continue;
+    if (at->name_ == name) return const_cast<Object*>(at);
+    for (auto it = at->children_.rbegin(); it != at->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  return nullptr;
+}
+
+std::vector<Object*> World::rootObjects() const {
+  std::vector<Object*> list;
+  for (auto& root : roots_) list.push_back(root.get());
+  return list;
+}
+
+void World::collectActive(std::vector<Component*>& out) const {
+  for (auto& root : roots_) root->collectComponents(out, false);
+}
+
+void World::loadScene(const std::function<void(World&)>& build) {
+  for (auto* root : rootObjects()) {
+    if (!root->persistent_) destroyNow(*root);
+  }
+  ConstructionScope scope(*this);
+  build(*this);
+}
+
+std::unique_ptr<Object> World::takeOut(Object& object) {
+  auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
+  auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& o) { return o.get() == &object; });
+  if (it == siblings.end()) return nullptr;
+  auto owned = std::move(*it);
+  siblings.erase(it);
+  return owned;
+}
+
+// ---- component lifecycle ------------------------------------------------------------------------
+
+World::ConstructionScope::ConstructionScope(World& world) : world_(world) { ++world_.constructionDepth_; }
+
+World::ConstructionScope::~ConstructionScope() {
+  if (--world_.constructionDepth_ > 0) return;
+  while (!world_.pendingWake_.empty()) {
+    auto batch = std::move(world_.pendingWake_);
+    world_.pendingWake_.clear();
+    for (auto& component : batch) {
+      if (component) world_.wake(*component);
+    }
+  }
+}
+
+void World::registerComponent(Component& component) {
+  components_.emplace_back(&component);
+  if (constructionDepth_ > 0) {
+    pendingWake_.emplace_back(&component);
+  } else {
+    wake(component);
+  }
+}
+
+void World::wake(Component& component) {
+  if (!component.alive() || tearingDown_) return;
+  if (!component.awake_ && constructionDepth_ > 0) return;  // woken when the scope closes
+  bool active = component.object_->activeInHierarchy();
+  if (!component.awake_) {
+    if (!active) return;  // woken when its object first becomes active
+    component.awake_ = true;
+    guarded(component, "Awake", [&] { component.Awake(); });
+    if (!component.alive()) return;
+    active = component.object_->activeInHierarchy();
+  }
+  bool live = active && component.enabled_;
+  if (live && !component.live_) {
+    component.live_ = true;
+    guarded(component, "OnEnable", [&] { component.OnEnable(); });
+  } else if (!live && component.live_) {
+    component.live_ = false;
+    guarded(component, "OnDisable", [&] { component.OnDisable(); });
+  }
+}
+
+void World::runStarts() {
+  auto snapshot = components_;
+  for (auto& ref : snapshot) {
+    Component* component = ref.get();
+    if (!component || !component->live_ || component->started_) continue;
+    component->started_ = true;
+    guarded(*component, "Start", [&] { component->Start(); });
+  }
+}
+
+void World::runUpdates() {
+  auto snapshot = components_;
+  for (auto& ref : snapshot) {
+    Component* component = ref.get();
+    if (!component || !component->live_ || !component->started_) continue;
+    guarded(*component, "Update", [&] { component->Update(); });
+  }
+}
+
+// ---- destruction --------------------------------------------------------------------------------
+
+void World::tearDown(Object& object) {
+  for (auto* component : object.components()) {
+    if (!component->alive()) continue;
+    routines_.stopAll(*component);
+    if (component->live_) {
+      component->live_ = false;
+      guarded(*component, "OnDisable", [&] { component->OnDisable(); });
+    }
+  }
+  for (auto* component : object.components()) {
+    if (component->alive() && component->awake_) {
+      guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+    }
+    routines_.stopAll(*component);  // in case OnDestroy started one
+    component->expire();
+  }
+  for (auto* child : object.children()) tearDown(*child);
+  object.expire();
+}
+
+void World::destroyNow(Object& object) {
+  tearDown(object);
+  takeOut(object);  // frees the subtree
+}
+
+void World::processDestroys() {
+  for (int round = 0; round < 100; ++round) {
+    if (pendingObjectDestroys_.empty() && pendingComponentDestroys_.empty()) break;
+    auto components = std::move(pendingComponentDestroys_);
+    pendingComponentDestroys_.clear();
+    for (auto& ref : components) {
+      Component* component = ref.get();
+      if (!component) continue;
+      routines_.stopAll(*component);
+      if (component->live_) {
+        component->live_ = false;
+        guarded(*component, "OnDisable", [&] { component->OnDisable(); });
+      }
+      if (component->awake_) guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+      routines_.stopAll(*component);
+      component->expire();
+      auto& owned = component->object_->components_;
+      std::erase_if(owned, [&](auto& c) { return c.get() == component; });
+    }
+    auto objects = std::move(pendingObjectDestroys_);
+    pendingObjectDestroys_.clear();
+    for (auto& ref : objects) {
+      if (Object* object = ref.get()) destroyNow(*object);
+    }
+  }
+  std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+}
+
+// ---- frame loop ---------------------------------------------------------------------------------
+
+void World::tick() {
+  double now = clock_->now();
+  ++frameCount_;
+  deltaTime_ = now - time_;
+  time_ = now;
+  routines_.beginFrame(frameCount_, time_);
+  runHooks(FrameStage::Early);
+  runStarts();
+  runUpdates();
+  routines_.resumeDue();
+  runHooks(FrameStage::Animate);
+  runHooks(FrameStage::Render);
+  routines_.resumeEndOfFrame();
+  processDestroys();
+}
+
+void World::advance(double seconds) {
+  if (!clock_->isVirtual()) {
+    Log::error("World::advance needs a virtual clock");
+    return;
+  }
+  static_cast<VirtualClock&>(*clock_).advance(seconds);
+  tick();
+}
+
+void World::runFor(double seconds, double frameTime) {
+  auto frames = static_cast<long>(seconds / frameTime + 1e-9);
+  for (long i = 0; i < frames && !quitRequested_; ++i) advance(frameTime);
+  double rest = seconds - static_cast<double>(frames) * frameTime;
+  if (rest > 1e-9 && !quitRequested_) advance(rest);
+}
+
+int World::addFrameHook(FrameStage stage, std::function<void()> hook) {
+  int id = nextHookId_++;
+  hooks_.push_back(Hook{id, stage, std::move(hook)});
+  return id;
+}
+
+void World::removeFrameHook(int id) {
+  std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void World::runHooks(FrameStage stage) {
+  auto snapshot = hooks_;
+  for (auto& hook : snapshot) {
+    if (hook.stage != stage) continue;
+    try {
+      hook.run();
+    } catch (const std::exception& e) {
+      Log::error(std::string("Frame hook failed: ") + e.what());
+    }
+  }
+}
+
+}  // namespace zv
