@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "shared/ResettableAsset.h"
+#include "shared/ServerStatus.h"
+#include "shared/VotingGroup.h"
+
+namespace zv {
+
+// What a phone or the console knows of the live show. Only the server manager writes it, from
+// the server's answers.
+class ServerData : public ResettableAsset {
+ public:
+  ServerData() = default;
+  explicit ServerData(std::vector<zv::VotingGroup> groups) : VotingGroup(std::move(groups)) {}
+
+  zv::ServerStatus ServerStatus = zv::ServerStatus::NotStarted;
+  // Replaced by every items answer: read it afresh each time, keep no reference to it.
+  std::vector<std::int32_t> InvestigationItems;
+  std::vector<zv::VotingGroup> VotingGroup;  // authored; only the options' Result change
+  bool Wait = false;
+
+  // Back to the start values; questions, names, pictures and keys stay.
+  void Reset() override;
+};
+
+// The vote group a status opens: Voting1 group 0, Voting2 group 1, Voting4 group 3.
+std::optional<int> votingGroupFor(ServerStatus status);
+
+}  // namespace zv
