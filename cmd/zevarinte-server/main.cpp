@@ -1,0 +1,96 @@
+// zevarinte-server: the show server that the phones and the console poll.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "showserver/HttpServer.h"
+#include "showserver/JournalStore.h"
+#include "showserver/MemoryStore.h"
+#include "showserver/RedisStore.h"
+#include "showserver/ServerLog.h"
+#include "showserver/ServerOptions.h"
+#include "showserver/ShowService.h"
+
+namespace {
+
+using namespace zv::showserver;
+namespace net = boost::asio;
+
+std::unique_ptr<Store> openStore(const ServerOptions& options) {
+  switch (options.store) {
+    case ServerOptions::StoreKind::Memory:
+      return std::make_unique<MemoryStore>();
+    case ServerOptions::StoreKind::Redis:
+      return std::make_unique<RedisStore>(RedisAddress::parse(options.redis));
+    case ServerOptions::StoreKind::Journal:
+      break;
+  }
+  return std::make_unique<JournalStore>(options.data);
+}
+
+net::ip::tcp::endpoint resolve(const ServerOptions& options) {
+  net::io_context context;
+  net::ip::tcp::resolver resolver(context);
+  auto results = resolver.resolve(options.host, std::to_string(options.port), net::ip::resolver_base::numeric_service);
+  return results.begin()->endpoint();
+}
+
+int run(const ServerOptions& options) {
+  ServerLog::setVerbose(options.verbose);
+  auto voting = VotingFile::load(options.voting);
+  auto operators = options.operators.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(options.operators);
+  auto store = openStore(options);
+  ShowService service(*store, voting);
+  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  HttpServer server(service, operators, resolve(options), threads);
+
+  auto endpoint = server.endpoint();
+  std::string host = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
+  std::cout << "listening on http://" << host << ":" << endpoint.port() << "/server/index.php" << std::endl;
+  ServerLog::info("started on " + host + ":" + std::to_string(endpoint.port()) + ", " + std::to_string(threads) +
+                  " threads; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
+                  std::to_string(voting.groupCount()) + " groups); operators: " + operators.describe());
+
+  net::io_context signals;
+  net::signal_set stopSignals(signals, SIGINT, SIGTERM);
+  stopSignals.async_wait([](const boost::system::error_code&, int signal) {
+    ServerLog::info(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+  });
+  server.start();
+  signals.run();
+
+  server.stop();
+  store->drain();
+  ServerLog::info("stopped");
+  return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ServerOptions options;
+  try {
+    options = ServerOptions::parse({argv + 1, argv + argc}, [](const char* name) -> std::optional<std::string> {
+      const char* value = std::getenv(name);
+      return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+  } catch (const UsageError& error) {
+    std::cerr << "zevarinte-server: " << error.what() << "\n" << ServerOptions::usage();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << ServerOptions::usage();
+    return EXIT_SUCCESS;
+  }
+  try {
+    return run(options);
+  } catch (const std::exception& error) {
+    ServerLog::error(std::string("cannot start: ") + error.what());
+    return EXIT_FAILURE;
+  }
+}

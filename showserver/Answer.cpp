@@ -1,0 +1,29 @@
+#include "showserver/Answer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "server/Protocol.h"
+
+namespace zv::showserver {
+
+Answer Answer::ok() { return {200, R"({"STATUS":"OK"})"}; }
+
+Answer Answer::ok(nlohmann::json members) {
+  members["STATUS"] = protocol::kOk;
+  return {200, members.dump()};
+}
+
+Answer Answer::value(std::string_view value) {
+  // The busiest answer of all (every phone, every second): built without a JSON tree.
+  std::string body = R"({"STATUS":"OK","VALUE":)";
+  body += nlohmann::json(value).dump();
+  body += '}';
+  return {200, std::move(body)};
+}
+
+Answer Answer::error(unsigned httpStatus, std::string_view message) {
+  nlohmann::json members{{"STATUS", "ERROR"}, {"ERROR", message}};
+  return {httpStatus, members.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
+}  // namespace zv::showserver

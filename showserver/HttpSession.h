@@ -1,0 +1,46 @@
+#pragma once
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <memory>
+#include <optional>
+
+#include "showserver/Answer.h"
+#include "showserver/HttpLimits.h"
+#include "showserver/OperatorNetworks.h"
+#include "showserver/ShowService.h"
+
+namespace zv::showserver {
+
+// One client connection: reads a request, answers it, and reads the next one while the client
+// keeps the connection alive. Runs on the single thread of its socket's io_context.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(boost::asio::ip::tcp::socket socket, ShowService& service, const OperatorNetworks& operators,
+              const HttpLimits& limits);
+
+  void start();
+
+ private:
+  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+  void read();
+  void onRead(boost::beast::error_code error);
+  void handle(const Request& request);
+  void send(Answer answer, bool keepAlive);
+  void onWrite(bool keepAlive, boost::beast::error_code error);
+  void close();
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  boost::beast::http::response<boost::beast::http::string_body> response_;
+  ShowService& service_;
+  const HttpLimits& limits_;
+  bool fromOperator_ = false;
+  std::string peer_;
+};
+
+}  // namespace zv::showserver

@@ -1,0 +1,35 @@
+#include "showserver/MemoryStore.h"
+
+#include <mutex>
+
+namespace zv::showserver {
+
+std::string MemoryStore::status() {
+  std::shared_lock lock(mutex_);
+  return state_.status();
+}
+
+ClueList MemoryStore::clues() {
+  std::shared_lock lock(mutex_);
+  return {state_.clues(), state_.wait()};
+}
+
+std::vector<std::int64_t> MemoryStore::counts(std::span<const std::string> keys) {
+  std::vector<std::int64_t> result;
+  result.reserve(keys.size());
+  std::shared_lock lock(mutex_);
+  for (const auto& key : keys) result.push_back(state_.count(key));
+  return result;
+}
+
+void MemoryStore::apply(Change change, Done done) {
+  applyNow(change);
+  done({});
+}
+
+void MemoryStore::applyNow(const Change& change) {
+  std::unique_lock lock(mutex_);
+  state_.apply(change);
+}
+
+}  // namespace zv::showserver

@@ -1,0 +1,27 @@
+#pragma once
+#include <shared_mutex>
+
+#include "showserver/ShowState.h"
+#include "showserver/Store.h"
+
+namespace zv::showserver {
+
+// The state in memory only; also the read side of the journal store.
+class MemoryStore : public Store {
+ public:
+  explicit MemoryStore(ShowState initial = {}) : state_(std::move(initial)) {}
+
+  std::string describe() const override { return "memory (nothing kept across restarts)"; }
+  std::string status() override;
+  ClueList clues() override;
+  std::vector<std::int64_t> counts(std::span<const std::string> keys) override;
+  void apply(Change change, Done done) override;
+
+  void applyNow(const Change& change);
+
+ private:
+  mutable std::shared_mutex mutex_;
+  ShowState state_;
+};
+
+}  // namespace zv::showserver

@@ -1,0 +1,146 @@
+#include "showserver/OperationTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "server/Protocol.h"
+
+namespace zv::showserver {
+namespace {
+
+constexpr std::string_view kStatusKey = "STATUS";
+constexpr std::string_view kItemsKey = "ITEMS_COLLECTED";
+
+std::optional<std::int32_t> parseInt32(std::string_view text) {
+  std::int32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+Answer notDecimal(std::string_view name, std::string_view text) {
+  return Answer::error(400, std::string(name) + " must be a decimal 32-bit integer, got '" + std::string(text) + "'");
+}
+
+Answer wrongKey(std::string_view expected, std::string_view got) {
+  return Answer::error(400, "key must be " + std::string(expected) + ", got '" + std::string(got) + "'");
+}
+
+// Hands the change to the store; the answer goes out once the store has it.
+void write(const Request& request, Change change, Reply reply, Answer success = Answer::ok()) {
+  request.store.apply(std::move(change), [reply = std::move(reply), success = std::move(success)](const std::string& error) {
+    reply(error.empty() ? success : Answer::error(503, error));
+  });
+}
+
+nlohmann::json wait(bool on) { return on ? protocol::kWaitYes : "NO"; }
+
+void getValue(const Request& request, Reply reply) {
+  auto key = *request.query.param("key");
+  if (key != kStatusKey) return reply(wrongKey(kStatusKey, key));
+  reply(Answer::value(request.store.status()));
+}
+
+void getValueHash(const Request& request, Reply reply) {
+  auto key = *request.query.param("key");
+  if (key != kItemsKey) return reply(wrongKey(kItemsKey, key));
+  auto list = request.store.clues();
+  reply(Answer::ok({{"ITEMS", list.clues}, {"WAIT", wait(list.wait)}}));
+}
+
+void addToSet(const Request& request, Reply reply) {
+  auto text = *request.query.param("value");
+  auto clue = parseInt32(text);
+  if (!clue) return reply(notDecimal("value", text));
+  auto list = request.store.clues();
+  bool known = std::find(list.clues.begin(), list.clues.end(), *clue) != list.clues.end();
+  if (!known && list.clues.size() >= kMaxClues) {
+    return reply(Answer::error(409, "the collected set is full (" + std::to_string(kMaxClues) + " clues)"));
+  }
+  write(request, Change::addClue(*clue), std::move(reply));
+}
+
+void getVotes(const Request& request, Reply reply) {
+  auto text = *request.query.param("id");
+  auto group = parseInt32(text);
+  if (!group) return reply(notDecimal("id", text));
+  const auto* keys = request.voting.groupKeys(*group);
+  if (!keys) {
+    return reply(Answer::error(404, "no vote group " + std::to_string(*group) + " (there are " +
+                                        std::to_string(request.voting.groupCount()) + ")"));
+  }
+  auto counts = request.store.counts(*keys);
+  nlohmann::json votes = nlohmann::json::object();
+  for (std::size_t i = 0; i < keys->size(); ++i) votes[(*keys)[i]] = counts[i];
+  reply(Answer::ok({{"VOTES", std::move(votes)}}));
+}
+
+void incrementData(const Request& request, Reply reply) {
+  auto key = *request.query.param("key");
+  if (!request.voting.hasKey(key)) return reply(Answer::error(404, "no vote counter '" + std::string(key) + "'"));
+  write(request, Change::vote(std::string(key)), std::move(reply));
+}
+
+void sendData(const Request& request, Reply reply) {
+  auto key = *request.query.param("key");
+  if (key != kStatusKey) return reply(wrongKey(kStatusKey, key));
+  auto value = *request.query.param("value");
+  if (!protocol::IsStatusString(value)) return reply(Answer::error(400, "unknown status '" + std::string(value) + "'"));
+  write(request, Change::setStatus(std::string(value)), std::move(reply));
+}
+
+void setWaitYes(const Request& request, Reply reply) { write(request, Change::setWait(true), std::move(reply)); }
+void setWaitNo(const Request& request, Reply reply) { write(request, Change::setWait(false), std::move(reply)); }
+
+void reset(const Request& request, Reply reply) {
+  // Read as a status answer by the test console, so it carries the status it leaves behind.
+  write(request, Change::reset(), std::move(reply), Answer::value(kStartStatus));
+}
+
+void setAllItems(const Request& request, Reply reply) { write(request, Change::addAllClues(), std::move(reply)); }
+
+void invResult(const Request& request, Reply reply) {
+  const auto& keys = request.voting.allKeys();
+  auto counts = request.store.counts(keys);
+  nlohmann::json votes = nlohmann::json::object();
+  for (std::size_t i = 0; i < keys.size(); ++i) votes[keys[i]] = counts[i];
+  auto list = request.store.clues();
+  reply(Answer::ok({{"VALUE", request.store.status()},
+                    {"ITEMS", list.clues},
+                    {"WAIT", wait(list.wait)},
+                    {"VOTES", std::move(votes)}}));
+}
+
+constexpr Access kAnyone = Access::Anyone;
+constexpr Access kOperator = Access::Operator;
+
+// clang-format off
+constexpr Operation kOperations[] = {
+  // name             parameters         who        handler        what it does
+  {"get_value",      {"key"},           kAnyone,   getValue,      "key=STATUS: the show status"},
+  {"get_value_hash", {"key"},           kAnyone,   getValueHash,  "key=ITEMS_COLLECTED: collected clues and wait flag"},
+  {"add_to_set",     {"value"},         kAnyone,   addToSet,      "a clue number joins the collected set (once)"},
+  {"get_votes",      {"id"},            kAnyone,   getVotes,      "the counts of one vote group"},
+  {"increment_data", {"key"},           kAnyone,   incrementData, "one vote for a counter key of the voting file"},
+  {"inv_result",     {},                kAnyone,   invResult,     "status, clues, wait flag and every count"},
+  {"send_data",      {"key", "value"},  kOperator, sendData,      "key=STATUS&value=S: write the show status"},
+  {"set_wait_yes",   {},                kOperator, setWaitYes,    "set the wait flag"},
+  {"set_wait_no",    {},                kOperator, setWaitNo,     "clear the wait flag"},
+  {"reset",          {},                kOperator, reset,         "clear clues, counts and wait flag; status NOT_STARTED"},
+  {"set_all_items",  {},                kOperator, setAllItems,   "add clues 1 to 44"},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const Operation> operations() { return kOperations; }
+
+const Operation* findOperation(std::string_view name) {
+  for (const auto& operation : kOperations) {
+    if (operation.name == name) return &operation;
+  }
+  return nullptr;
+}
+
+}  // namespace zv::showserver

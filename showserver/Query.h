@@ -1,0 +1,25 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zv::showserver {
+
+// A request's query: its first word names the operation, the rest are NAME=VALUE parameters.
+// Values are taken as they are (clients append them unencoded).
+class Query {
+ public:
+  // Empty optional and a reason when the text is no query at all.
+  static std::optional<Query> parse(std::string_view text, std::string& error);
+
+  const std::string& operation() const { return operation_; }
+  std::optional<std::string_view> param(std::string_view name) const;
+
+ private:
+  std::string operation_;
+  std::vector<std::pair<std::string, std::string>> params_;
+};
+
+}  // namespace zv::showserver

@@ -1,0 +1,82 @@
+#include "showserver/RedisConnection.h"
+
+#include <hiredis/hiredis.h>
+
+#include <charconv>
+#include <stdexcept>
+
+#include "showserver/HostPort.h"
+#include "showserver/Store.h"
+
+namespace zv::showserver {
+namespace {
+
+int parseNumber(std::string_view text, int low, int high, std::string_view what) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+    throw std::invalid_argument("bad " + std::string(what) + " '" + std::string(text) + "' in Redis URL");
+  }
+  return value;
+}
+
+}  // namespace
+
+RedisAddress RedisAddress::parse(std::string_view url) {
+  constexpr std::string_view kScheme = "redis://";
+  if (!url.starts_with(kScheme)) throw std::invalid_argument("Redis URL must start with redis:// (got '" + std::string(url) + "')");
+  url.remove_prefix(kScheme.size());
+  RedisAddress address;
+  if (auto slash = url.find('/'); slash != std::string_view::npos) {
+    if (slash + 1 < url.size()) address.database = parseNumber(url.substr(slash + 1), 0, 1 << 20, "database");
+    url = url.substr(0, slash);
+  }
+  if (url.find('@') != std::string_view::npos) {
+    throw std::invalid_argument("passwords in the Redis URL are not supported; use a Redis reachable without one");
+  }
+  HostPort hostPort = HostPort::parse(url);
+  if (!hostPort.host.empty()) address.host = hostPort.host;
+  if (hostPort.port) address.port = *hostPort.port;
+  return address;
+}
+
+std::string RedisAddress::url() const {
+  return "redis://" + HostPort{host, {}}.urlHost() + ":" + std::to_string(port) + "/" + std::to_string(database);
+}
+
+void RedisConnection::ReplyDeleter::operator()(redisReply* reply) const { freeReplyObject(reply); }
+
+RedisConnection::RedisConnection(const RedisAddress& address) {
+  timeval timeout{5, 0};
+  context_ = redisConnectWithTimeout(address.host.c_str(), address.port, timeout);
+  if (!context_) throw StoreError("Redis " + address.url() + ": out of memory");
+  if (context_->err) fail("cannot connect to Redis " + address.url());
+  redisSetTimeout(context_, timeout);
+  if (address.database != 0) {
+    std::string database = std::to_string(address.database);
+    command({"SELECT", database});
+  }
+}
+
+RedisConnection::~RedisConnection() { redisFree(context_); }
+
+RedisConnection::Reply RedisConnection::command(const std::vector<std::string_view>& arguments) {
+  std::vector<const char*> pointers;
+  std::vector<size_t> lengths;
+  for (auto argument : arguments) {
+    pointers.push_back(argument.data());
+    lengths.push_back(argument.size());
+  }
+  Reply reply(static_cast<redisReply*>(
+      redisCommandArgv(context_, static_cast<int>(arguments.size()), pointers.data(), lengths.data())));
+  if (!reply) fail("Redis");
+  if (reply->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + std::string(reply->str, reply->len));
+  return reply;
+}
+
+void RedisConnection::fail(const std::string& what) {
+  broken_ = true;
+  throw StoreError(what + ": " + (context_->errstr[0] ? context_->errstr : "connection lost"));
+}
+
+}  // namespace zv::showserver

@@ -1,0 +1,110 @@
+#include "showserver/ServerOptions.h"
+
+#include <charconv>
+#include <functional>
+
+#include "showserver/HostPort.h"
+
+namespace zv::showserver {
+namespace {
+
+std::filesystem::path defaultDataFolder(const std::function<std::optional<std::string>(const char*)>& environment) {
+  if (auto xdg = environment("XDG_DATA_HOME"); xdg && !xdg->empty()) {
+    return std::filesystem::path(*xdg) / "zevarinte" / "server";
+  }
+  if (auto home = environment("HOME"); home && !home->empty()) {
+    return std::filesystem::path(*home) / ".local" / "share" / "zevarinte" / "server";
+  }
+  return {};
+}
+
+unsigned parseThreads(const std::string& text) {
+  unsigned value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 1024) {
+    throw UsageError("--threads wants a number from 1 to 1024, got '" + text + "'");
+  }
+  return value;
+}
+
+void setListen(ServerOptions& options, const std::string& text) {
+  HostPort hostPort;
+  try {
+    hostPort = HostPort::parse(text);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError("--listen " + text + ": " + error.what());
+  }
+  if (hostPort.host.empty() || !hostPort.port) throw UsageError("--listen wants HOST:PORT, got '" + text + "'");
+  options.host = hostPort.host;
+  options.port = *hostPort.port;
+}
+
+}  // namespace
+
+ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
+                                   const std::function<std::optional<std::string>(const char*)>& environment) {
+  ServerOptions options;
+  options.voting = std::filesystem::path(ZEVARINTE_ASSET_DIR) / "voting.json";
+  bool dataGiven = false, memoryGiven = false, redisGiven = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string flag = args[i];
+    std::optional<std::string> inlineValue;
+    if (auto equals = flag.find('='); flag.starts_with("--") && equals != std::string::npos) {
+      inlineValue = flag.substr(equals + 1);
+      flag = flag.substr(0, equals);
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= args.size()) throw UsageError(flag + " needs a value");
+      return args[++i];
+    };
+    if (flag == "--listen") {
+      setListen(options, value());
+    } else if (flag == "--data") {
+      options.data = value();
+      dataGiven = true;
+      if (options.data.empty()) throw UsageError("--data needs a folder");
+    } else if (flag == "--memory") {
+      memoryGiven = true;
+    } else if (flag == "--redis") {
+      options.redis = value();
+      redisGiven = true;
+    } else if (flag == "--voting") {
+      options.voting = value();
+    } else if (flag == "--operator") {
+      options.operators.push_back(value());
+    } else if (flag == "--threads") {
+      options.threads = parseThreads(value());
+    } else if (flag == "--verbose" || flag == "-v") {
+      options.verbose = true;
+    } else if (flag == "--help" || flag == "-h") {
+      options.help = true;
+    } else {
+      throw UsageError("unknown argument '" + args[i] + "'");
+    }
+  }
+  if (dataGiven + memoryGiven + redisGiven > 1) throw UsageError("choose one store: --data DIR, --memory or --redis URL");
+  if (memoryGiven) options.store = StoreKind::Memory;
+  if (redisGiven) options.store = StoreKind::Redis;
+  if (options.store == StoreKind::Journal && !dataGiven) {
+    options.data = defaultDataFolder(environment);
+    if (options.data.empty() && !options.help) throw UsageError("no HOME or XDG_DATA_HOME to keep data in; give --data DIR");
+  }
+  return options;
+}
+
+std::string ServerOptions::usage() {
+  return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]\n"
+         "                        [--operator CIDR]... [--threads N] [--verbose]\n"
+         "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; port 0 picks a free one)\n"
+         "  --data DIR          keep the show in DIR (default $XDG_DATA_HOME/zevarinte/server,\n"
+         "                      else ~/.local/share/zevarinte/server)\n"
+         "  --memory            keep nothing across restarts\n"
+         "  --redis URL         share the show with other servers in Redis: redis://HOST[:PORT][/DB]\n"
+         "  --voting FILE       voting file (default: the show's own assets/voting.json)\n"
+         "  --operator CIDR     addresses allowed to run the show (repeatable; default 127.0.0.0/8 and ::1)\n"
+         "  --threads N         worker threads (default: one per core)\n"
+         "  --verbose           log every request\n";
+}
+
+}  // namespace zv::showserver

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zv::showserver {
+
+// A command line that cannot be used; the message says what to change.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]
+//                  [--operator CIDR]... [--threads N] [--verbose]
+struct ServerOptions {
+  enum class StoreKind { Journal, Memory, Redis };
+
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 8080;
+  StoreKind store = StoreKind::Journal;
+  std::filesystem::path data;  // journal folder
+  std::string redis;
+  std::filesystem::path voting;
+  std::vector<std::string> operators;  // empty: loopback
+  unsigned threads = 0;                // 0: one per core
+  bool verbose = false;
+  bool help = false;
+
+  // Throws UsageError. `environment` looks up XDG_DATA_HOME and HOME for the default data folder.
+  static ServerOptions parse(const std::vector<std::string>& args,
+                             const std::function<std::optional<std::string>(const char*)>& environment);
+  static std::string usage();
+};
+
+}  // namespace zv::showserver

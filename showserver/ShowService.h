@@ -1,0 +1,25 @@
+#pragma once
+#include <string_view>
+
+#include "showserver/Answer.h"
+#include "showserver/Store.h"
+#include "showserver/VotingFile.h"
+
+namespace zv::showserver {
+
+// Turns one query into one answer: finds the operation, checks who asks and what is missing, and
+// runs its handler. The reply may come later and from another thread (a journal commit).
+class ShowService {
+ public:
+  ShowService(Store& store, const VotingFile& voting) : store_(store), voting_(voting) {}
+
+  void handle(std::string_view queryText, bool fromOperator, Reply reply);
+
+  Store& store() { return store_; }
+
+ private:
+  Store& store_;
+  const VotingFile& voting_;
+};
+
+}  // namespace zv::showserver
