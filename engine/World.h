@@ -9,6 +9,8 @@
 
 #include "engine/AssetStore.h"
 #include "engine/Clock.h"
+#include "engine/Component.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/RoutineScheduler.h"

@@ -1,0 +1,223 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/World.h"
+
+namespace zv {
+namespace {
+
+using ::testing::ElementsAre;
+
+// An operation completed by hand, standing in for an HTTP request.
+class ManualOperation : public PendingOperation {
+ public:
+  void finish() { complete(); }
+};
+
+// Sets a flag when destroyed: shows that a dropped routine's locals are released.
+struct Guard {
+  bool* released;
+  ~Guard() { *released = true; }
+};
+
+class Runner : public Component {
+ public:
+  std::vector<std::string> steps;
+
+  Routine waitSeconds(double seconds) {
+    steps.push_back("begin");
+    co_await WaitForSeconds{seconds};
+    steps.push_back("after wait at " + std::to_string(world().time()));
+  }
+
+  Routine frames() {
+    steps.push_back("frame " + std::to_string(world().frameCount()));
+    co_await NextFrame{};
+    steps.push_back("frame " + std::to_string(world().frameCount()));
+    co_await EndOfFrame{};
+    steps.push_back("end of frame " + std::to_string(world().frameCount()));
+    co_await EndOfFrame{};
+    steps.push_back("end of frame " + std::to_string(world().frameCount()));
+  }
+
+  Routine awaitOperation(std::shared_ptr<ManualOperation> operation, std::string name) {
+    co_await operation;
+    steps.push_back(name);
+  }
+
+  Routine guarded(bool* released, bool* ranOn) {
+    Guard guard{released};
+    co_await WaitForSeconds{1.0};
+    *ranOn = true;
+  }
+
+  Routine forever(int* count) {
+    while (true) {
+      ++*count;
+      co_await WaitForSeconds{1.0};
+    }
+  }
+
+  Routine failing() {
+    co_await NextFrame{};
+    throw std::runtime_error("request went wrong");
+  }
+
+  Routine waitFor(RoutineHandle other) {
+    co_await other;
+    steps.push_back("other done");
+  }
+};
+
+struct RoutineTest : ::testing::Test {
+  World world;
+  Runner& runner = world.createObject("Runner").addComponent<Runner>();
+};
+
+TEST_F(RoutineTest, FirstStepRunsInsideTheStartingCall) {
+  runner.startRoutine(runner.waitSeconds(1.0));
+  EXPECT_THAT(runner.steps, ElementsAre("begin"));
+}
+
+TEST_F(RoutineTest, WaitForSecondsResumesAtTheFirstFrameAtOrPastTheTime) {
+  auto handle = runner.startRoutine(runner.waitSeconds(1.0));
+  world.advance(0.5);
+  world.advance(0.49);
+  EXPECT_EQ(runner.steps.size(), 1u);
+  EXPECT_FALSE(handle.isDone());
+  world.advance(0.01);
+  ASSERT_EQ(runner.steps.size(), 2u);
+  EXPECT_EQ(runner.steps[1], "after wait at " + std::to_string(1.0));
+  EXPECT_TRUE(handle.isDone());
+}
+
+TEST_F(RoutineTest, ZeroSecondsStillWaitsForTheNextFrame) {
+  runner.startRoutine(runner.waitSeconds(0.0));
+  EXPECT_EQ(runner.steps.size(), 1u);
+  world.advance(0.016);
+  EXPECT_EQ(runner.steps.size(), 2u);
+}
+
+TEST_F(RoutineTest, NextFrameAndEndOfFrame) {
+  world.advance(0.016);  // frame 1
+  runner.startRoutine(runner.frames());
+  world.advance(0.016);  // frame 2: next frame, then its end
+  world.advance(0.016);  // frame 3: the second end of frame
+  EXPECT_THAT(runner.steps, ElementsAre("frame 1", "frame 2", "end of frame 2", "end of frame 3"));
+}
+
+TEST_F(RoutineTest, EndOfFrameComesAfterRendering) {
+  std::vector<std::string> order;
+  world.addFrameHook(FrameStage::Render, [&] { order.push_back("render"); });
+  struct Waiter : Component {
+    std::vector<std::string>* order;
+    Routine run() {
+      co_await EndOfFrame{};
+      order->push_back("end of frame");
+    }
+  };
+  auto& waiter = world.createObject("W").addComponent<Waiter>();
+  waiter.order = &order;
+  waiter.startRoutine(waiter.run());
+  world.advance(0.016);
+  EXPECT_THAT(order, ElementsAre("render", "end of frame"));
+}
+
+TEST_F(RoutineTest, OperationsResumeInTheOrderTheyComplete) {
+  auto first = std::make_shared<ManualOperation>();
+  auto second = std::make_shared<ManualOperation>();
+  runner.startRoutine(runner.awaitOperation(first, "first"));
+  runner.startRoutine(runner.awaitOperation(second, "second"));
+  second->finish();
+  first->finish();
+  EXPECT_TRUE(runner.steps.empty());  // resumed by the frame loop, not inside complete()
+  world.advance(0.016);
+  EXPECT_THAT(runner.steps, ElementsAre("second", "first"));
+}
+
+TEST_F(RoutineTest, AlreadyCompletedOperationResumesAtTheNextRoutineStage) {
+  auto done = std::make_shared<ManualOperation>();
+  done->finish();
+  runner.startRoutine(runner.awaitOperation(done, "done"));
+  EXPECT_TRUE(runner.steps.empty());
+  world.advance(0.016);
+  EXPECT_THAT(runner.steps, ElementsAre("done"));
+}
+
+TEST_F(RoutineTest, RoutineEndsForGoodWhenItsOwnerIsDestroyed) {
+  bool released = false, ran = false;
+  auto handle = runner.startRoutine(runner.guarded(&released, &ran));
+  world.destroy(runner.object());
+  world.advance(0.1);
+  EXPECT_TRUE(released);
+  EXPECT_TRUE(handle.isDone());
+  world.advance(2.0);
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(RoutineTest, RoutineEndsForGoodWhenItsObjectIsDeactivated) {
+  int count = 0;
+  runner.startRoutine(runner.forever(&count));
+  world.advance(1.0);
+  EXPECT_EQ(count, 2);
+  runner.object().setActive(false);
+  runner.object().setActive(true);
+  world.advance(1.0);
+  world.advance(1.0);
+  EXPECT_EQ(count, 2);  // not resumed by reactivation
+  EXPECT_EQ(world.routines().runningCount(), 0u);
+}
+
+TEST_F(RoutineTest, DroppedWhileWaitingForAnOperationThatCompletesLater) {
+  auto operation = std::make_shared<ManualOperation>();
+  runner.startRoutine(runner.awaitOperation(operation, "late"));
+  world.destroy(runner.object());
+  world.advance(0.016);
+  operation->finish();
+  world.advance(0.016);
+  EXPECT_EQ(world.routines().runningCount(), 0u);
+}
+
+TEST_F(RoutineTest, CannotStartOnAnInactiveObject) {
+  ScopedLogCapture capture;
+  runner.object().setActive(false);
+  auto handle = runner.startRoutine(runner.waitSeconds(1.0));
+  EXPECT_TRUE(runner.steps.empty());
+  EXPECT_TRUE(handle.isDone());
+  EXPECT_TRUE(capture->contains(LogLevel::Error, "inactive"));
+}
+
+TEST_F(RoutineTest, ErrorEndsOnlyThatRoutine) {
+  ScopedLogCapture capture;
+  int count = 0;
+  auto failing = runner.startRoutine(runner.failing());
+  runner.startRoutine(runner.forever(&count));
+  world.advance(1.0);
+  world.advance(1.0);
+  EXPECT_TRUE(failing.isDone());
+  EXPECT_EQ(count, 3);
+  EXPECT_TRUE(capture->contains(LogLevel::Error, "request went wrong"));
+}
+
+TEST_F(RoutineTest, StopRoutineAndWaitingForAnotherRoutine) {
+  int count = 0;
+  auto loop = runner.startRoutine(runner.forever(&count));
+  runner.startRoutine(runner.waitFor(loop));
+  world.advance(1.0);
+  runner.stopRoutine(loop);
+  world.advance(0.016);
+  EXPECT_THAT(runner.steps, ElementsAre("other done"));
+  world.advance(5.0);
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(RoutineTest, RunForOnTheVirtualClock) {
+  int count = 0;
+  runner.startRoutine(runner.forever(&count));
+  world.runFor(10.0);
+  EXPECT_EQ(count, 11);  // at 0 and at each whole second up to 10
+  EXPECT_NEAR(world.time(), 10.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "shared/VotingFile.h"
+
+namespace zv {
+namespace {
+
+TEST(VotingFile, ReadsGroupsAndOptionsInOrder) {
+  auto groups = parseVotingFile(R"({"VotingGroup": [
+    {"Question": "Chi salverà Gilda?", "Element": [
+      {"VotableDBField": "g0_duca", "VotableName": "Il Duca", "VotableSprite": "Textures/Voting/duca.png"},
+      {"VotableDBField": "g0_rigoletto", "VotableName": "Rigoletto", "VotableSprite": "Textures/Voting/rigoletto.png"}]},
+    {"Question": "Vuota", "Element": []}]})");
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].Question, "Chi salverà Gilda?");
+  ASSERT_EQ(groups[0].Element.size(), 2u);
+  EXPECT_EQ(groups[0].Element[1].VotableDBField, "g0_rigoletto");
+  EXPECT_EQ(groups[0].Element[1].Result, 0);
+  EXPECT_TRUE(groups[1].Element.empty());
+}
+
+TEST(VotingFile, RejectsBrokenFilesWithAClearMessage) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"not json", "not valid JSON"},
+      {R"({"Groups": []})", "\"VotingGroup\" array"},
+      {R"({"VotingGroup": [{"Element": []}]})", "group 0: \"Question\""},
+      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableName": "x"}]}]})", "option 0: \"VotableDBField\""},
+      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "a b&c", "VotableName": "x"}]}]})",
+       "not a URL-safe token"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseVotingFile(c.text, "test.json");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("test.json"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(VotingFile, MissingFile) {
+  EXPECT_THROW(loadVotingFile("/nonexistent/voting.json"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zv
