@@ -13,7 +13,7 @@ PACKAGES=(
   libzxing-dev libqrencode-dev libicu-dev libssl-dev
   fonts-dejavu-core
   # servers and tools used by tests, benchmarks and content scripts
-  redis-server nginx-light wrk curl espeak-ng sox xvfb xauth
+  redis-server nginx-light wrk curl espeak-ng sox xvfb xauth imagemagick
 )
 
 missing=()
