@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "showserver/ChildProcess.h"
+#include "showserver/HttpClient.h"
+#include "showserver/HttpServer.h"
+#include "showserver/JournalStore.h"
+#include "showserver/MemoryStore.h"
+#include "showserver/ServerLog.h"
+
+namespace zv::showserver {
+namespace {
+
+using nlohmann::json;
+using testing::HttpClient;
+using testing::TempFolder;
+
+const char* kVoting = R"({"VotingGroup": [{"Question": "q", "Element": [
+  {"VotableDBField": "duca", "VotableName": "D"}, {"VotableDBField": "rigoletto", "VotableName": "R"}]}]})";
+
+// A real server on a free loopback port, in this process.
+struct LiveServer {
+  explicit LiveServer(Store& store, OperatorNetworks operators = OperatorNetworks::loopback(), HttpLimits limits = {})
+      : service(store, voting),
+        server(service, std::move(operators), {boost::asio::ip::make_address("127.0.0.1"), 0}, 4, limits) {
+    ServerLog::setQuiet(true);
+    server.start();
+  }
+  ~LiveServer() {
+    server.stop();
+    service.store().drain();
+  }
+  std::string url(std::string_view query = {}) const {
+    return "http://127.0.0.1:" + std::to_string(server.endpoint().port()) + "/server/index.php" +
+           (query.empty() ? "" : "?" + std::string(query));
+  }
+  int port() const { return server.endpoint().port(); }
+
+  VotingFile voting = VotingFile::parse(kVoting, "test");
+  ShowService service;
+  HttpServer server;
+};
+
+// Sends raw bytes on a fresh connection; returns all that comes back until the server closes it.
+// `closed` tells whether it did close within the time-out.
+std::string rawExchange(int port, const std::string& bytes, bool& closed, int timeoutSeconds = 10) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval timeout{timeoutSeconds, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // The server may close before taking all of an oversized request; that is the point of some tests.
+  if (!bytes.empty()) send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char buffer[4096];
+  closed = false;
+  for (;;) {
+    ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    if (got == 0 || (got < 0 && errno == ECONNRESET)) {
+      closed = true;
+      break;
+    }
+    if (got < 0) break;
+    answer.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return answer;
+}
+
+TEST(HttpServer, AnswersJsonOverKeptAliveConnections) {
+  MemoryStore store;
+  LiveServer live(store);
+  HttpClient client;
+  auto first = client.get(live.url("send_data&key=STATUS&value=VOTING1"));
+  ASSERT_FALSE(first.transportError);
+  EXPECT_EQ(first.code, 200);
+  EXPECT_EQ(first.contentType, "application/json");
+  EXPECT_EQ(json::parse(first.body), json({{"STATUS", "OK"}}));
+  auto second = client.get(live.url("get_value&key=STATUS"));
+  EXPECT_EQ(second.newConnections, 0) << "connection was not kept alive";
+  EXPECT_EQ(json::parse(second.body), json({{"STATUS", "OK"}, {"VALUE", "VOTING1"}}));
+}
+
+TEST(HttpServer, WrongPathsAndMethodsGetJsonErrors) {
+  MemoryStore store;
+  LiveServer live(store);
+  HttpClient client;
+  std::string base = "http://127.0.0.1:" + std::to_string(live.port());
+  for (auto [path, code] : {std::pair{"/", 404L}, {"/server/index.php", 400L}, {"/server/index.phpx?reset", 404L},
+                            {"/server/other.php?get_value&key=STATUS", 404L}}) {
+    auto reply = client.get(base + path);
+    EXPECT_EQ(reply.code, code) << path;
+    EXPECT_EQ(reply.contentType, "application/json") << path;
+    EXPECT_EQ(json::parse(reply.body)["STATUS"], "ERROR") << path;
+  }
+  bool closed = false;
+  auto answer = rawExchange(live.port(), "POST /server/index.php?reset HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                         "Content-Length: 0\r\n\r\n", closed);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 405")) << answer;
+  EXPECT_EQ(store.status(), "NOT_STARTED");
+}
+
+TEST(HttpServer, TwentyThreadsOfFiveHundredVotesCountExactly) {
+  TempFolder folder;
+  JournalStore store(folder.path());
+  LiveServer live(store);
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 20; ++t) {
+    threads.emplace_back([&] {
+      HttpClient client;
+      for (int i = 0; i < 500; ++i) {
+        auto reply = client.get(live.url("increment_data&key=duca"));
+        if (!reply.transportError && json::parse(reply.body)["STATUS"] == "OK") ++ok;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(ok, 10000);
+  HttpClient client;
+  EXPECT_EQ(json::parse(client.get(live.url("get_votes&id=0")).body)["VOTES"], json({{"duca", 10000}, {"rigoletto", 0}}));
+}
+
+TEST(HttpServer, MalformedHttpClosesOnlyThatConnection) {
+  MemoryStore store;
+  LiveServer live(store);
+  HttpClient client;
+  ASSERT_EQ(client.get(live.url("add_to_set&value=1")).code, 200);
+
+  const std::string hugeHeader = "GET /server/index.php?reset HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(64 * 1024, 'a') + "\r\n\r\n";
+  const std::string hugeBody = "GET /server/index.php?reset HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" +
+                               std::string(100000, 'b');
+  for (const std::string& garbage : {std::string("this is not HTTP\r\n\r\n"), std::string("GET / HTTP/9.9\r\n\r\n"),
+                                     std::string("GET /server/index.php?reset HTTP/1.1\r\nContent-Length: x\r\n\r\n"),
+                                     hugeHeader, hugeBody}) {
+    bool closed = false;
+    rawExchange(live.port(), garbage, closed);
+    EXPECT_TRUE(closed) << garbage.substr(0, 60);
+  }
+  auto after = client.get(live.url("get_value_hash&key=ITEMS_COLLECTED"));
+  EXPECT_EQ(after.newConnections, 0) << "the good connection was dropped too";
+  EXPECT_EQ(json::parse(after.body)["ITEMS"], json({1}));  // no reset got through
+}
+
+TEST(HttpServer, IdleConnectionsAreClosed) {
+  MemoryStore store;
+  LiveServer live(store, OperatorNetworks::loopback(), HttpLimits{8192, 1024, std::chrono::seconds(1)});
+  bool closed = false;
+  rawExchange(live.port(), "", closed);
+  EXPECT_TRUE(closed);
+  // Half a request, never finished, ends the same way.
+  rawExchange(live.port(), "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\n", closed);
+  EXPECT_TRUE(closed);
+}
+
+TEST(HttpServer, OperatorOperationsRefusedOutsideOperatorNetworks) {
+  MemoryStore store;
+  LiveServer live(store, OperatorNetworks::parse({"10.0.0.0/8"}));
+  HttpClient client;
+  for (auto query : {"send_data&key=STATUS&value=OK", "set_wait_yes", "set_wait_no", "reset", "set_all_items"}) {
+    auto reply = client.get(live.url(query));
+    EXPECT_EQ(reply.code, 403) << query;
+    EXPECT_EQ(json::parse(reply.body)["STATUS"], "ERROR") << query;
+  }
+  EXPECT_EQ(json::parse(client.get(live.url("increment_data&key=duca")).body)["STATUS"], "OK");
+  EXPECT_EQ(store.status(), "NOT_STARTED");
+  EXPECT_TRUE(store.clues().clues.empty());
+}
+
+}  // namespace
+}  // namespace zv::showserver

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "showserver/ChildProcess.h"
+#include "showserver/JournalStore.h"
+
+namespace zv::showserver {
+namespace {
+
+using testing::TempFolder;
+
+// Applies a change and waits for its answer, as a request would.
+std::string applyAndWait(Store& store, Change change) {
+  std::promise<std::string> answered;
+  store.apply(std::move(change), [&](const std::string& error) { answered.set_value(error); });
+  return answered.get_future().get();
+}
+
+TEST(JournalStore, RestartRestoresStatusCluesInOrderCountsAndWait) {
+  TempFolder folder;
+  {
+    JournalStore store(folder.path());
+    for (auto change : {Change::vote("gone"), Change::reset(), Change::setStatus("INVESTIGATION2"), Change::addClue(30),
+                        Change::addClue(4), Change::addClue(30), Change::addClue(19), Change::vote("a"), Change::vote("b"),
+                        Change::vote("a"), Change::setWait(true)}) {
+      EXPECT_EQ(applyAndWait(store, change), "");
+    }
+  }
+  JournalStore reopened(folder.path());
+  EXPECT_EQ(reopened.status(), "INVESTIGATION2");
+  auto list = reopened.clues();
+  EXPECT_EQ(list.clues, (std::vector<std::int32_t>{30, 4, 19}));
+  EXPECT_TRUE(list.wait);
+  std::vector<std::string> keys{"a", "b", "gone", "never"};
+  EXPECT_EQ(reopened.counts(keys), (std::vector<std::int64_t>{2, 1, 0, 0}));
+}
+
+TEST(JournalStore, ResetThenAllCluesSurviveRestart) {
+  TempFolder folder;
+  {
+    JournalStore store(folder.path());
+    applyAndWait(store, Change::addClue(9));
+    applyAndWait(store, Change::setWait(true));
+    applyAndWait(store, Change::reset());
+    applyAndWait(store, Change::addClue(40));
+    applyAndWait(store, Change::addAllClues());
+  }
+  JournalStore reopened(folder.path());
+  auto list = reopened.clues();
+  ASSERT_EQ(list.clues.size(), 44u);
+  EXPECT_EQ(list.clues.front(), 40);
+  EXPECT_EQ(list.clues[1], 1);
+  EXPECT_FALSE(list.wait);
+  EXPECT_EQ(reopened.status(), "NOT_STARTED");
+}
+
+TEST(JournalStore, ConcurrentChangesAreAllAnsweredAndCounted) {
+  TempFolder folder;
+  constexpr int kThreads = 8, kEach = 400;
+  std::atomic<int> answered{0}, failed{0};
+  {
+    JournalStore store(folder.path());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kEach; ++i) {
+          store.apply(Change::vote(t % 2 ? "odd" : "even"), [&](const std::string& error) {
+            ++answered;
+            if (!error.empty()) ++failed;
+          });
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    store.drain();
+    EXPECT_EQ(answered, kThreads * kEach);
+  }
+  EXPECT_EQ(failed, 0);
+  JournalStore reopened(folder.path());
+  std::vector<std::string> keys{"even", "odd"};
+  EXPECT_EQ(reopened.counts(keys), (std::vector<std::int64_t>{kThreads / 2 * kEach, kThreads / 2 * kEach}));
+}
+
+TEST(JournalStore, SecondServerOnTheSameFolderIsRefused) {
+  TempFolder folder;
+  JournalStore first(folder.path());
+  try {
+    JournalStore second(folder.path());
+    FAIL() << "opened twice";
+  } catch (const StoreError& error) {
+    EXPECT_NE(std::string(error.what()).find("in use"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(applyAndWait(first, Change::vote("a")), "");
+}
+
+TEST(JournalStore, UnusableFolderIsAClearError) {
+  TempFolder folder;
+  std::string file = folder.path() + "/plain-file";
+  { std::ofstream(file) << "x"; }
+  EXPECT_THROW(JournalStore(file + "/data"), StoreError);
+}
+
+}  // namespace
+}  // namespace zv::showserver

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/address.hpp>
+
+#include "showserver/HostPort.h"
+#include "showserver/OperatorNetworks.h"
+#include "showserver/Query.h"
+#include "showserver/RedisConnection.h"
+#include "showserver/ServerOptions.h"
+
+namespace zv::showserver {
+namespace {
+
+TEST(QueryParse, FirstWordIsTheOperationThenParameters) {
+  std::string error;
+  auto query = Query::parse("send_data&key=STATUS&value=VOTING1&flag&&x=a=b", error);
+  ASSERT_TRUE(query) << error;
+  EXPECT_EQ(query->operation(), "send_data");
+  EXPECT_EQ(query->param("key"), "STATUS");
+  EXPECT_EQ(query->param("value"), "VOTING1");
+  EXPECT_EQ(query->param("flag"), "");
+  EXPECT_EQ(query->param("x"), "a=b");
+  EXPECT_FALSE(query->param("missing"));
+}
+
+TEST(HostPortParse, Table) {
+  struct Case {
+    const char* text;
+    const char* host;
+    int port;  // -1: none
+  };
+  for (const auto& [text, host, port] : {Case{"127.0.0.1:8080", "127.0.0.1", 8080}, Case{"localhost", "localhost", -1},
+                                         Case{"[::1]:0", "::1", 0}, Case{"[::]", "::", -1}, Case{"h:65535", "h", 65535}}) {
+    HostPort parsed = HostPort::parse(text);
+    EXPECT_EQ(parsed.host, host) << text;
+    EXPECT_EQ(parsed.port ? *parsed.port : -1, port) << text;
+  }
+  for (auto bad : {"h:", "h:x", "h:65536", "h:-1", "::1:80", "[::1", "[::1]x"}) {
+    EXPECT_THROW(HostPort::parse(bad), std::invalid_argument) << bad;
+  }
+  EXPECT_EQ((HostPort{"::1", {}}.urlHost()), "[::1]");
+}
+
+TEST(OperatorNetworksMatch, Table) {
+  struct Case {
+    std::vector<std::string> cidrs;
+    const char* address;
+    bool operatorAddress;
+  };
+  const std::vector<std::string> loopback;  // empty: the default
+  const Case cases[] = {
+      {loopback, "127.0.0.1", true},
+      {loopback, "127.255.0.9", true},
+      {loopback, "::1", true},
+      {loopback, "::ffff:127.0.0.1", true},
+      {loopback, "10.0.0.1", false},
+      {loopback, "::2", false},
+      {loopback, "128.0.0.1", false},
+      {{"192.168.1.0/24"}, "192.168.1.77", true},
+      {{"192.168.1.0/24"}, "192.168.2.1", false},
+      {{"192.168.1.0/24"}, "127.0.0.1", false},
+      {{"10.0.0.5"}, "10.0.0.5", true},
+      {{"10.0.0.5"}, "10.0.0.6", false},
+      {{"0.0.0.0/0"}, "8.8.8.8", true},
+      {{"fd00::/8", "10.0.0.0/8"}, "fd12::1", true},
+      {{"fd00::/8", "10.0.0.0/8"}, "::ffff:10.1.2.3", true},
+      {{"fd00::/8", "10.0.0.0/8"}, "fe80::1", false},
+  };
+  for (const auto& [cidrs, address, expected] : cases) {
+    auto networks = cidrs.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(cidrs);
+    EXPECT_EQ(networks.contains(boost::asio::ip::make_address(address)), expected) << address << " in " << networks.describe();
+  }
+  for (auto bad : {"10.0.0.0/33", "nonsense", "10.0.0.1/8", "10.0.0.0/", "::1/129"}) {
+    EXPECT_THROW(OperatorNetworks::parse({bad}), std::invalid_argument) << bad;
+  }
+}
+
+TEST(RedisAddressParse, Table) {
+  struct Case {
+    const char* url;
+    const char* host;
+    int port;
+    int database;
+  };
+  for (const auto& [url, host, port, database] :
+       {Case{"redis://127.0.0.1:7000", "127.0.0.1", 7000, 0}, Case{"redis://localhost", "localhost", 6379, 0},
+        Case{"redis://h:1/3", "h", 1, 3}, Case{"redis://[::1]:6380/", "::1", 6380, 0}, Case{"redis://", "127.0.0.1", 6379, 0}}) {
+    RedisAddress address = RedisAddress::parse(url);
+    EXPECT_EQ(address.host, host) << url;
+    EXPECT_EQ(address.port, port) << url;
+    EXPECT_EQ(address.database, database) << url;
+  }
+  for (auto bad : {"http://h:1", "127.0.0.1:6379", "redis://h:x", "redis://h/db", "redis://:secret@h"}) {
+    EXPECT_THROW(RedisAddress::parse(bad), std::invalid_argument) << bad;
+  }
+}
+
+std::optional<std::string> fakeEnvironment(const char* name) {
+  if (std::string_view(name) == "HOME") return "/home/op";
+  return std::nullopt;
+}
+
+TEST(ServerOptionsParse, DefaultsAndFlags) {
+  auto defaults = ServerOptions::parse({}, fakeEnvironment);
+  EXPECT_EQ(defaults.host, "127.0.0.1");
+  EXPECT_EQ(defaults.port, 8080);
+  EXPECT_EQ(defaults.store, ServerOptions::StoreKind::Journal);
+  EXPECT_EQ(defaults.data, "/home/op/.local/share/zevarinte/server");
+  EXPECT_EQ(defaults.voting, std::filesystem::path(ZEVARINTE_ASSET_DIR) / "voting.json");
+  EXPECT_TRUE(defaults.operators.empty());
+  EXPECT_EQ(defaults.threads, 0u);
+
+  auto xdg = ServerOptions::parse({}, [](const char* name) -> std::optional<std::string> {
+    return std::string_view(name) == "XDG_DATA_HOME" ? std::optional<std::string>("/xdg") : std::nullopt;
+  });
+  EXPECT_EQ(xdg.data, "/xdg/zevarinte/server");
+
+  auto all = ServerOptions::parse({"--listen", "[::]:9000", "--memory", "--voting=/v.json", "--operator", "10.0.0.0/8",
+                                   "--operator=::1", "--threads", "3", "--verbose"},
+                                  fakeEnvironment);
+  EXPECT_EQ(all.host, "::");
+  EXPECT_EQ(all.port, 9000);
+  EXPECT_EQ(all.store, ServerOptions::StoreKind::Memory);
+  EXPECT_EQ(all.voting, "/v.json");
+  EXPECT_EQ(all.operators, (std::vector<std::string>{"10.0.0.0/8", "::1"}));
+  EXPECT_EQ(all.threads, 3u);
+  EXPECT_TRUE(all.verbose);
+
+  auto redis = ServerOptions::parse({"--redis", "redis://h:1"}, fakeEnvironment);
+  EXPECT_EQ(redis.store, ServerOptions::StoreKind::Redis);
+  EXPECT_EQ(redis.redis, "redis://h:1");
+}
+
+TEST(ServerOptionsParse, UnusableCommandLinesSayWhy) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--listen"},           {"--listen", "8080"},      {"--listen", "h:99999"}, {"--data", "/d", "--memory"},
+      {"--memory", "--redis", "redis://h"}, {"--threads", "0"}, {"--threads", "many"}, {"--port", "1"},
+      {"extra"},              {"--data="},
+  };
+  for (const auto& args : bad) {
+    EXPECT_THROW(ServerOptions::parse(args, fakeEnvironment), UsageError) << ::testing::PrintToString(args);
+  }
+  EXPECT_THROW(ServerOptions::parse({}, [](const char*) { return std::optional<std::string>(); }), UsageError);
+}
+
+}  // namespace
+}  // namespace zv::showserver

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "showserver/ChildProcess.h"
+#include "showserver/HttpClient.h"
+
+namespace zv::showserver {
+namespace {
+
+using nlohmann::json;
+using namespace testing;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ServerProcess, AnnouncesItsUrlAndStopsCleanlyOnSignals) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    TempFolder folder;
+    ServerProcess server({"--data", folder.path()}, folder.path() + "/log");
+    EXPECT_TRUE(server.url().starts_with("http://127.0.0.1:")) << server.url();
+    EXPECT_TRUE(server.url().ends_with("/server/index.php")) << server.url();
+    HttpClient client;
+    EXPECT_EQ(json::parse(client.get(server.url() + "?get_value&key=STATUS").body)["VALUE"], "NOT_STARTED");
+    server.process().signal(signal);
+    EXPECT_EQ(server.process().wait(), 0);
+    std::string log = readFile(folder.path() + "/log");
+    EXPECT_NE(log.find("started on"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped"), std::string::npos) << log;
+  }
+}
+
+TEST(ServerProcess, KillNineUnderVotesLosesNoVoteAnsweredOk) {
+  TempFolder folder;
+  const std::string log = folder.path() + "/log";
+  std::atomic<long> ok{0}, sent{0};
+  {
+    ServerProcess server({"--data", folder.path() + "/data", "--threads", "2"}, log);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> voters;
+    for (int t = 0; t < 8; ++t) {
+      voters.emplace_back([&] {
+        HttpClient client;
+        while (!stop) {
+          ++sent;
+          auto reply = client.get(server.url() + "?increment_data&key=voto1_duca");
+          if (reply.transportError) break;
+          if (json::parse(reply.body)["STATUS"] == "OK") ++ok;
+        }
+      });
+    }
+    while (ok < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server.process().signal(SIGKILL);
+    EXPECT_EQ(server.process().wait(), 128 + SIGKILL);
+    stop = true;
+    for (auto& voter : voters) voter.join();
+  }
+  ServerProcess restarted({"--data", folder.path() + "/data"}, log);
+  HttpClient client;
+  auto votes = json::parse(client.get(restarted.url() + "?get_votes&id=0").body);
+  ASSERT_EQ(votes["STATUS"], "OK");
+  long counted = votes["VOTES"]["voto1_duca"].get<long>();
+  EXPECT_GE(counted, ok.load());
+  EXPECT_LE(counted, sent.load());
+  EXPECT_EQ(json::parse(client.get(restarted.url() + "?increment_data&key=voto1_duca").body)["STATUS"], "OK");
+}
+
+TEST(ServerProcess, UnusableStartsFailWithAClearMessage) {
+  TempFolder folder;
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* mentions;
+  };
+  const std::string data = folder.path() + "/data";
+  const Case cases[] = {
+      {{"--bogus"}, 2, "unknown argument '--bogus'"},
+      {{"--data", data, "--memory"}, 2, "choose one store"},
+      {{"--memory", "--voting", folder.path() + "/missing.json"}, 1, "cannot read voting file"},
+      {{"--memory", "--operator", "not-a-network"}, 1, "not-a-network"},
+      {{"--redis", "redis://127.0.0.1:" + std::to_string(freePort())}, 1, "cannot connect to Redis"},
+  };
+  for (const auto& [args, exitCode, mentions] : cases) {
+    std::string log = folder.path() + "/log";
+    std::filesystem::remove(log);
+    ChildProcess process(ZEVARINTE_SERVER_BIN, args, log);
+    EXPECT_EQ(process.wait(), exitCode) << args[0];
+    std::string text = readFile(log);
+    EXPECT_NE(text.find(mentions), std::string::npos) << text;
+  }
+  // The port is taken: by a first server on the same address.
+  ServerProcess first({"--memory"}, folder.path() + "/first.log");
+  std::string port = first.url().substr(std::string("http://127.0.0.1:").size());
+  port = port.substr(0, port.find('/'));
+  ChildProcess second(ZEVARINTE_SERVER_BIN, {"--memory", "--listen", "127.0.0.1:" + port}, folder.path() + "/second.log");
+  EXPECT_EQ(second.wait(), 1);
+  EXPECT_NE(readFile(folder.path() + "/second.log").find("cannot start"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv::showserver

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "showserver/MemoryStore.h"
+#include "showserver/OperationTable.h"
+#include "showserver/ShowService.h"
+
+namespace zv::showserver {
+namespace {
+
+using nlohmann::json;
+
+const char* kVoting = R"({"VotingGroup": [
+  {"Question": "Q0", "Element": [{"VotableDBField": "a0", "VotableName": "A"}, {"VotableDBField": "b0", "VotableName": "B"}]},
+  {"Question": "Q1", "Element": [{"VotableDBField": "a1", "VotableName": "A"}, {"VotableDBField": "shared", "VotableName": "B"}]},
+  {"Question": "Q2", "Element": [{"VotableDBField": "shared", "VotableName": "A"}]}
+]})";
+
+class ShowServiceTest : public ::testing::Test {
+ protected:
+  Answer ask(std::string_view query, bool fromOperator = true) {
+    Answer result{0, {}};
+    service_.handle(query, fromOperator, [&](Answer answer) { result = std::move(answer); });
+    EXPECT_NE(result.httpStatus, 0u) << "no answer to " << query;
+    return result;
+  }
+  json askJson(std::string_view query, bool fromOperator = true) { return json::parse(ask(query, fromOperator).body); }
+  // Everything the server keeps, as one text to compare before and after.
+  std::string snapshot() { return ask("inv_result").body; }
+
+  VotingFile voting_ = VotingFile::parse(kVoting, "test");
+  MemoryStore store_;
+  ShowService service_{store_, voting_};
+};
+
+TEST_F(ShowServiceTest, ShowRunsThroughEveryOperation) {
+  EXPECT_EQ(askJson("get_value&key=STATUS"), json({{"STATUS", "OK"}, {"VALUE", "NOT_STARTED"}}));
+  EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED"), json({{"STATUS", "OK"}, {"ITEMS", json::array()}, {"WAIT", "NO"}}));
+
+  EXPECT_EQ(askJson("send_data&key=STATUS&value=INVESTIGATION1")["STATUS"], "OK");
+  EXPECT_EQ(askJson("get_value&key=STATUS")["VALUE"], "INVESTIGATION1");
+
+  for (auto query : {"add_to_set&value=7", "add_to_set&value=3", "add_to_set&value=7", "add_to_set&value=-2"}) {
+    EXPECT_EQ(askJson(query)["STATUS"], "OK") << query;
+  }
+  EXPECT_EQ(askJson("set_wait_yes")["STATUS"], "OK");
+  EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED"), json({{"STATUS", "OK"}, {"ITEMS", {7, 3, -2}}, {"WAIT", "YES"}}));
+  EXPECT_EQ(askJson("set_wait_no")["STATUS"], "OK");
+  EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED")["WAIT"], "NO");
+
+  for (auto key : {"a0", "a0", "b0", "shared"}) EXPECT_EQ(askJson(std::string("increment_data&key=") + key)["STATUS"], "OK");
+  EXPECT_EQ(askJson("get_votes&id=0"), json({{"STATUS", "OK"}, {"VOTES", {{"a0", 2}, {"b0", 1}}}}));
+  EXPECT_EQ(askJson("get_votes&id=1")["VOTES"], json({{"a1", 0}, {"shared", 1}}));
+  EXPECT_EQ(askJson("get_votes&id=2")["VOTES"], json({{"shared", 1}}));
+
+  json all = askJson("inv_result");
+  EXPECT_EQ(all["VALUE"], "INVESTIGATION1");
+  EXPECT_EQ(all["ITEMS"], json({7, 3, -2}));
+  EXPECT_EQ(all["VOTES"], json({{"a0", 2}, {"b0", 1}, {"a1", 0}, {"shared", 1}}));
+
+  EXPECT_EQ(askJson("set_all_items")["STATUS"], "OK");
+  auto items = askJson("get_value_hash&key=ITEMS_COLLECTED")["ITEMS"].get<std::vector<int>>();
+  ASSERT_EQ(items.size(), 45u);  // 7, 3, -2, then the ones still missing of 1..44
+  EXPECT_EQ((std::vector<int>(items.begin(), items.begin() + 5)), (std::vector<int>{7, 3, -2, 1, 2}));
+
+  EXPECT_EQ(askJson("set_wait_yes")["STATUS"], "OK");
+  EXPECT_EQ(askJson("reset"), json({{"STATUS", "OK"}, {"VALUE", "NOT_STARTED"}}));
+  EXPECT_EQ(askJson("get_value&key=STATUS")["VALUE"], "NOT_STARTED");
+  EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED"), json({{"STATUS", "OK"}, {"ITEMS", json::array()}, {"WAIT", "NO"}}));
+  EXPECT_EQ(askJson("get_votes&id=0")["VOTES"], json({{"a0", 0}, {"b0", 0}}));
+}
+
+TEST_F(ShowServiceTest, BadInputIsAnErrorAndChangesNothing) {
+  ask("send_data&key=STATUS&value=VOTING1");
+  ask("add_to_set&value=5");
+  ask("increment_data&key=a0");
+  const std::string before = snapshot();
+  struct Case {
+    const char* query;
+    unsigned httpStatus;
+  };
+  const Case cases[] = {
+      {"", 400},
+      {"key=STATUS", 400},
+      {"&get_value&key=STATUS", 400},
+      {"bogus", 400},
+      {"GET_VALUE&key=STATUS", 400},
+      {"get_value", 400},
+      {"get_value&key=ITEMS_COLLECTED", 400},
+      {"get_value&key=STATUS&key=STATUS", 400},
+      {"get_value_hash&key=STATUS", 400},
+      {"add_to_set", 400},
+      {"add_to_set&value=", 400},
+      {"add_to_set&value=abc", 400},
+      {"add_to_set&value=7a", 400},
+      {"add_to_set&value=1.5", 400},
+      {"add_to_set&value= 7", 400},
+      {"add_to_set&value=%37", 400},
+      {"add_to_set&value=2147483648", 400},
+      {"add_to_set&value=-2147483649", 400},
+      {"get_votes&id=", 400},
+      {"get_votes&id=zero", 400},
+      {"get_votes&id=99999999999", 400},
+      {"get_votes&id=3", 404},
+      {"get_votes&id=-1", 404},
+      {"increment_data", 400},
+      {"increment_data&key=", 404},
+      {"increment_data&key=nobody", 404},
+      {"increment_data&key=A0", 404},
+      {"send_data&key=STATUS", 400},
+      {"send_data&value=OK", 400},
+      {"send_data&key=OTHER&value=OK", 400},
+      {"send_data&key=STATUS&value=voting1", 400},
+      {"send_data&key=STATUS&value=", 400},
+  };
+  for (const auto& [query, httpStatus] : cases) {
+    Answer answer = ask(query);
+    EXPECT_EQ(answer.httpStatus, httpStatus) << query;
+    json body = json::parse(answer.body);
+    EXPECT_EQ(body["STATUS"], "ERROR") << query;
+    EXPECT_FALSE(body["ERROR"].get<std::string>().empty()) << query;
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ShowServiceTest, OperatorOperationsOnlyFromOperatorAddresses) {
+  const std::string before = snapshot();
+  int refused = 0;
+  for (const auto& operation : operations()) {
+    std::string query(operation.name);
+    if (operation.name == "send_data") query += "&key=STATUS&value=VOTING2";
+    if (operation.access != Access::Operator) continue;
+    ++refused;
+    Answer answer = ask(query, false);
+    EXPECT_EQ(answer.httpStatus, 403u) << query;
+    EXPECT_EQ(json::parse(answer.body)["STATUS"], "ERROR") << query;
+  }
+  EXPECT_EQ(refused, 5);  // write status, set and clear the wait flag, reset, add all clues
+  EXPECT_EQ(snapshot(), before);
+  // The audience's own operations stay open to everyone.
+  for (auto query : {"get_value&key=STATUS", "get_value_hash&key=ITEMS_COLLECTED", "add_to_set&value=1",
+                     "get_votes&id=0", "increment_data&key=a0", "inv_result"}) {
+    EXPECT_EQ(json::parse(ask(query, false).body)["STATUS"], "OK") << query;
+  }
+}
+
+TEST_F(ShowServiceTest, CollectedSetStopsGrowingAtItsBound) {
+  for (std::size_t clue = 1; clue <= kMaxClues; ++clue) ask("add_to_set&value=" + std::to_string(clue));
+  Answer full = ask("add_to_set&value=100000");
+  EXPECT_EQ(full.httpStatus, 409u);
+  EXPECT_EQ(json::parse(full.body)["STATUS"], "ERROR");
+  EXPECT_EQ(askJson("add_to_set&value=7")["STATUS"], "OK");  // already there: no growth
+  EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED")["ITEMS"].size(), kMaxClues);
+}
+
+// A store whose backend is gone: reads throw, writes report their failure.
+class BrokenStore : public Store {
+ public:
+  std::string describe() const override { return "broken"; }
+  std::string status() override { throw StoreError("backend down"); }
+  ClueList clues() override { throw StoreError("backend down"); }
+  std::vector<std::int64_t> counts(std::span<const std::string>) override { throw StoreError("backend down"); }
+  void apply(Change, Done done) override { done("backend down"); }
+};
+
+TEST(ShowServiceFailure, StoreFailureIsNeverReportedAsOk) {
+  VotingFile voting = VotingFile::parse(kVoting, "test");
+  BrokenStore store;
+  ShowService service(store, voting);
+  for (auto query : {"get_value&key=STATUS", "get_value_hash&key=ITEMS_COLLECTED", "add_to_set&value=1", "get_votes&id=0",
+                     "increment_data&key=a0", "send_data&key=STATUS&value=OK", "set_wait_yes", "reset", "inv_result"}) {
+    Answer result{0, {}};
+    service.handle(query, true, [&](Answer answer) { result = std::move(answer); });
+    EXPECT_EQ(result.httpStatus, 503u) << query;
+    json body = json::parse(result.body);
+    EXPECT_EQ(body["STATUS"], "ERROR") << query;
+    EXPECT_EQ(body["ERROR"], "backend down") << query;
+  }
+}
+
+}  // namespace
+}  // namespace zv::showserver
