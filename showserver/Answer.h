@@ -15,6 +15,8 @@ struct Answer {
   static Answer ok(nlohmann::json members);          // the members plus "STATUS":"OK"
   static Answer value(std::string_view value);       // {"STATUS":"OK","VALUE":...}
   static Answer error(unsigned httpStatus, std::string_view message);  // "STATUS":"ERROR" and why
+  // 503 for a store that failed; also logged, at most one line a second during an outage.
+  static Answer storeFailure(std::string_view message);
 };
 
 using Reply = std::function<void(Answer)>;

@@ -44,7 +44,8 @@ void HttpSession::onRead(beast::error_code error) {
   if (error) {
     // Not HTTP, or too big: tell the client once, then drop this connection only.
     ServerLog::request("malformed request from " + peer_ + ": " + error.message());
-    return send(Answer::error(400, "malformed HTTP request: " + error.message()), false);
+    unsigned status = error == http::error::header_limit ? 431 : error == http::error::body_limit ? 413 : 400;
+    return send(Answer::error(status, "malformed HTTP request: " + error.message()), false);
   }
   handle(parser_->get());
 }

@@ -30,7 +30,7 @@ Answer wrongKey(std::string_view expected, std::string_view got) {
 // Hands the change to the store; the answer goes out once the store has it.
 void write(const Request& request, Change change, Reply reply, Answer success = Answer::ok()) {
   request.store.apply(std::move(change), [reply = std::move(reply), success = std::move(success)](const std::string& error) {
-    reply(error.empty() ? success : Answer::error(503, error));
+    reply(error.empty() ? success : Answer::storeFailure(error));
   });
 }
 

@@ -21,7 +21,7 @@ void ShowService::handle(std::string_view queryText, bool fromOperator, Reply re
   try {
     operation->handler(Request{*query, store_, voting_}, reply);
   } catch (const StoreError& failure) {
-    reply(Answer::error(503, failure.what()));
+    reply(Answer::storeFailure(failure.what()));
   }
 }
 

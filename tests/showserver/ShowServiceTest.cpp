@@ -4,6 +4,7 @@
 
 #include "showserver/MemoryStore.h"
 #include "showserver/OperationTable.h"
+#include "showserver/ServerLog.h"
 #include "showserver/ShowService.h"
 
 namespace zv::showserver {
@@ -165,6 +166,7 @@ class BrokenStore : public Store {
 };
 
 TEST(ShowServiceFailure, StoreFailureIsNeverReportedAsOk) {
+  ServerLog::setQuiet(true);
   VotingFile voting = VotingFile::parse(kVoting, "test");
   BrokenStore store;
   ShowService service(store, voting);
