@@ -1,0 +1,83 @@
+#pragma once
+#include <any>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unicode/locid.h>
+
+#include "utils/NumberFormat.h"
+
+namespace zv {
+
+// General helpers any code may call without owning a component. Static members only.
+class Utils {
+ public:
+  Utils() = default;
+
+  // ---- Formatting and conversions ---------------------------------------------------------------
+  // Texts here are UTF-16 (see utils/Utf16.h to convert). Functions that read numbers throw
+  // std::invalid_argument for a malformed text and std::out_of_range for a value that does not fit.
+
+  // A local wall-clock date and time.
+  using DateTime = std::chrono::local_time<std::chrono::microseconds>;
+
+  // Parses GetFloat(text); its thousands separator is "." too, so the first "." is the decimal
+  // point and a second one makes the text invalid.
+  static NumberFormat floatSeparator;
+  static constexpr char16_t Euro = u'\u20AC';
+
+  static void setCultureInfo(const icu::Locale& c);
+  // Week of the year in the culture's calendar: weeks start on Monday, week 1 is the first with at
+  // least four days in the year, and the last days of December stay in the old year's last week.
+  static std::int32_t GetWeekNumber(DateTime dtPassed);
+
+  static float GetFloat(std::u16string_view s);
+  static float GetFloat(const std::u16string& s) { return GetFloat(std::u16string_view(s)); }
+  static float GetFloat(const char16_t* s) { return GetFloat(std::u16string_view(s)); }
+  static float GetFloat(double s) { return static_cast<float>(s); }
+  // A value of any kind: empty gives 0, a bool 1 or 0, a number is rounded, a text (UTF-16 or
+  // UTF-8) is read with the invariant format; anything else is std::invalid_argument.
+  static float GetFloat(const std::any& s);
+
+  // First character upper-cased by the current culture's rules; none or empty gives "".
+  static std::u16string UCFirst(const std::optional<std::u16string>& s);
+  // The first maxLength characters followed by fillWith, when txt is longer than maxLength.
+  static std::optional<std::u16string> formatTextMaxLenght(const std::optional<std::u16string>& txt,
+                                                           std::int32_t maxLength,
+                                                           std::u16string_view fillWith = u"...");
+  // The two largest non-zero units of a duration ("1d 1h", "1h 0s", "59s"); seconds always count.
+  static std::u16string formatTimeSeconds(std::int32_t time);
+  static std::u16string formatTimeSeconds(float time);
+  // "m:ss" with unlimited minutes ("60:00", "-1:55").
+  static std::u16string FormatMinutesAndSeconds(std::int32_t secs);
+  static std::u16string FormatMinutesAndSeconds(float time);
+
+  // A price with digit groups, in cultureInfo (or the current culture while none is set): whole
+  // amounts without decimals, others with the culture's decimals after rounding to d places.
+  static std::u16string formatCurrency(std::int32_t c, std::int32_t d, bool showFree = false);
+  static std::u16string formatCurrency(double c, std::int32_t decimalLength = 0, bool showFree = false);
+  // The ASCII digits of a formatted price, nothing else.
+  static std::u16string CheckZeroFormatCurrency(std::u16string_view formattedPrice);
+  static float getPercUnit(float val1, float val2) { return val1 / val2; }
+
+  // Seconds from 1 January 1970 00:00 UTC, taken as local wall-clock times, to dateTime.
+  static double DateTimeToUnixTimestamp(DateTime dateTime);
+  static std::int64_t getTimestamp();
+
+  // A fixed 32-bit hash of the text, as decimal text; the same in every run.
+  static std::u16string hash(std::u16string_view input);
+  static std::u16string hexEncrypt(std::int32_t value, std::int32_t constant);
+  static std::u16string hexDecrypt(std::u16string_view hexValue, std::int32_t constant);
+  // The UTF-16 code units, low byte first.
+  static std::vector<std::uint8_t> GetBytes(std::u16string_view str);
+  static std::u16string GetString(const std::vector<std::uint8_t>& bytes);
+
+ private:
+  static std::optional<icu::Locale> cultureInfo;
+};
+
+}  // namespace zv
