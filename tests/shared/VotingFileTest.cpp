@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
+#include "engine/AssetStore.h"
 #include "shared/VotingFile.h"
 
 namespace zv {
@@ -45,6 +49,30 @@ TEST(VotingFile, RejectsBrokenFilesWithAClearMessage) {
 
 TEST(VotingFile, MissingFile) {
   EXPECT_THROW(loadVotingFile("/nonexistent/voting.json"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// The file the app, the console and the server all read by default.
+TEST(AuthoredVotingFile, HasWhatTheStatusesAndTheConsoleNeed) {
+  auto groups = loadVotingFile(defaultVotingFile());
+  ASSERT_GE(groups.size(), 4u);
+  std::set<std::string> keys;
+  for (int g : {0, 1, 3}) {
+    SCOPED_TRACE("group " + std::to_string(g));
+    ASSERT_GE(groups[g].Element.size(), 2u);
+    EXPECT_FALSE(groups[g].Question.empty());
+    for (const auto& option : groups[g].Element) {
+      EXPECT_TRUE(keys.insert(option.VotableDBField).second) << "key used twice: " << option.VotableDBField;
+      EXPECT_FALSE(option.VotableName.empty());
+      EXPECT_TRUE(std::filesystem::is_regular_file(AssetStore::defaultRoot() / option.VotableSprite))
+          << option.VotableSprite;
+    }
+  }
 }
 
 }  // namespace
