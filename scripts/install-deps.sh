@@ -10,7 +10,7 @@ PACKAGES=(
   # libraries
   libboost-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libhiredis-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  libzxing-dev libqrencode-dev libicu-dev libssl-dev
+  libzxing-dev libqrencode-dev libicu-dev libssl-dev libsndfile1-dev
   fonts-dejavu-core
   # servers and tools used by tests, benchmarks and content scripts
   redis-server nginx-light wrk curl espeak-ng sox xvfb xauth imagemagick
