@@ -46,19 +46,19 @@ std::string RedisAddress::url() const {
 
 void RedisConnection::ReplyDeleter::operator()(redisReply* reply) const { freeReplyObject(reply); }
 
+void RedisConnection::ContextDeleter::operator()(redisContext* context) const { redisFree(context); }
+
 RedisConnection::RedisConnection(const RedisAddress& address) {
   timeval timeout{5, 0};
-  context_ = redisConnectWithTimeout(address.host.c_str(), address.port, timeout);
+  context_.reset(redisConnectWithTimeout(address.host.c_str(), address.port, timeout));
   if (!context_) throw StoreError("Redis " + address.url() + ": out of memory");
   if (context_->err) fail("cannot connect to Redis " + address.url());
-  redisSetTimeout(context_, timeout);
+  redisSetTimeout(context_.get(), timeout);
   if (address.database != 0) {
     std::string database = std::to_string(address.database);
     command({"SELECT", database});
   }
 }
-
-RedisConnection::~RedisConnection() { redisFree(context_); }
 
 RedisConnection::Reply RedisConnection::command(const std::vector<std::string_view>& arguments) {
   std::vector<const char*> pointers;
@@ -68,7 +68,7 @@ RedisConnection::Reply RedisConnection::command(const std::vector<std::string_vi
     lengths.push_back(argument.size());
   }
   Reply reply(static_cast<redisReply*>(
-      redisCommandArgv(context_, static_cast<int>(arguments.size()), pointers.data(), lengths.data())));
+      redisCommandArgv(context_.get(), static_cast<int>(arguments.size()), pointers.data(), lengths.data())));
   if (!reply) fail("Redis");
   if (reply->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + std::string(reply->str, reply->len));
   return reply;

@@ -29,7 +29,6 @@ class RedisConnection {
   using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
   explicit RedisConnection(const RedisAddress& address);
-  ~RedisConnection();
   RedisConnection(const RedisConnection&) = delete;
   RedisConnection& operator=(const RedisConnection&) = delete;
 
@@ -40,7 +39,10 @@ class RedisConnection {
  private:
   [[noreturn]] void fail(const std::string& what);
 
-  redisContext* context_ = nullptr;
+  struct ContextDeleter {
+    void operator()(redisContext* context) const;
+  };
+  std::unique_ptr<redisContext, ContextDeleter> context_;
   bool broken_ = false;
 };
 
