@@ -1,0 +1,41 @@
+#include "platform/http/HttpClient.h"
+
+#include <stdexcept>
+
+#include "engine/World.h"
+
+namespace zv {
+
+HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport) : transport_(std::move(transport)) {
+  if (!transport_) throw std::invalid_argument("HttpClient needs a transport");
+}
+
+std::shared_ptr<HttpRequest> HttpClient::get(std::string url) {
+  auto request = std::make_shared<HttpRequest>(std::move(url));
+  send(request);
+  return request;
+}
+
+void HttpClient::send(const std::shared_ptr<HttpRequest>& request) {
+  if (!request) throw std::invalid_argument("HttpClient::send without a request");
+  if (request->sent_) throw std::logic_error("request for " + request->url() + " was already sent");
+  request->sent_ = true;
+  transport_->start(request);
+}
+
+HttpClient& HttpClient::install(World& world, std::shared_ptr<HttpTransport> transport) {
+  if (auto* previous = world.service<HttpClient>()) world.removeFrameHook(previous->frameHook_);
+  auto client = std::make_shared<HttpClient>(std::move(transport));
+  std::weak_ptr<HttpClient> weak = client;
+  client->frameHook_ = world.addFrameHook(FrameStage::Early, [weak] {
+    if (auto alive = weak.lock()) alive->pump();
+  });
+  world.setService<HttpClient>(client);
+  return *client;
+}
+
+HttpClient& HttpClient::installCurl(World& world, CurlTransport::Options options) {
+  return install(world, std::make_shared<CurlTransport>(options));
+}
+
+}  // namespace zv

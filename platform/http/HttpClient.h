@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/http/CurlTransport.h"
+#include "platform/http/HttpRequest.h"
+#include "platform/http/HttpTransport.h"
+
+namespace zv {
+
+class World;
+
+// The HTTP service of a world. Components find it with world.service<HttpClient>(), send GETs
+// and co_await them:
+//   auto request = client->get(url);
+//   co_await request;
+//   if (!request->transportError()) use(request->statusCode(), request->text());
+// A scene installs it once, before its components run: HttpClient::installCurl(world) for real
+// networking, HttpClient::install(world, scripted) in tests. It is pumped at the start of every
+// frame, so completions reach routines in that frame, in the order they completed.
+class HttpClient {
+ public:
+  explicit HttpClient(std::shared_ptr<HttpTransport> transport);
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Creates and sends a GET of url.
+  std::shared_ptr<HttpRequest> get(std::string url);
+  // Sends a request made earlier; a request goes out only once (std::logic_error otherwise).
+  void send(const std::shared_ptr<HttpRequest>& request);
+
+  void pump() { transport_->pump(); }
+  std::size_t inFlight() const { return transport_->inFlight(); }
+  HttpTransport& transport() const { return *transport_; }
+
+  // Makes a client over this transport the world's HTTP service, replacing any earlier one.
+  static HttpClient& install(World& world, std::shared_ptr<HttpTransport> transport);
+  static HttpClient& installCurl(World& world, CurlTransport::Options options = {});
+
+ private:
+  std::shared_ptr<HttpTransport> transport_;
+  int frameHook_ = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/World.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/ScriptedTransport.h"
+
+namespace zv {
+namespace {
+
+// Notes, for each answer, the URL and the frame in which its routine resumed.
+class Fetcher : public Component {
+ public:
+  struct Arrival {
+    std::string url;
+    long frame;
+    bool failed;
+  };
+  std::vector<Arrival> arrived;
+
+  void fetch(std::string url) { startRoutine(fetching(std::move(url))); }
+
+ private:
+  Routine fetching(std::string url) {
+    auto request = world().service<HttpClient>()->get(url);
+    co_await request;
+    arrived.push_back({request->url(), world().frameCount(), request->transportError()});
+  }
+};
+
+class Scripted : public ::testing::Test {
+ protected:
+  World world;
+  std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
+  HttpClient& client = HttpClient::install(world, transport);
+  Fetcher& fetcher = world.createObject("fetcher").addComponent<Fetcher>();
+};
+
+TEST_F(Scripted, AnswersInAnyOrderReachRoutinesAtTheNextFrameInAnsweringOrder) {
+  fetcher.fetch("http://h/a");
+  fetcher.fetch("http://h/b");
+  fetcher.fetch("http://h/c");
+  EXPECT_EQ(transport->sentUrls(), (std::vector<std::string>{"http://h/a", "http://h/b", "http://h/c"}));
+  world.advance(0.1);
+  EXPECT_TRUE(fetcher.arrived.empty());
+
+  transport->answerOk(2, "{}");  // c
+  transport->fail(0);            // a
+  EXPECT_EQ(client.inFlight(), 3u);
+  EXPECT_TRUE(fetcher.arrived.empty()) << "nothing completes before the next frame";
+  world.advance(0.1);
+  ASSERT_EQ(fetcher.arrived.size(), 2u);
+  EXPECT_EQ(fetcher.arrived[0].url, "http://h/c");
+  EXPECT_FALSE(fetcher.arrived[0].failed);
+  EXPECT_EQ(fetcher.arrived[1].url, "http://h/a");
+  EXPECT_TRUE(fetcher.arrived[1].failed);
+  EXPECT_EQ(fetcher.arrived[0].frame, world.frameCount());
+
+  ASSERT_EQ(transport->waiting().size(), 1u);
+  EXPECT_EQ(transport->waiting()[0]->url(), "http://h/b");
+  EXPECT_THROW(transport->answerOk(1, "{}"), std::out_of_range);
+}
+
+TEST_F(Scripted, AResponderAnswersAsRequestsGoOut) {
+  transport->setResponder([](const std::string& url) -> std::optional<HttpResponse> {
+    if (url.ends_with("/slow")) return std::nullopt;
+    return HttpResponse::answer(200, "for " + url);
+  });
+  auto quick = client.get("http://h/quick");
+  auto slow = client.get("http://h/slow");
+  world.advance(0.1);
+  EXPECT_TRUE(quick->isDone());
+  EXPECT_EQ(quick->text(), "for http://h/quick");
+  EXPECT_FALSE(slow->isDone());
+  EXPECT_EQ(client.inFlight(), 1u);
+}
+
+TEST_F(Scripted, ARequestGoesOutOnlyOnce) {
+  auto request = std::make_shared<HttpRequest>("http://h/once");
+  EXPECT_FALSE(request->isSent());
+  client.send(request);
+  EXPECT_TRUE(request->isSent());
+  EXPECT_THROW(client.send(request), std::logic_error);
+  EXPECT_EQ(transport->sentCount(), 1u);
+}
+
+TEST_F(Scripted, InstallingAgainReplacesTheClientAndItsPump) {
+  auto old = client.get("http://h/old");
+  auto replacement = std::make_shared<ScriptedTransport>();
+  HttpClient& fresh = HttpClient::install(world, replacement);
+  EXPECT_EQ(world.service<HttpClient>(), &fresh);
+  auto request = fresh.get("http://h/new");
+  replacement->answerOk(0, "new");
+  world.advance(0.1);
+  EXPECT_TRUE(request->isDone());
+  EXPECT_EQ(replacement->sentUrls(), std::vector<std::string>{"http://h/new"});
+}
+
+}  // namespace
+}  // namespace zv
