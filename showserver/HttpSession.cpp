@@ -53,7 +53,9 @@ void HttpSession::onRead(beast::error_code error) {
 void HttpSession::handle(const Request& request) {
   bool keepAlive = request.keep_alive();
   std::string_view target(request.target().data(), request.target().size());
-  ServerLog::request(peer_ + " " + std::string(request.method_string()) + " " + std::string(target));
+  if (ServerLog::verbose()) {
+    ServerLog::request(peer_ + " " + std::string(request.method_string()) + " " + std::string(target));
+  }
   if (request.method() != http::verb::get) return send(Answer::error(405, "only GET is served"), keepAlive);
   auto mark = target.find('?');
   if (target.substr(0, mark) != protocol::kScriptPath) {

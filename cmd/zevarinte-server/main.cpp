@@ -3,6 +3,8 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <sched.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -20,6 +22,13 @@ namespace {
 
 using namespace zv::showserver;
 namespace net = boost::asio;
+
+// Cores this process may run on (taskset, container cpusets), not all the machine has.
+unsigned usableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::unique_ptr<Store> openStore(const ServerOptions& options) {
   switch (options.store) {
@@ -46,7 +55,7 @@ int run(const ServerOptions& options) {
   auto operators = options.operators.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(options.operators);
   auto store = openStore(options);
   ShowService service(*store, voting);
-  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = options.threads ? options.threads : usableCores();
   HttpServer server(service, operators, resolve(options), threads);
 
   auto endpoint = server.endpoint();
