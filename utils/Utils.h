@@ -2,21 +2,75 @@
 #include <any>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <stack>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <unicode/locid.h>
 
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/RoutineState.h"
 #include "utils/NumberFormat.h"
+#include "utils/UtilsAction.h"
 
 namespace zv {
+
+class World;
 
 // General helpers any code may call without owning a component. Static members only.
 class Utils {
  public:
   Utils() = default;
+
+  using Action = UtilsAction;
+  // Receives the interval's number.
+  using IntervalAction = std::function<void(std::int32_t)>;
+
+  // ---- Deferred and repeating calls -------------------------------------------------------------
+  // Routines run on the launcher when one is given and alive, else on the hidden carrier object
+  // "CoRoutineCaller", which survives scene loads.
+
+  // The carrier; reads empty once its object is destroyed. Set it to a component of your own to
+  // have getCaller() return that one while it lives.
+  static Ref<Component> invoker;
+  // The world in which getCaller() finds or creates the carrier. Forgotten when that world ends.
+  static void setWorld(World& world);
+  // std::logic_error when there is neither a live invoker nor a world.
+  static Component& getCaller();
+
+  static RoutineHandle StartCoroutine(Routine routine, Ref<Component> launcher = {});
+  // Calls action once, delay seconds later (never inside this call).
+  static void CallDelayCoroutine(Action action, float delay, Ref<Component> launcher = {});
+  // Calls action after `frame` frame ends: 1 is the end of the current frame; 0 or less, at once.
+  static void CallWaitFrameCoroutine(Action action, std::int32_t frame = 1, Ref<Component> launcher = {});
+  // Calls action at once and then every intervalSeconds until StopIntervalCoroutine(number).
+  // Numbers start at 1 and are never reused in a run. The action may be empty (a bare timer).
+  static std::int32_t CallIntervalCoroutine(IntervalAction action, float intervalSeconds, Ref<Component> launcher = {});
+  // The interval sees the request at its next step; unknown numbers are ignored.
+  static void StopIntervalCoroutine(std::int32_t num);
+  // The running flag of an interval that has started and not yet seen its stop; none otherwise.
+  static std::optional<bool> intervalState(std::int32_t num);
+
+  // ---- Back-button stack ------------------------------------------------------------------------
+  // Pushes action unless the top already calls the same method. With substitution the top entry is
+  // taken off first and returned (std::logic_error on an empty stack).
+  static Action AddNativeBackButtonOp(Action action, bool substitution = false);
+  // std::logic_error on an empty stack.
+  static Action RemoveLastNativeBackButtonOp();
+  static void RemoveAllNativeBackButtonOp();
+  static bool isBackButtonEmpty();
+  // One press of the back button: runs and removes the latest action unless blocked.
+  static void onNativeBackButton();
+  // While blocked, a press only logs.
+  static void setBackButtonBlocked(bool blocked) { BackButtonBlocked = blocked; }
+  static bool isBackButtonBlocked() { return BackButtonBlocked; }
 
   // ---- Formatting and conversions ---------------------------------------------------------------
   // Texts here are UTF-16 (see utils/Utf16.h to convert). Functions that read numbers throw
@@ -77,6 +131,15 @@ class Utils {
   static std::u16string GetString(const std::vector<std::uint8_t>& bytes);
 
  private:
+  static Routine _DelayCall(Action act, float delay);
+  static Routine _WaitFrameCall(Action act, std::int32_t frame);
+  static Routine _IntervalCall(std::int32_t num, IntervalAction act, float intervalSeconds);
+  static Component& launcherOrCaller(const Ref<Component>& launcher);
+
+  static std::map<std::int32_t, bool> intervals;
+  static std::int32_t intervalCoroutines;
+  static std::stack<Action> _nativeButtonsCallbacks;
+  static bool BackButtonBlocked;
   static std::optional<icu::Locale> cultureInfo;
 };
 
