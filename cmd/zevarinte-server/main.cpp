@@ -4,6 +4,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -30,6 +31,19 @@ unsigned usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Every phone in the hall keeps a connection open; the usual soft limit of 1024 descriptors is
+// too few for a full house, so take what the hard limit allows.
+rlim_t raiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  return limit.rlim_cur;
+}
+
 std::unique_ptr<Store> openStore(const ServerOptions& options) {
   switch (options.store) {
     case ServerOptions::StoreKind::Memory:
@@ -51,6 +65,7 @@ net::ip::tcp::endpoint resolve(const ServerOptions& options) {
 
 int run(const ServerOptions& options) {
   ServerLog::setVerbose(options.verbose);
+  rlim_t openFiles = raiseOpenFileLimit();
   auto voting = VotingFile::load(options.voting);
   auto operators = options.operators.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(options.operators);
   auto store = openStore(options);
@@ -62,7 +77,7 @@ int run(const ServerOptions& options) {
   std::string host = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
   std::cout << "listening on http://" << host << ":" << endpoint.port() << "/server/index.php" << std::endl;
   ServerLog::info("started on " + host + ":" + std::to_string(endpoint.port()) + ", " + std::to_string(threads) +
-                  " threads; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
+                  " threads, " + std::to_string(openFiles) + " open files; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
                   std::to_string(voting.groupCount()) + " groups); operators: " + operators.describe());
 
   net::io_context signals;
