@@ -1,0 +1,73 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/sdl/CanvasVertex.h"
+#include "platform/sdl/Color.h"
+#include "platform/sdl/Texture.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace zv {
+
+// Where the UI is drawn: a window showing a fixed logical resolution scaled to fit (letterboxed),
+// or an offscreen picture of that resolution that needs no display at all (tests, screenshots).
+// Coordinates are logical pixels with y growing downwards.
+class SdlCanvas {
+ public:
+  // Null, with an error logged, when no window can be made.
+  static std::unique_ptr<SdlCanvas> openWindow(const std::string& title, int logicalWidth, int logicalHeight);
+  // Software rendering into memory; works with any or no video driver.
+  static std::unique_ptr<SdlCanvas> offscreen(int width, int height);
+  ~SdlCanvas();
+  SdlCanvas(const SdlCanvas&) = delete;
+  SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool hasWindow() const { return window_ != nullptr; }
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+
+  void clear(Color color);
+  // Triangles given by indices into vertices (three a triangle); untextured when texture is null.
+  void drawTriangles(const CanvasVertex* vertices, int vertexCount, const int* indices, int indexCount,
+                     const std::shared_ptr<Texture>& texture);
+  // Corners in order: top-left, top-right, bottom-right, bottom-left of the picture.
+  void drawQuad(const std::array<CanvasVertex, 4>& corners, const std::shared_ptr<Texture>& texture);
+  // Shows the frame in the window; a no-op offscreen.
+  void present();
+
+  // The drawn picture at the canvas's pixel size (offscreen: the logical size).
+  std::shared_ptr<Texture> capture() const;
+  bool savePng(const std::filesystem::path& file) const;
+
+ private:
+  SdlCanvas(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface* target, int width, int height);
+  SDL_Texture* upload(const std::shared_ptr<Texture>& texture);
+  void dropStaleTextures();
+
+  struct Uploaded {
+    std::weak_ptr<Texture> source;
+    SDL_Texture* texture = nullptr;
+    std::uint32_t version = 0;
+    int width = 0;
+    int height = 0;
+  };
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* target_ = nullptr;  // offscreen only
+  int width_ = 0;
+  int height_ = 0;
+  std::unordered_map<const Texture*, Uploaded> uploads_;
+};
+
+}  // namespace zv

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "platform/sdl/InputEvent.h"
+#include "ui/UiEvent.h"
+#include "ui/Vector2.h"
+
+namespace zv {
+
+class Object;
+class Selectable;
+class World;
+struct UiNode;
+
+// Delivers input to the UI once a frame (the Early stage): a press goes to the topmost interactable
+// button or slider under the pointer (the topmost raycast target decides: a panel above a button
+// shields it), which then gets the drag and the release. Keys are kept for the frame
+// (getKeyDown) and announced on onKeyDown; Quit asks the world to stop.
+// Pointer coordinates are target pixels, y down: the size given to setTargetSize, or the canvas's
+// own resolution when none was given.
+class EventSystem {
+ public:
+  explicit EventSystem(World& world) : world_(world) {}
+  // Makes the world's event system, or returns the one it has, and hooks it into the frame.
+  static EventSystem& install(World& world);
+
+  void setTargetSize(float width, float height);
+  // Where events come from besides post(): the SDL event pump in a program.
+  void setSource(std::function<std::vector<InputEvent>()> source) { source_ = std::move(source); }
+
+  // Queued for the next frame.
+  void post(const InputEvent& event) { queued_.push_back(event); }
+  // Handled at once.
+  void dispatch(const InputEvent& event);
+  // A press and release at one place, at once.
+  void click(float x, float y);
+
+  // The element a press at this point would go to, or null.
+  Selectable* selectableAt(float x, float y) const;
+  bool getKeyDown(Key key) const { return keysDown_.count(key) != 0; }
+
+  UiEvent<const InputEvent&> onKeyDown;
+  UiEvent<> onQuit;
+
+  // Runs one frame's worth: clears the frame's keys, reads the source and the queue.
+  void processFrame();
+
+ private:
+  Object* hitObject(Object& object, const UiNode& parent, Vector2 point) const;
+  Vector2 toCanvas(const Selectable& target, Vector2 point) const;
+  void pointerDown(const InputEvent& event);
+  void pointerMove(const InputEvent& event);
+  void pointerUp(const InputEvent& event);
+
+  World& world_;
+  float targetWidth_ = 0;
+  float targetHeight_ = 0;
+  std::function<std::vector<InputEvent>()> source_;
+  std::vector<InputEvent> queued_;
+  std::map<std::int64_t, Ref<Selectable>> pressed_;
+  std::set<Key> keysDown_;
+};
+
+}  // namespace zv

@@ -1,0 +1,45 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/sdl/FontStyle.h"
+#include "ui/Graphic.h"
+
+namespace zv {
+
+class Texture;
+
+// A text label in its rectangle: UTF-8, line breaks, wrapping at the rectangle's width, aligned in
+// both directions. With richText set it reads the markup of TextLayout ("<size=60>").
+// Text overflows the rectangle downwards rather than being cut.
+class Text : public Graphic {
+ public:
+  enum class Align { Start, Center, End };  // left/top, centre, right/bottom
+
+  Text();
+
+  std::string text;
+  int fontSize = 40;
+  FontStyle fontStyle = FontStyle::Regular;
+  bool richText = false;
+  bool wrap = true;
+  float lineSpacing = 1.0f;
+  Align horizontal = Align::Start;
+  Align vertical = Align::Start;
+
+  void draw(const DrawContext& context) const override;
+
+ private:
+  std::string cacheKey(float maxWidth) const;
+
+  mutable std::shared_ptr<Texture> rendered_;
+  mutable std::string renderedKey_;
+};
+
+// The rich-text label: a Text that reads markup.
+class RichTextLabel : public Text {
+ public:
+  RichTextLabel() { richText = true; }
+};
+
+}  // namespace zv
