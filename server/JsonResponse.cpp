@@ -1,0 +1,73 @@
+#include "server/JsonResponse.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace zv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+[[noreturn]] void fail(const std::string& why) { throw JsonResponse::DecodeError(why); }
+
+std::int32_t toInt32(const Json& value, const std::string& where) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned()) {
+      auto number = value.get<std::uint64_t>();
+      if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return static_cast<std::int32_t>(number);
+    } else {
+      auto number = value.get<std::int64_t>();
+      if (number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max()) {
+        return static_cast<std::int32_t>(number);
+      }
+    }
+    fail(where + " is out of the 32-bit range: " + value.dump());
+  }
+  fail(where + " is not an integer: " + value.dump());
+}
+
+void readText(const Json& value, const char* name, std::string& field) {
+  if (value.is_null()) return;
+  if (!value.is_string()) fail(std::string(name) + " is not a string: " + value.dump());
+  field = value.get<std::string>();
+}
+
+void readItems(const Json& value, std::vector<std::int32_t>& items) {
+  if (value.is_null()) return;
+  if (!value.is_array()) fail("ITEMS is not an array: " + value.dump());
+  for (std::size_t i = 0; i < value.size(); ++i) items.push_back(toInt32(value[i], "ITEMS[" + std::to_string(i) + "]"));
+}
+
+void readVotes(const Json& value, std::vector<std::pair<std::string, std::int32_t>>& votes) {
+  if (value.is_null()) return;
+  if (!value.is_object()) fail("VOTES is not an object: " + value.dump());
+  for (const auto& [key, count] : value.items()) votes.emplace_back(key, toInt32(count, "VOTES." + key));
+}
+
+bool blank(std::string_view body) { return body.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+}  // namespace
+
+std::optional<JsonResponse> JsonResponse::decode(std::string_view body) {
+  if (blank(body)) return std::nullopt;
+  Json document;
+  try {
+    document = Json::parse(body);
+  } catch (const Json::exception& error) {
+    fail(error.what());
+  }
+  if (!document.is_object()) fail("the answer is not a JSON object: " + document.dump().substr(0, 80));
+  JsonResponse response;
+  for (const auto& [name, value] : document.items()) {
+    if (name == "JSON") readText(value, "JSON", response.JSON);
+    else if (name == "STATUS") readText(value, "STATUS", response.STATUS);
+    else if (name == "VALUE") readText(value, "VALUE", response.VALUE);
+    else if (name == "WAIT") readText(value, "WAIT", response.WAIT);
+    else if (name == "ITEMS") readItems(value, response.ITEMS);
+    else if (name == "VOTES") readVotes(value, response.VOTES);
+  }
+  return response;
+}
+
+}  // namespace zv

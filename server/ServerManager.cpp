@@ -1,0 +1,120 @@
+#include "server/ServerManager.h"
+
+#include "engine/Log.h"
+#include "engine/Waits.h"
+#include "engine/World.h"
+#include "platform/http/HttpClient.h"
+#include "server/Globals.h"
+#include "server/JsonResponse.h"
+
+namespace zv {
+
+namespace {
+
+void raise(const std::shared_ptr<GameEvent>& channel) {
+  if (channel) channel->Raise();
+}
+
+}  // namespace
+
+void ServerManager::Start() {
+  if (PollOnStart) startRoutine(Poll());
+}
+
+Routine ServerManager::Poll() {
+  OnServerStatusRequest();
+  co_await WaitForSeconds{Globals::POLLING_TIME};
+  startRoutine(Poll());
+}
+
+void ServerManager::send(std::string_view query, RequestType requestType) {
+  startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(query), requestType));
+}
+
+void ServerManager::OnServerStatusRequest() { send(protocol::kStatusQuery, RequestType::Status); }
+void ServerManager::OnServerItemsRequest() { send(protocol::kItemsQuery, RequestType::Items); }
+void ServerManager::OnServerItemAcquired(std::int32_t itemId) {
+  send(std::string(protocol::kAddClueQuery) + std::to_string(itemId), RequestType::ItemSent);
+}
+void ServerManager::OnServerVotesRequest(std::int32_t groupId) {
+  send(std::string(protocol::kVoteCountsQuery) + std::to_string(groupId), RequestType::GetVotes);
+}
+void ServerManager::OnServerVoteForName(const std::string& dbField) {
+  send(std::string(protocol::kVoteQuery) + dbField, RequestType::SetVote);
+}
+void ServerManager::OnServerChangeStatus(const std::string& newStatus) {
+  send(std::string(protocol::kWriteStatusQuery) + newStatus, RequestType::SetStatus);
+}
+void ServerManager::OnServerStartWaitingForAudio() { send(protocol::kSetWaitQuery, RequestType::Wait); }
+void ServerManager::OnServerStopWaitingForAudio() { send(protocol::kClearWaitQuery, RequestType::Wait); }
+void ServerManager::OnServerReset() { send(protocol::kResetQuery, RequestType::Reset); }
+void ServerManager::OnServerAddAllItems() { send(protocol::kAddAllCluesQuery, RequestType::ItemSent); }
+void ServerManager::OnServerRequest(const std::string& request) { startRoutine(GetRequest(request, RequestType::Status)); }
+
+Routine ServerManager::GetRequest(std::string uri, RequestType requestType) {
+  auto request = std::make_shared<HttpRequest>(std::move(uri));
+  const bool items = requestType == RequestType::Items;
+  if (items) raise(OnServerStartLoading);
+  auto* client = world().service<HttpClient>();
+  if (!client) {
+    Log::error("ServerManager: this scene has no HTTP client; " + request->url() + " not sent");
+    raise(OnServerRequestError);
+  } else {
+    client->send(request);
+    co_await request;
+    if (request->transportError()) {
+      Log::warning("ServerManager: " + request->url() + " failed: " + request->error());
+      raise(OnServerRequestError);
+    } else {
+      ProcessResponseData(requestType, request->text());
+    }
+  }
+  if (items) raise(OnServerEndLoading);
+}
+
+void ServerManager::ProcessResponseData(RequestType requestType, const std::string& response) {
+  std::optional<JsonResponse> answer;
+  try {
+    answer = JsonResponse::decode(response);
+  } catch (const JsonResponse::DecodeError& error) {
+    Log::warning(std::string("ServerManager: answer not understood: ") + error.what());
+    return;
+  }
+  if (!answer || answer->STATUS != protocol::kOk) return;
+  if (!ServerData) {
+    Log::error("ServerManager has no ServerData to write the answer into");
+    return;
+  }
+  switch (requestType) {
+    case RequestType::GetVotes: applyVotes(*answer); break;
+    case RequestType::Items: applyItems(*answer); break;
+    case RequestType::Status: applyStatus(*answer); break;
+    default: break;  // nothing to learn from the other answers
+  }
+}
+
+void ServerManager::applyVotes(const JsonResponse& answer) {
+  // A key may belong to options of several groups: each of them gets the count.
+  for (const auto& [key, count] : answer.VOTES) {
+    for (auto& group : ServerData->VotingGroup) {
+      for (auto& option : group.Element) {
+        if (option.VotableDBField == key) option.Result = count;
+      }
+    }
+  }
+}
+
+void ServerManager::applyItems(const JsonResponse& answer) {
+  ServerData->InvestigationItems = answer.ITEMS;
+  raise(OnServerItemsRequestSuccessful);
+  ServerData->Wait = answer.WAIT == protocol::kWaitYes;
+}
+
+void ServerManager::applyStatus(const JsonResponse& answer) {
+  ServerStatus status = StringToEnum(answer.VALUE);
+  if (status == ServerData->ServerStatus) return;
+  ServerData->ServerStatus = status;
+  raise(OnServerStatusChanged);
+}
+
+}  // namespace zv

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "ServerManagerFixture.h"
+
+namespace zv {
+namespace {
+
+std::vector<VotingGroup> groups() {
+  // "duca" counts in groups 0 and 3 alike.
+  return {{"Q0", {{"duca", "Il Duca", "a.png", 0}, {"rigoletto", "Rigoletto", "b.png", 0}}},
+          {"Q1", {{"g1a", "A", "c.png", 0}, {"g1b", "B", "d.png", 0}}},
+          {"Q2", {}},
+          {"Q3", {{"duca", "Il Duca", "e.png", 0}, {"g3b", "B", "f.png", 4}}}};
+}
+
+class ServerManagerTest : public testing::ServerManagerFixture {
+ protected:
+  std::shared_ptr<ServerData> data = std::make_shared<ServerData>(groups());
+  ServerManager& manager = addManager(false, data);
+};
+
+const std::string kStatus = "get_value&key=STATUS";
+const std::string kItems = "get_value_hash&key=ITEMS_COLLECTED";
+
+TEST_F(ServerManagerTest, PollSendsAStatusQueryEverySecondWithoutWaitingForAnswers) {
+  auto& poller = addManager(true, data);
+  (void)poller;
+  std::vector<double> sentAt;
+  transport->setResponder([&](const std::string&) -> std::optional<HttpResponse> {
+    sentAt.push_back(world.time());
+    return std::nullopt;  // a server that never answers
+  });
+  world.runFor(3.5);
+  EXPECT_EQ(transport->sentUrls(), std::vector<std::string>(4, url(kStatus)));
+  ASSERT_EQ(sentAt.size(), 4u);
+  for (std::size_t i = 1; i < sentAt.size(); ++i) {
+    EXPECT_GE(sentAt[i] - sentAt[i - 1], 1.0 - 1e-6);
+    EXPECT_LE(sentAt[i] - sentAt[i - 1], 1.0 + 1.0 / 60.0 + 1e-6);
+  }
+  EXPECT_EQ(client.inFlight(), 4u);
+}
+
+TEST_F(ServerManagerTest, WithoutPollOnStartNothingIsSentUntilAsked) {
+  world.runFor(3.0);
+  EXPECT_EQ(transport->sentCount(), 0u);
+  manager.OnServerStatusRequest();
+  EXPECT_EQ(transport->sentUrls(), std::vector<std::string>{url(kStatus)});
+}
+
+TEST_F(ServerManagerTest, AStatusChangeIsAnnouncedOnce) {
+  std::vector<ServerStatus> seen;
+  for (const char* value : {"VOTING1", "VOTING1", "OK"}) {
+    manager.OnServerStatusRequest();
+    answerOldest(std::string(R"({"STATUS":"OK","VALUE":")") + value + "\"}");
+    seen.push_back(data->ServerStatus);
+  }
+  EXPECT_EQ(seen, (std::vector<ServerStatus>{ServerStatus::Voting1, ServerStatus::Voting1, ServerStatus::Ok}));
+  EXPECT_EQ(raised, (std::vector<std::string>{"StatusChanged", "StatusChanged"}));
+}
+
+TEST_F(ServerManagerTest, TheAnswerThatCompletesLastStands) {
+  manager.OnServerStatusRequest();
+  manager.OnServerStatusRequest();
+  transport->answerOk(1, R"({"STATUS":"OK","VALUE":"VOTING2"})");  // the newer query first
+  world.advance(0.01);
+  EXPECT_EQ(data->ServerStatus, ServerStatus::Voting2);
+  transport->answerOk(0, R"({"STATUS":"OK","VALUE":"VOTING1"})");
+  world.advance(0.01);
+  EXPECT_EQ(data->ServerStatus, ServerStatus::Voting1);
+  manager.OnServerStatusRequest();
+  answerOldest(R"({"STATUS":"OK","VALUE":"VOTING2"})");
+  EXPECT_EQ(data->ServerStatus, ServerStatus::Voting2);
+  EXPECT_EQ(raised, std::vector<std::string>(3, "StatusChanged"));
+}
+
+struct StatusAnswer {
+  const char* what;
+  long httpStatus;
+  std::string body;
+  ServerStatus expected;
+  bool warned;
+};
+
+TEST_F(ServerManagerTest, StatusAnswers) {
+  const StatusAnswer cases[] = {
+      {"known status", 200, R"({"STATUS":"OK","VALUE":"VOTING4","JSON":"x","EXTRA":[1]})", ServerStatus::Voting4, false},
+      {"STATUS ok in lower case", 200, R"({"STATUS":"ok","VALUE":"VOTING1","ITEMS":[1]})", ServerStatus::NotStarted, false},
+      {"STATUS missing", 200, R"({"VALUE":"VOTING1"})", ServerStatus::NotStarted, false},
+      {"server refused", 400, R"({"STATUS":"ERROR","VALUE":"VOTING1"})", ServerStatus::NotStarted, false},
+      {"HTTP error page", 500, "<html><body>Internal Server Error</body></html>", ServerStatus::NotStarted, true},
+      {"not an object", 200, "[\"OK\"]", ServerStatus::NotStarted, true},
+      {"empty body", 200, "", ServerStatus::NotStarted, false},
+      {"VALUE in lower case", 200, R"({"STATUS":"OK","VALUE":"voting4"})", ServerStatus::Error, false},
+      {"VALUE with a blank", 200, R"({"STATUS":"OK","VALUE":"VOTING 4"})", ServerStatus::Error, false},
+      {"VALUE empty", 200, R"({"STATUS":"OK","VALUE":""})", ServerStatus::Error, false},
+      {"VALUE missing", 200, R"({"STATUS":"OK"})", ServerStatus::Error, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    data->ServerStatus = ServerStatus::NotStarted;
+    raised.clear();
+    ScopedLogCapture log;
+    manager.OnServerStatusRequest();
+    answerOldest(c.body, c.httpStatus);
+    EXPECT_EQ(data->ServerStatus, c.expected);
+    bool changed = c.expected != ServerStatus::NotStarted;
+    EXPECT_EQ(raised, changed ? std::vector<std::string>{"StatusChanged"} : std::vector<std::string>{});
+    EXPECT_EQ(log->count(LogLevel::Warning), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_TRUE(log->contains(LogLevel::Warning, "answer not understood"));
+    }
+  }
+}
+
+TEST_F(ServerManagerTest, AnItemsAnswerReplacesTheListThenSetsTheWaitFlag) {
+  struct ItemsAnswer {
+    std::string body;
+    std::vector<std::int32_t> items;
+    bool wait;
+  };
+  const ItemsAnswer answers[] = {
+      {R"({"STATUS":"OK","ITEMS":[7,3,12],"WAIT":"YES"})", {7, 3, 12}, true},
+      {R"({"STATUS":"OK","ITEMS":[7,3,12],"WAIT":"YES"})", {7, 3, 12}, true},  // same again: still applied
+      {R"({"STATUS":"OK","ITEMS":[7,3,12],"WAIT":"yes"})", {7, 3, 12}, false},
+      {R"({"STATUS":"OK","WAIT":"YES"})", {}, true},
+      {R"({"STATUS":"OK","ITEMS":[]})", {}, false},
+  };
+  std::vector<bool> waitSeenByListeners;
+  auto& listener = manager.object().addComponent<GameEventListener>();
+  listener.Event = manager.OnServerItemsRequestSuccessful;
+  listener.setEnabled(false);
+  listener.setEnabled(true);
+  listener.Response.add([&] { waitSeenByListeners.push_back(data->Wait); });
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.body);
+    raised.clear();
+    manager.OnServerItemsRequest();
+    EXPECT_EQ(raised, std::vector<std::string>{"StartLoading"});
+    answerOldest(answer.body);
+    EXPECT_EQ(raised, (std::vector<std::string>{"StartLoading", "ItemsRequestSuccessful", "EndLoading"}));
+    EXPECT_EQ(data->InvestigationItems, answer.items);
+    EXPECT_EQ(data->Wait, answer.wait);
+  }
+  // The list is announced before the flag is updated.
+  EXPECT_EQ(waitSeenByListeners, (std::vector<bool>{false, true, true, false, true}));
+  EXPECT_EQ(transport->sentUrls(), std::vector<std::string>(5, url(kItems)));
+}
+
+TEST_F(ServerManagerTest, AnItemsAnswerThatDoesNotCountStillEndsTheLoading) {
+  data->InvestigationItems = {5};
+  data->Wait = true;
+  for (const char* body : {R"({"STATUS":"ok","ITEMS":[1,2]})", "Bad Gateway", R"({"STATUS":"OK","ITEMS":[1,"2"]})"}) {
+    SCOPED_TRACE(body);
+    raised.clear();
+    ScopedLogCapture quiet;
+    manager.OnServerItemsRequest();
+    answerOldest(body, 502);
+    EXPECT_EQ(raised, (std::vector<std::string>{"StartLoading", "EndLoading"}));
+    EXPECT_EQ(data->InvestigationItems, std::vector<std::int32_t>{5});
+    EXPECT_TRUE(data->Wait);
+  }
+}
+
+TEST_F(ServerManagerTest, TransportFailures) {
+  data->InvestigationItems = {5};
+  ScopedLogCapture log;
+  manager.OnServerItemsRequest();
+  transport->fail(0);
+  world.advance(0.01);
+  EXPECT_EQ(raised, (std::vector<std::string>{"StartLoading", "RequestError", "EndLoading"}));
+  EXPECT_EQ(data->InvestigationItems, std::vector<std::int32_t>{5});
+
+  raised.clear();
+  manager.OnServerStatusRequest();
+  transport->fail(0, "Operation timed out after 30000 milliseconds");
+  world.advance(0.01);
+  EXPECT_EQ(raised, std::vector<std::string>{"RequestError"});
+  EXPECT_EQ(data->ServerStatus, ServerStatus::NotStarted);
+  EXPECT_TRUE(log->contains(LogLevel::Warning, "timed out"));
+}
+
+TEST_F(ServerManagerTest, VoteCountsApplyByKeyAcrossGroups) {
+  data->VotingGroup[0].Element[1].Result = 9;
+  manager.OnServerVotesRequest(3);
+  EXPECT_EQ(transport->sentUrls().back(), url("get_votes&id=3"));
+  answerOldest(R"({"STATUS":"OK","VOTES":{"duca":5,"nobody":7,"g3b":2}})");
+  EXPECT_EQ(data->VotingGroup[0].Element[0].Result, 5);
+  EXPECT_EQ(data->VotingGroup[3].Element[0].Result, 5);
+  EXPECT_EQ(data->VotingGroup[3].Element[1].Result, 2);
+  EXPECT_EQ(data->VotingGroup[0].Element[1].Result, 9) << "a key that is not in the answer keeps its count";
+
+  for (const char* unchanged : {R"({"STATUS":"OK"})", R"({"STATUS":"OK","VOTES":{"duca":"6"}})",
+                                R"({"STATUS":"OK","VOTES":[["duca",6]]})", R"({"STATUS":"NO","VOTES":{"duca":6}})"}) {
+    SCOPED_TRACE(unchanged);
+    ScopedLogCapture quiet;
+    manager.OnServerVotesRequest(0);
+    answerOldest(unchanged);
+    EXPECT_EQ(data->VotingGroup[0].Element[0].Result, 5);
+  }
+  EXPECT_TRUE(raised.empty());
+}
+
+struct Operation {
+  const char* name;
+  std::function<void(ServerManager&)> call;
+  std::string query;
+};
+
+TEST_F(ServerManagerTest, EveryOperationSendsItsQueryAndIgnoresItsAnswer) {
+  const Operation operations[] = {
+      {"add clue", [](ServerManager& m) { m.OnServerItemAcquired(7); }, "add_to_set&value=7"},
+      {"add clue, negative", [](ServerManager& m) { m.OnServerItemAcquired(-12); }, "add_to_set&value=-12"},
+      {"vote", [](ServerManager& m) { m.OnServerVoteForName("voto1_duca"); }, "increment_data&key=voto1_duca"},
+      {"write status", [](ServerManager& m) { m.OnServerChangeStatus("VOTING1"); }, "send_data&key=STATUS&value=VOTING1"},
+      {"set wait flag", [](ServerManager& m) { m.OnServerStartWaitingForAudio(); }, "set_wait_yes"},
+      {"clear wait flag", [](ServerManager& m) { m.OnServerStopWaitingForAudio(); }, "set_wait_no"},
+      {"reset", [](ServerManager& m) { m.OnServerReset(); }, "reset"},
+      {"add all clues", [](ServerManager& m) { m.OnServerAddAllItems(); }, "set_all_items"},
+  };
+  const std::string everything = R"({"STATUS":"OK","VALUE":"VOTING1","ITEMS":[1,2],"WAIT":"YES","VOTES":{"duca":3}})";
+  for (const auto& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    operation.call(manager);
+    EXPECT_EQ(transport->sentUrls().back(), url(operation.query));
+    answerOldest(everything);
+    EXPECT_EQ(data->ServerStatus, ServerStatus::NotStarted);
+    EXPECT_TRUE(data->InvestigationItems.empty());
+    EXPECT_FALSE(data->Wait);
+    EXPECT_EQ(data->VotingGroup[0].Element[0].Result, 0);
+  }
+  EXPECT_TRUE(raised.empty());
+  EXPECT_EQ(transport->sentCount(), std::size(operations)) << "nothing merged, nothing extra";
+}
+
+TEST_F(ServerManagerTest, AFreeFormRequestGoesOutAsGivenAndIsReadAsAStatusAnswer) {
+  manager.OnServerRequest("http://elsewhere.test/server/index.php?inv_result");
+  manager.OnServerRequest("http://elsewhere.test/server/index.php?inv_result");
+  EXPECT_EQ(transport->sentUrls(), std::vector<std::string>(2, "http://elsewhere.test/server/index.php?inv_result"));
+  answerOldest(R"({"STATUS":"OK","ITEMS":[1]})");
+  answerOldest(R"({"STATUS":"OK"})");
+  EXPECT_EQ(data->ServerStatus, ServerStatus::Error);
+  EXPECT_EQ(raised, std::vector<std::string>{"StatusChanged"});
+}
+
+TEST_F(ServerManagerTest, AnswersArrivingAfterTheManagerIsGoneAreDropped) {
+  manager.OnServerStatusRequest();
+  manager.OnServerItemsRequest();
+  world.destroy(manager.object());
+  world.advance(0.01);
+  transport->answerOk(0, R"({"STATUS":"OK","VALUE":"VOTING1"})");
+  transport->answerOk(0, R"({"STATUS":"OK","ITEMS":[4]})");
+  world.advance(0.01);
+  EXPECT_EQ(data->ServerStatus, ServerStatus::NotStarted);
+  EXPECT_TRUE(data->InvestigationItems.empty());
+  EXPECT_EQ(raised, std::vector<std::string>{"StartLoading"});
+}
+
+TEST_F(ServerManagerTest, AnErrorInAListenerEndsOnlyThatRequest) {
+  auto& thrower = manager.object().addComponent<GameEventListener>();
+  thrower.Event = manager.OnServerStatusChanged;
+  thrower.setEnabled(false);
+  thrower.setEnabled(true);
+  thrower.Response.add([] { throw std::runtime_error("listener broke"); });
+  ScopedLogCapture log;
+  manager.OnServerStatusRequest();
+  answerOldest(R"({"STATUS":"OK","VALUE":"VOTING1"})");
+  EXPECT_TRUE(log->contains(LogLevel::Error, "listener broke"));
+  EXPECT_EQ(data->ServerStatus, ServerStatus::Voting1);
+  EXPECT_EQ(client.inFlight(), 0u);
+  manager.OnServerStatusRequest();
+  EXPECT_EQ(transport->sentCount(), 2u);
+}
+
+TEST(ServerManagerSetup, WithoutAnHttpClientEveryRequestFailsWithAnError) {
+  World world;
+  auto& manager = world.createObject("ServerManager").addComponent<ServerManager>();
+  manager.PollOnStart = false;
+  manager.ServerData = std::make_shared<ServerData>();
+  manager.OnServerRequestError = std::make_shared<GameEvent>();
+  int errors = 0;
+  auto& listener = manager.object().addComponent<GameEventListener>();
+  listener.Event = manager.OnServerRequestError;
+  listener.setEnabled(false);
+  listener.setEnabled(true);
+  listener.Response.add([&] { ++errors; });
+  ScopedLogCapture log;
+  manager.OnServerStatusRequest();
+  EXPECT_EQ(errors, 1);
+  EXPECT_TRUE(log->contains(LogLevel::Error, "no HTTP client"));
+}
+
+TEST_F(ServerManagerTest, WithoutShowStateAnAnswerIsReportedNotApplied) {
+  manager.ServerData = nullptr;
+  ScopedLogCapture log;
+  manager.OnServerItemsRequest();
+  answerOldest(R"({"STATUS":"OK","ITEMS":[1]})");
+  EXPECT_TRUE(log->contains(LogLevel::Error, "no ServerData"));
+  EXPECT_EQ(raised, (std::vector<std::string>{"StartLoading", "EndLoading"}));
+}
+
+}  // namespace
+}  // namespace zv
