@@ -1,0 +1,43 @@
+#pragma once
+#include <any>
+
+#include "app/GameScreen.h"
+#include "app/GameScreens.h"
+#include "app/ModalScreen.h"
+#include "app/Singleton.h"
+#include "engine/Ref.h"
+#include "ui/UiEvent.h"
+
+namespace zv {
+
+class Object;
+
+// Shows one screen at a time and opens modals above it, cloning them from the asset store's
+// "GameScreens/<name>" and "ModalScreens/<name>" templates under canvasRoot. When woken it asks for
+// 60 frames a second and shows StartScreen, so a scene sets StartScreen and canvasRoot while it is
+// being built (inside a World::ConstructionScope, as World::loadScene does).
+// A missing template, or a clone without the screen or modal component, is logged and the change
+// is abandoned: the screen that was shown stays shown.
+class ScreenManager : public Singleton<ScreenManager> {
+ public:
+  GameScreens StartScreen = GameScreens::StartScreen;
+  Ref<Object> canvasRoot;
+  // (previous, new) at each change away from an existing screen.
+  UiEvent<GameScreens, GameScreens> OnChangeScreen;
+  GameScreens previousScreen = GameScreens::StartScreen;
+  Ref<GameScreen> currentScreen;
+  Ref<ModalScreen> currentModal;
+
+  void ChangeScreen(GameScreens newOne);
+  void OpenModal(ModalScreens modal, std::any data = {});
+  void DismissModal(bool alsoDestroy = true);
+
+ protected:
+  void Awake() override;
+
+ private:
+  void transitionStep(GameScreens newOne, const Ref<GameScreen>& leaving);
+  Object* cloneUnderRoot(const std::string& templatePath);
+};
+
+}  // namespace zv
