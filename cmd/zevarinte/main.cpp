@@ -1,0 +1,37 @@
+// zevarinte: the show's tools, one subcommand each.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Gallery.h"
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  int (*run)(const std::vector<std::string>& args);
+  std::string_view usage;
+};
+
+constexpr Command commands[] = {
+    {"gallery", zv::runGallery, "gallery --out FILE.png | --window   one screen of every UI element"},
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: zevarinte COMMAND [options]\n");
+  for (const auto& command : commands) std::fprintf(stderr, "  zevarinte %.*s\n", int(command.usage.size()), command.usage.data());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string_view name = argv[1];
+  for (const auto& command : commands) {
+    if (command.name == name) return command.run(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  std::fprintf(stderr, "zevarinte: unknown command '%s'\n", argv[1]);
+  return usage();
+}
