@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "showserver/HostPort.h"
 #include "showserver/HttpServer.h"
 #include "showserver/JournalStore.h"
 #include "showserver/MemoryStore.h"
@@ -71,7 +72,14 @@ int run(const ServerOptions& options) {
   auto store = openStore(options);
   ShowService service(*store, voting);
   unsigned threads = options.threads ? options.threads : usableCores();
-  HttpServer server(service, operators, resolve(options), threads);
+  std::unique_ptr<HttpServer> listening;
+  try {
+    listening = std::make_unique<HttpServer>(service, operators, resolve(options), threads);
+  } catch (const boost::system::system_error& error) {
+    throw std::runtime_error("cannot listen on " + HostPort{options.host, {}}.urlHost() + ":" +
+                             std::to_string(options.port) + ": " + error.code().message());
+  }
+  HttpServer& server = *listening;
 
   auto endpoint = server.endpoint();
   std::string host = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
