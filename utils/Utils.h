@@ -22,6 +22,8 @@
 
 namespace zv {
 
+class Image;
+class Texture;
 class World;
 
 // General helpers any code may call without owning a component. Static members only.
@@ -71,6 +73,45 @@ class Utils {
   // While blocked, a press only logs.
   static void setBackButtonBlocked(bool blocked) { BackButtonBlocked = blocked; }
   static bool isBackButtonBlocked() { return BackButtonBlocked; }
+
+  // ---- Image download and disk cache ----------------------------------------------------------
+  // Downloaded pictures are kept under persistentDataPath()/imgcache as "c_" + md5 of the address
+  // without its query + the address's extension, encoded as PNG, with a ".ipmeta" file holding the
+  // query text the picture was fetched with; a differing query downloads again.
+
+  using Bytes = std::vector<std::uint8_t>;
+  // Gets the picture, or null when none could be had.
+  using CompletionHandler = std::function<void(std::shared_ptr<Texture>)>;
+
+  // Joins the parts of cache paths.
+  static std::string separator;
+  // The video service whose links GetThumbUrlFromYoutubeUrl reads.
+  static std::string videoShortLinkHost;
+  static std::string videoMainHost;
+  static std::string videoThumbnailHost;
+
+  // The app's persistent data folder: the companion app's user data folder unless set.
+  static std::string persistentDataPath();
+  static void setPersistentDataPath(std::optional<std::string> path);
+
+  // Shows the picture at imageURI in the image, later; when none can be had, the packaged picture
+  // "Textures/QuestionImages/" + imageURI. Nothing happens once the image has been destroyed.
+  static void LoadImage(Ref<Image> destinationImage, std::string imageURI, Action OnLoaded = {});
+  // A cached picture reaches the handler at once, a downloaded one when its download completes.
+  static void fetchCachedImageFromUrl(std::string url, CompletionHandler completionHandler, std::int32_t width = 50,
+                                      std::int32_t height = 50);
+  // The download routine, not started. It hands over the picture (null on a failed request or a
+  // GIF), then caches it at filename (when given) with cacheMeta in its meta file.
+  static Routine fetchImageFromUrl(std::string url, CompletionHandler completionHandler, std::string filename = "",
+                                   std::string cacheMeta = "");
+  // 32 lower-case hexadecimal digits.
+  static std::string md5(std::string_view input);
+  // None when there is no such file; std::system_error when it cannot be opened.
+  static std::optional<Bytes> ReadAllBytes(const std::string& filePath);
+  // Replaces the file, creating its folder; none only logs a warning. std::system_error on failure.
+  static void WriteAllBytes(const std::string& filePath, const std::optional<Bytes>& b);
+  // The thumbnail address of a video link, or none when url is not exactly such a link.
+  static std::optional<std::string> GetThumbUrlFromYoutubeUrl(std::string_view url);
 
   // ---- Formatting and conversions ---------------------------------------------------------------
   // Texts here are UTF-16 (see utils/Utf16.h to convert). Functions that read numbers throw
@@ -135,6 +176,9 @@ class Utils {
   static Routine _WaitFrameCall(Action act, std::int32_t frame);
   static Routine _IntervalCall(std::int32_t num, IntervalAction act, float intervalSeconds);
   static Component& launcherOrCaller(const Ref<Component>& launcher);
+  // The world of the carrier: the invoker's, else the one given to setWorld.
+  static World& utilsWorld();
+  static bool _CheckCacheMeta(const std::string& fmeta, std::string_view cacheCheck);
 
   static std::map<std::int32_t, bool> intervals;
   static std::int32_t intervalCoroutines;

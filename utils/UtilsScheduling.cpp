@@ -44,6 +44,11 @@ void Utils::setWorld(World& world) {
   currentWorldToken = token;
 }
 
+World& Utils::utilsWorld() {
+  if (invoker) return invoker->world();
+  return liveWorld();
+}
+
 Component& Utils::getCaller() {
   if (invoker) return *invoker;
   World& world = liveWorld();
