@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/Protocol.h"
 #include "showserver/MemoryStore.h"
 #include "showserver/OperationTable.h"
 #include "showserver/ServerLog.h"
@@ -70,6 +71,22 @@ TEST_F(ShowServiceTest, ShowRunsThroughEveryOperation) {
   EXPECT_EQ(askJson("get_value&key=STATUS")["VALUE"], "NOT_STARTED");
   EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED"), json({{"STATUS", "OK"}, {"ITEMS", json::array()}, {"WAIT", "NO"}}));
   EXPECT_EQ(askJson("get_votes&id=0")["VOTES"], json({{"a0", 0}, {"b0", 0}}));
+}
+
+// The clients build their queries from the shared vocabulary; each one must be understood.
+TEST_F(ShowServiceTest, EveryQueryTheClientsSendIsAnswered) {
+  namespace p = protocol;
+  const std::string queries[] = {
+      std::string(p::kStatusQuery),       std::string(p::kItemsQuery),    std::string(p::kAddClueQuery) + "7",
+      std::string(p::kVoteCountsQuery) + "1", std::string(p::kVoteQuery) + "a1", std::string(p::kWriteStatusQuery) + "VOTING2",
+      std::string(p::kSetWaitQuery),      std::string(p::kClearWaitQuery), std::string(p::kAddAllCluesQuery),
+      std::string(p::kInvestigationResultQuery), std::string(p::kResetQuery),
+  };
+  for (const auto& query : queries) {
+    Answer answer = ask(query);
+    EXPECT_EQ(answer.httpStatus, 200u) << query;
+    EXPECT_EQ(json::parse(answer.body)["STATUS"], p::kOk) << query;
+  }
 }
 
 TEST_F(ShowServiceTest, BadInputIsAnErrorAndChangesNothing) {
