@@ -1,0 +1,63 @@
+#include "ConsoleOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/AssetStore.h"
+#include "shared/VotingFile.h"
+
+namespace zv {
+namespace {
+
+double number(const std::string& flag, const std::string& text, double minimum) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < minimum) {
+    throw std::invalid_argument(flag + " needs a number of at least " + std::to_string(static_cast<int>(minimum)) +
+                                ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+}  // namespace
+
+const char* ConsoleOptions::usage() {
+  return "usage: zevarinte-console --server URL [--cues FILE] [--track FILE] [--voting FILE] [--screenshot FILE]\n"
+         "       zevarinte-console --headless --server URL [--cues FILE] [--voting FILE] [--track FILE]\n"
+         "                         [--play] [--seek SECONDS] [--time-scale X] [--run-for SECONDS]\n"
+         "       zevarinte-console --check-cues FILE\n"
+         "       zevarinte-console --print-cues FILE\n"
+         "The server URL ends in /server/index.php; $ZEVARINTE_SERVER_URL is used when --server is absent.\n"
+         "Window keys: space plays or pauses; clicking a cue block seeks to its start.\n";
+}
+
+ConsoleOptions ConsoleOptions::parse(const std::vector<std::string>& args) {
+  ConsoleOptions options;
+  options.cues = AssetStore::defaultRoot() / "show" / "cues.json";
+  options.voting = defaultVotingFile();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
+      return args[++i];
+    };
+    if (flag == "--server") options.server = value();
+    else if (flag == "--cues") options.cues = value();
+    else if (flag == "--track") options.track = value();
+    else if (flag == "--voting") options.voting = value();
+    else if (flag == "--headless") options.headless = true;
+    else if (flag == "--play") options.play = true;
+    else if (flag == "--seek") options.seek = number(flag, value(), 0);
+    else if (flag == "--time-scale") options.timeScale = number(flag, value(), 0);
+    else if (flag == "--run-for") options.runFor = number(flag, value(), 0);
+    else if (flag == "--screenshot") options.screenshot = value();
+    else if (flag == "--check-cues") options.checkCues = value();
+    else if (flag == "--print-cues") options.printCues = value();
+    else if (flag == "--help" || flag == "-h") options.help = true;
+    else throw std::invalid_argument("unknown argument \"" + flag + "\"");
+  }
+  return options;
+}
+
+}  // namespace zv

@@ -1,0 +1,30 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+// The command line of zevarinte-console.
+struct ConsoleOptions {
+  std::optional<std::string> server;
+  std::filesystem::path cues;
+  std::optional<std::filesystem::path> track;
+  std::filesystem::path voting;
+  bool headless = false;
+  bool play = false;
+  std::optional<double> seek;
+  double timeScale = 1.0;
+  std::optional<double> runFor;
+  std::optional<std::filesystem::path> screenshot;
+  std::optional<std::filesystem::path> checkCues;
+  std::optional<std::filesystem::path> printCues;
+  bool help = false;
+
+  // Throws std::invalid_argument with a message for the user.
+  static ConsoleOptions parse(const std::vector<std::string>& args);
+  static const char* usage();
+};
+
+}  // namespace zv

@@ -1,0 +1,225 @@
+// zevarinte-console: the operator's show console (window), its headless rehearsal mode, and the
+// cue sheet linter.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "ConsoleOptions.h"
+#include "console/ClockText.h"
+#include "console/ConsoleScene.h"
+#include "console/CueCheck.h"
+#include "console/PCAppManager.h"
+#include "console/Timecodes.h"
+#include "engine/FrameLoop.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/MixerAudioPlayer.h"
+#include "platform/audio/SilentAudioPlayer.h"
+#include "platform/http/HttpClient.h"
+#include "platform/sdl/SdlCanvas.h"
+#include "platform/sdl/SdlEventPump.h"
+#include "server/Globals.h"
+#include "shared/ServerData.h"
+#include "shared/VotingFile.h"
+#include "ui/EventSystem.h"
+#include "ui/UiRenderer.h"
+
+namespace zv {
+namespace {
+
+// Rehearsal log on standard output, each line stamped with the console's own clock.
+class StampedLogSink : public LogSink {
+ public:
+  explicit StampedLogSink(const World& world) : world_(world) {}
+  void write(const LogEntry& entry) override {
+    std::printf("[%s] %s%s\n", formatClock(world_.time()).c_str(),
+                entry.level == LogLevel::Info ? "" : (std::string(toString(entry.level)) + ": ").c_str(),
+                entry.message.c_str());
+    std::fflush(stdout);
+  }
+
+ private:
+  const World& world_;
+};
+
+int checkCuesCommand(const std::filesystem::path& file) {
+  std::shared_ptr<Timecodes> sheet;
+  try {
+    sheet = Timecodes::fromFile(file);
+  } catch (const std::exception& e) {
+    std::printf("error: %s\n", e.what());
+    return 1;
+  }
+  int errors = 0;
+  for (const auto& problem : checkCues(*sheet)) {
+    std::printf("%s\n", describe(problem, *sheet).c_str());
+    if (problem.severity == CueProblem::Severity::Error) ++errors;
+  }
+  std::printf("%s: %zu entries, %d error(s)\n", file.string().c_str(), sheet->Timecode.size(), errors);
+  return errors ? 1 : 0;
+}
+
+// One line a cue, tab-separated: start, end, status, marker (for scripts).
+int printCuesCommand(const std::filesystem::path& file) {
+  auto sheet = Timecodes::fromFile(file);
+  for (std::size_t i = 0; i + 1 < sheet->Timecode.size(); ++i) {
+    const auto& tc = sheet->Timecode[i];
+    std::printf("%d\t%d\t%s\t%s\n", Timecodes::ToSeconds(tc), Timecodes::ToSeconds(sheet->Timecode[i + 1]),
+                tc.ServerStatus.c_str(), tc.MarkerName.c_str());
+  }
+  return 0;
+}
+
+// The console weighs option 0 against option 1 of groups 0, 1 and 3.
+std::shared_ptr<ServerData> loadShowState(const std::filesystem::path& voting) {
+  auto groups = loadVotingFile(voting);
+  for (std::size_t group : {0u, 1u, 3u}) {
+    if (group >= groups.size() || groups[group].Element.size() < 2) {
+      throw std::runtime_error("voting file " + voting.string() + ": vote group " + std::to_string(group) +
+                               " needs at least two options for the console");
+    }
+  }
+  return std::make_shared<ServerData>(std::move(groups));
+}
+
+std::filesystem::path demoTrack() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return exe.parent_path().parent_path() / "show" / "demo-track.ogg";
+}
+
+// The recording, or a silent track as long as the cue sheet when there is none.
+void prepareTrack(AudioPlayer& player, const ConsoleOptions& options, const Timecodes& sheet) {
+  std::optional<std::filesystem::path> track = options.track;
+  if (!track && std::filesystem::exists(demoTrack())) track = demoTrack();
+  if (track) {
+    if (!player.openTrack(*track)) throw std::runtime_error("the show track cannot be played");
+    Log::info("Show track " + track->string() + ", " + formatClock(player.trackLength()));
+    if (player.trackLength() + 0.5 < sheet.Duration()) {
+      Log::warning("The show track is shorter than the cue sheet (" + formatClock(sheet.Duration()) + ")");
+    }
+    return;
+  }
+  auto* silent = dynamic_cast<SilentAudioPlayer*>(&player);
+  if (!silent) throw std::runtime_error("no show track: pass --track FILE or run scripts/content/make-show-track.sh");
+  silent->setTrackLength(sheet.Duration());
+  Log::info("No show track: a silent track of " + formatClock(sheet.Duration()));
+}
+
+struct Show {
+  std::shared_ptr<Timecodes> sheet;
+  std::shared_ptr<ServerData> state;
+  std::shared_ptr<AudioClip> jingle;
+};
+
+Show loadShow(const ConsoleOptions& options, World& world) {
+  Show show{Timecodes::fromFile(options.cues), loadShowState(options.voting), world.assets().load<AudioClip>("Audio/Jingle")};
+  if (!show.jingle) Log::warning("No jingle at Audio/Jingle: new clues will play their audio only");
+  return show;
+}
+
+PCAppManager& startScene(World& world, const Show& show, std::shared_ptr<AudioPlayer> player, const ConsoleOptions& options) {
+  prepareTrack(*player, options, *show.sheet);
+  if (options.seek) player->setPosition(*options.seek);
+  auto& manager = buildConsoleScene(world, {show.sheet, show.state, player, show.jingle});
+  world.tick();  // start-up: timeline, first items query and first status
+  if (options.play) manager.Play();
+  return manager;
+}
+
+int runHeadless(const ConsoleOptions& options) {
+  World world;
+  auto sink = std::make_shared<StampedLogSink>(world);
+  Log::addSink(sink);
+  Log::setStderrEnabled(false);
+  HttpClient::installCurl(world);
+  Show show = loadShow(options, world);
+  auto player = std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
+  startScene(world, show, player, options);
+  FrameLoop::Options loop;
+  loop.timeScale = options.timeScale;
+  loop.runFor = options.runFor;
+  FrameLoop(world).run(loop);
+  Log::removeSink(sink);
+  return 0;
+}
+
+int screenshot(const ConsoleOptions& options) {
+  World world;
+  HttpClient::installCurl(world);
+  Show show = loadShow(options, world);
+  auto player = std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
+  auto& renderer = UiRenderer::install(world, SdlCanvas::offscreen(1920, 1080));
+  auto& manager = startScene(world, show, player, options);
+  // Give the server a moment to answer, so the picture shows its reachability and counts.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (!manager.serverLink().everAnswered && std::chrono::steady_clock::now() < deadline) {
+    world.advance(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  world.advance(1.0 / 60.0);
+  if (!renderer.saveScreenshot(*options.screenshot)) throw std::runtime_error("the screenshot cannot be written");
+  Log::info("Screenshot written to " + options.screenshot->string());
+  return 0;
+}
+
+std::shared_ptr<AudioPlayer> windowAudio(World& world) {
+  if (auto mixer = MixerAudioPlayer::create()) return std::shared_ptr<AudioPlayer>(std::move(mixer));
+  Log::warning("No audio device: the show runs silent on the console's clock");
+  return std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
+}
+
+int runWindow(const ConsoleOptions& options) {
+  World world(std::make_shared<RealClock>());
+  HttpClient::installCurl(world);
+  Show show = loadShow(options, world);
+  std::shared_ptr<SdlCanvas> canvas = SdlCanvas::openWindow("Zevarinte · console di regia", 1920, 1080);
+  if (!canvas) throw std::runtime_error("no window can be opened (use --headless or --screenshot without a display)");
+  UiRenderer::install(world, canvas);
+  auto& events = EventSystem::install(world);
+  auto pump = std::make_shared<SdlEventPump>(canvas.get());
+  events.setSource([pump] { return pump->poll(); });
+  auto& manager = startScene(world, show, windowAudio(world), options);
+  Ref<PCAppManager> console(manager);
+  events.onKeyDown.add([console](const InputEvent& event) {
+    if (event.key == Key::Space && console) console->TogglePlayPause();
+  });
+  FrameLoop(world).run();
+  return 0;
+}
+
+int run(const ConsoleOptions& options) {
+  if (options.help) {
+    std::fputs(ConsoleOptions::usage(), stdout);
+    return 0;
+  }
+  if (options.checkCues) return checkCuesCommand(*options.checkCues);
+  if (options.printCues) return printCuesCommand(*options.printCues);
+  if (options.server) {
+    if (auto why = Globals::checkServerUrl(*options.server)) throw std::invalid_argument("--server: " + *why);
+    Globals::SERVER_URL = *options.server;
+  }
+  if (options.screenshot) return screenshot(options);
+  return options.headless ? runHeadless(options) : runWindow(options);
+}
+
+}  // namespace
+}  // namespace zv
+
+int main(int argc, char** argv) {
+  try {
+    return zv::run(zv::ConsoleOptions::parse(std::vector<std::string>(argv + 1, argv + argc)));
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "zevarinte-console: %s\n%s", e.what(), zv::ConsoleOptions::usage());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zevarinte-console: %s\n", e.what());
+    return 1;
+  }
+}

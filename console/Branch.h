@@ -1,0 +1,57 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace zv {
+
+// Where the console jumps within the show track.
+enum class Branch : std::int32_t {
+  FirstBranchDuca = 0,
+  FirstBranchRigoletto = 1,
+  SecondBranchDuca = 2,
+  SecondBranchRigoletto = 3,
+  PleaDuca = 4,
+  PleaRigoletto = 5,
+  Tolvane = 6,
+};
+
+struct BranchTime {
+  Branch branch;
+  float seconds;
+  std::string_view name;
+};
+
+// The recording's layout: the Rigoletto side's sections, then the shared final section (also
+// reached from the end of the Duca side), the end of the show, then the Duca side's sections.
+inline constexpr std::array<BranchTime, 7> kBranchTimes{{
+    {Branch::FirstBranchDuca, 3353.5f, "FirstBranchDuca"},
+    {Branch::FirstBranchRigoletto, 1299.01f, "FirstBranchRigoletto"},
+    {Branch::SecondBranchDuca, 4060.3f, "SecondBranchDuca"},
+    {Branch::SecondBranchRigoletto, 1882.0f, "SecondBranchRigoletto"},
+    {Branch::PleaDuca, 4843.8f, "PleaDuca"},
+    {Branch::PleaRigoletto, 2611.9f, "PleaRigoletto"},
+    {Branch::Tolvane, 3006.0f, "Tolvane"},
+}};
+
+// The end of the Duca side's last section: from here the show goes on at Tolvane.
+inline constexpr float kEndOfLastSection = 5231.0f;
+// Playing into this window (both ends included) stops the show.
+inline constexpr float kStopWindowStart = 3352.0f;
+inline constexpr float kStopWindowEnd = 3353.0f;
+
+// The three votes that branch the show: status, vote group, and the branches for each side.
+struct BranchingVote {
+  std::string_view status;
+  int group;
+  Branch duca;
+  Branch rigoletto;
+};
+
+inline constexpr std::array<BranchingVote, 3> kBranchingVotes{{
+    {"VOTING1", 0, Branch::FirstBranchDuca, Branch::FirstBranchRigoletto},
+    {"VOTING2", 1, Branch::SecondBranchDuca, Branch::SecondBranchRigoletto},
+    {"VOTING4", 3, Branch::PleaDuca, Branch::PleaRigoletto},
+}};
+
+}  // namespace zv

@@ -1,0 +1,96 @@
+#include "console/ConsoleStatusPanel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "console/ClockText.h"
+#include "console/ConsoleColors.h"
+#include "console/PCAppManager.h"
+#include "engine/Object.h"
+#include "engine/World.h"
+#include "ui/Image.h"
+#include "ui/RectTransform.h"
+#include "ui/Text.h"
+
+namespace zv {
+namespace {
+
+constexpr float kNarrowestNamedBlock = 70.0f;
+
+std::string wallClock() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+void ConsoleStatusPanel::Update() {
+  if (!manager || !manager->Timecodes) return;
+  const auto& sheet = *manager->Timecodes;
+  if (statusLabel) statusLabel->text = manager->ServerStatusBasedOnTime();
+  if (cueLabel) {
+    auto cue = manager->currentCue();
+    cueLabel->text = cue ? sheet.Timecode[*cue].MarkerName : "(tra due cue)";
+  }
+  if (positionLabel) {
+    positionLabel->text = formatClock(manager->GetClipTime()) + " / " + formatClock(sheet.Duration());
+  }
+  if (clockLabel) clockLabel->text = wallClock();
+  if (jingleLabel) jingleLabel->text = manager->isPlayingClueAcquiredSound ? "Jingle in corso: telefoni in attesa" : "";
+  if (itemsLabel) itemsLabel->text = "Prove raccolte: " + std::to_string(manager->InvestigationItems.size());
+  updateServer();
+  updateTimeline();
+}
+
+void ConsoleStatusPanel::updateServer() {
+  const auto& link = manager->serverLink();
+  if (serverLabel) {
+    if (!link.everAnswered) {
+      serverLabel->text = "Server: in attesa di risposta";
+    } else {
+      serverLabel->text = std::string(link.reachable ? "Server raggiungibile" : "Server NON raggiungibile") +
+                          " da " + formatClock(world().time() - link.lastChange);
+    }
+  }
+  if (serverLight) {
+    serverLight->color = !link.everAnswered ? ConsoleColors::dim : link.reachable ? ConsoleColors::good : ConsoleColors::bad;
+  }
+}
+
+void ConsoleStatusPanel::updateTimeline() {
+  const auto& sheet = *manager->Timecodes;
+  const float duration = static_cast<float>(sheet.Duration());
+  if (playhead && duration > 0.0f) {
+    const float x = std::clamp(manager->GetClipTime() / duration, 0.0f, 1.0f);
+    playhead->anchorMin = {x, 0.0f};
+    playhead->anchorMax = {x, 1.0f};
+  }
+  // Blocks stand first among the container's children, in reverse cue order.
+  if (!manager->TimelineGO || sheet.Timecode.size() < 2) return;
+  const std::size_t blocks = sheet.Timecode.size() - 1;
+  const auto current = manager->currentCue();
+  Object& timeline = *manager->TimelineGO;
+  const float width = timeline.getComponent<RectTransform>() ? timeline.getComponent<RectTransform>()->rect().width : 0.0f;
+  for (std::size_t j = 0; j < blocks && j < timeline.childCount(); ++j) {
+    const std::size_t cue = blocks - 1 - j;
+    Object& block = *timeline.child(j);
+    // A name that cannot fit would spill over its neighbours; the cue panel names it when it plays.
+    if (auto* rect = block.getComponent<RectTransform>(); rect && block.childCount() > 0) {
+      block.child(0)->setActive((rect->anchorMax.x - rect->anchorMin.x) * width >= kNarrowestNamedBlock);
+    }
+    auto* image = block.getComponent<Image>();
+    if (!image) continue;
+    Color color = ConsoleColors::forStatus(sheet.Timecode[cue].ServerStatus);
+    image->color = current == cue ? Color{std::min(1.0f, color.r * 1.6f + 0.15f), std::min(1.0f, color.g * 1.6f + 0.15f),
+                                          std::min(1.0f, color.b * 1.6f + 0.15f), 1.0f}
+                                  : color;
+  }
+}
+
+}  // namespace zv

@@ -1,0 +1,37 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace zv {
+
+class Image;
+class Object;
+class PCAppManager;
+class RectTransform;
+class Text;
+
+// What an operator reads at a glance besides the transport: the derived status, the cue under the
+// play position, position and length, the server's reachability, the wall clock, a running jingle,
+// and the current cue's block lit on the timeline.
+class ConsoleStatusPanel : public Component {
+ public:
+  Ref<PCAppManager> manager;
+  Ref<Text> statusLabel;
+  Ref<Text> cueLabel;
+  Ref<Text> positionLabel;
+  Ref<Text> serverLabel;
+  Ref<Image> serverLight;
+  Ref<Text> clockLabel;
+  Ref<Text> jingleLabel;
+  Ref<Text> itemsLabel;
+  Ref<RectTransform> playhead;
+
+ protected:
+  void Update() override;
+
+ private:
+  void updateServer();
+  void updateTimeline();
+};
+
+}  // namespace zv

@@ -1,0 +1,107 @@
+#include "console/CueCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/Branch.h"
+#include "console/ClockText.h"
+#include "console/Timecodes.h"
+#include "server/Protocol.h"
+
+namespace zv {
+namespace {
+
+using Severity = CueProblem::Severity;
+
+bool isBranchingVote(const std::string& status) {
+  return std::any_of(kBranchingVotes.begin(), kBranchingVotes.end(),
+                     [&](const BranchingVote& vote) { return vote.status == status; });
+}
+
+std::string seconds(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", value);
+  return text;
+}
+
+void checkOrder(const Timecodes& sheet, std::vector<CueProblem>& problems) {
+  for (std::size_t i = 1; i < sheet.Timecode.size(); ++i) {
+    const auto previous = Timecodes::ToSeconds(sheet.Timecode[i - 1]);
+    const auto start = Timecodes::ToSeconds(sheet.Timecode[i]);
+    if (start < previous) {
+      problems.push_back({Severity::Error, i,
+                          "starts before the entry ahead of it (" + formatClock(previous) +
+                              "): entries must be in order of time"});
+    } else if (start == previous && i + 1 < sheet.Timecode.size()) {
+      problems.push_back({Severity::Warning, i - 1, "lasts no time: the next entry starts at the same moment"});
+    }
+  }
+}
+
+void checkStatuses(const Timecodes& sheet, std::vector<CueProblem>& problems) {
+  // The end mark's status is never used.
+  for (std::size_t i = 0; i + 1 < sheet.Timecode.size(); ++i) {
+    const auto& status = sheet.Timecode[i].ServerStatus;
+    if (!protocol::IsStatusString(status)) {
+      problems.push_back({Severity::Error, i,
+                          "\"" + status + "\" is not a show status (NOT_STARTED, IN_PROGRESS, VOTING1 to VOTING5, "
+                                          "INVESTIGATION1, INVESTIGATION2, OK, ERROR)"});
+    }
+  }
+}
+
+void checkVotes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
+  const auto last = sheet.Timecode.size() - 1;
+  for (std::size_t i = 0; i < last; ++i) {
+    if (!isBranchingVote(sheet.Timecode[i].ServerStatus)) continue;
+    if (i + 1 == last) {
+      problems.push_back({Severity::Error, i, "the vote runs into the end of the timeline: it needs an \"OK\" cue after it, or the show never branches"});
+    } else if (sheet.Timecode[i + 1].ServerStatus != "OK") {
+      problems.push_back({Severity::Error, i,
+                          "the vote is followed by \"" + sheet.Timecode[i + 1].ServerStatus +
+                              "\", not by an \"OK\" cue: the show never branches"});
+    }
+  }
+}
+
+void checkBranchTimes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
+  for (const auto& branch : kBranchTimes) {
+    if (!sheet.cueAt(branch.seconds)) {
+      problems.push_back({Severity::Error, std::nullopt,
+                          "branch " + std::string(branch.name) + " at " + seconds(branch.seconds) + " (" +
+                              formatClock(branch.seconds) + ") falls into no cue"});
+    }
+  }
+  if (static_cast<float>(sheet.Duration()) < kEndOfLastSection) {
+    problems.push_back({Severity::Warning, sheet.Timecode.size() - 1,
+                        "the timeline ends before " + seconds(kEndOfLastSection) +
+                            ", where the Duca side's last section hands over to the final: that jump never happens"});
+  }
+}
+
+}  // namespace
+
+std::vector<CueProblem> checkCues(const Timecodes& sheet) {
+  std::vector<CueProblem> problems;
+  if (sheet.Timecode.empty()) {
+    problems.push_back({Severity::Error, std::nullopt, "the cue sheet has no entries"});
+    return problems;
+  }
+  checkOrder(sheet, problems);
+  checkStatuses(sheet, problems);
+  checkVotes(sheet, problems);
+  checkBranchTimes(sheet, problems);
+  return problems;
+}
+
+std::string describe(const CueProblem& problem, const Timecodes& sheet) {
+  std::string text = problem.severity == Severity::Error ? "error: " : "warning: ";
+  if (problem.entry && *problem.entry < sheet.Timecode.size()) {
+    const auto& tc = sheet.Timecode[*problem.entry];
+    text += "entry " + std::to_string(*problem.entry + 1) + " \"" + tc.MarkerName + "\" (" +
+            formatClock(Timecodes::ToSeconds(tc)) + ", " + tc.ServerStatus + "): ";
+  }
+  return text + problem.message;
+}
+
+}  // namespace zv

@@ -1,0 +1,326 @@
+#include "console/PCAppManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Waits.h"
+#include "engine/World.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioPlayer.h"
+#include "platform/http/HttpClient.h"
+#include "server/Globals.h"
+#include "server/Protocol.h"
+#include "ui/Button.h"
+#include "ui/RectTransform.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+
+namespace zv {
+namespace {
+
+void raise(const std::shared_ptr<GameEvent>& channel) {
+  if (channel) channel->Raise();
+}
+
+bool isInvestigation(const std::optional<std::string>& status) {
+  return status == "INVESTIGATION1" || status == "INVESTIGATION2";
+}
+
+std::string secondsText(float seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", seconds);
+  return text;
+}
+
+// Rows of the vote display, top to bottom: the groups of VOTING1, VOTING2 and VOTING4.
+constexpr int kGroupOfRow[] = {0, 1, 3};
+
+}  // namespace
+
+void PCAppManager::Awake() { Instance = this; }
+
+void PCAppManager::Start() {
+  for (const auto& branch : kBranchTimes) Branches[branch.branch] = branch.seconds;
+  if (Slider) Slider->setValueWithoutNotify(0.0f);
+  isPlayingClueAcquiredSound = false;
+  IsSliderUpdating = true;
+  MakeTimelineElements();
+  if (ShowAudioPlayer) ShowAudioPlayer->pause();
+  startRoutine(Poll());
+  startRoutine(SendServerData());
+}
+
+void PCAppManager::Update() {
+  const bool playing = ShowAudioPlayer && ShowAudioPlayer->isPlaying();
+  if (PlayButton) {
+    PlayButton->interactable = !playing;
+    PlayButton->refreshTint();
+  }
+  if (PauseButton) {
+    PauseButton->interactable = playing;
+    PauseButton->refreshTint();
+  }
+  if (IsSliderUpdating) SetSliderBasedOnTime();
+  UpdateScoreValues();
+  ApplyEndOfTrackRules();
+}
+
+// Transport.
+
+float PCAppManager::GetClipTime() const {
+  return ShowAudioPlayer ? static_cast<float>(ShowAudioPlayer->position()) : 0.0f;
+}
+
+void PCAppManager::SetClipTime(float t) {
+  if (ShowAudioPlayer) ShowAudioPlayer->setPosition(t);
+}
+
+void PCAppManager::SetClipPercentage(float p) {
+  if (Timecodes) SetClipTime(static_cast<float>(Timecodes->Duration()) * p);
+}
+
+void PCAppManager::SetClipPercentageBasedOnSliderValue() {
+  if (Slider) SetClipPercentage(Slider->value());
+}
+
+void PCAppManager::SetSliderAndClipTime(float t) {
+  if (Slider && Timecodes && Timecodes->Duration() > 0) {
+    Slider->setValueWithoutNotify(t / static_cast<float>(Timecodes->Duration()));
+  }
+  SetClipTime(t);
+}
+
+void PCAppManager::SetSliderBasedOnTime() {
+  if (Slider && Timecodes && Timecodes->Duration() > 0) {
+    Slider->setValueWithoutNotify(GetClipTime() / static_cast<float>(Timecodes->Duration()));
+  }
+}
+
+void PCAppManager::RewindNSeconds(int s) { SetClipTime(GetClipTime() - static_cast<float>(s)); }
+
+void PCAppManager::SetSliderUpdatingValue(bool v) { IsSliderUpdating = v; }
+
+void PCAppManager::Play() {
+  if (ShowAudioPlayer) ShowAudioPlayer->play();
+}
+
+void PCAppManager::Pause() {
+  if (ShowAudioPlayer) ShowAudioPlayer->pause();
+}
+
+void PCAppManager::TogglePlayPause() {
+  if (ShowAudioPlayer && ShowAudioPlayer->isPlaying()) {
+    Pause();
+  } else {
+    Play();
+  }
+}
+
+// Timeline.
+
+void PCAppManager::MakeTimelineElements() {
+  if (!Timecodes || Timecodes->Duration() <= 0) {
+    Log::error("The console has no usable cue sheet: no timeline");
+    return;
+  }
+  const auto duration = static_cast<float>(Timecodes->Duration());
+  const auto& cues = Timecodes->Timecode;
+  for (std::size_t i = 0; i + 1 < cues.size(); ++i) {
+    const float start = static_cast<float>(Timecodes::ToSeconds(cues[i])) / duration;
+    const float end = static_cast<float>(Timecodes::ToSeconds(cues[i + 1])) / duration;
+    MakeTimelineElement(cues[i], start, end, cues[i].MarkerName);
+  }
+}
+
+void PCAppManager::MakeTimelineElement(const Timecode& tc, float start, float end, const std::string& name) {
+  if (!TimelineGO) return;
+  Object* block = world().instantiate(TimelineElementGO, TimelineGO.get());
+  if (!block) return;
+  if (auto* rect = block->getComponent<RectTransform>()) {
+    rect->anchorMin = {start, 0.0f};
+    rect->anchorMax = {end, 1.0f};
+  }
+  if (block->childCount() > 0) {
+    if (auto* label = block->child(0)->getComponent<Text>()) label->text = name;
+  }
+  block->setAsFirstSibling();
+  if (auto* button = block->getComponent<Button>()) {
+    const auto seconds = static_cast<float>(Timecodes::ToSeconds(tc));
+    Ref<PCAppManager> self(this);
+    button->onClick.add([self, seconds] {
+      if (self) self->SetSliderAndClipTime(seconds);
+    });
+  }
+}
+
+// Status and branching.
+
+std::string PCAppManager::ServerStatusBasedOnTime() const {
+  if (!Timecodes) return "OK";
+  auto cue = Timecodes->cueAt([this] { return GetClipTime(); });
+  return cue ? Timecodes->Timecode[*cue].ServerStatus : "OK";
+}
+
+std::optional<std::size_t> PCAppManager::currentCue() const {
+  if (!Timecodes) return std::nullopt;
+  return Timecodes->cueAt(GetClipTime());
+}
+
+bool PCAppManager::ducaWins(int group) const {
+  // A missing group or option counts as no votes: the tie goes to Rigoletto.
+  if (!ServerData || group >= static_cast<int>(ServerData->VotingGroup.size())) return false;
+  const auto& options = ServerData->VotingGroup[static_cast<std::size_t>(group)].Element;
+  return options.size() >= 2 && options[0].Result > options[1].Result;
+}
+
+bool PCAppManager::FirstVoteDucaWins() const { return ducaWins(0); }
+bool PCAppManager::SecondVoteDucaWins() const { return ducaWins(1); }
+bool PCAppManager::ThirdVoteDucaWins() const { return ducaWins(3); }
+
+void PCAppManager::jumpTo(Branch branch, const std::string& why) {
+  const float target = Branches.count(branch) ? Branches.at(branch) : kBranchTimes[static_cast<std::size_t>(branch)].seconds;
+  Log::info("Branch jump to " + std::string(kBranchTimes[static_cast<std::size_t>(branch)].name) + " at " +
+            secondsText(target) + " s (" + why + ")");
+  SetSliderAndClipTime(target);
+}
+
+void PCAppManager::BranchIfVotingEnds() {
+  if (serverStatus != "OK") return;
+  for (const auto& vote : kBranchingVotes) {
+    if (prevServerStatus != vote.status) continue;
+    const bool duca = ducaWins(vote.group);
+    std::string counts = "no counts";
+    if (ServerData && vote.group < static_cast<int>(ServerData->VotingGroup.size())) {
+      const auto& options = ServerData->VotingGroup[static_cast<std::size_t>(vote.group)].Element;
+      if (options.size() >= 2) {
+        counts = "Duca " + std::to_string(options[0].Result) + ", Rigoletto " + std::to_string(options[1].Result);
+      }
+    }
+    jumpTo(duca ? vote.duca : vote.rigoletto, std::string(vote.status) + " ended, " + counts);
+  }
+}
+
+void PCAppManager::ApplyEndOfTrackRules() {
+  if (GetClipTime() >= kEndOfLastSection) jumpTo(Branch::Tolvane, "end of the last section");
+  const float position = GetClipTime();
+  if (position >= kStopWindowStart && position <= kStopWindowEnd && ShowAudioPlayer) {
+    if (ShowAudioPlayer->isPlaying()) Log::info("Show stopped at " + secondsText(position) + " s");
+    ShowAudioPlayer->stop();
+  }
+}
+
+// Server sync.
+
+Routine PCAppManager::SendServerData() {
+  prevServerStatus = serverStatus;
+  serverStatus = ServerStatusBasedOnTime();
+  BranchIfVotingEnds();
+  if (!isInvestigation(serverStatus) && json.WAIT == protocol::kWaitYes) raise(OnServerStopWaitingForAudio);
+  const std::string status = ServerStatusBasedOnTime();
+  if (OnServerChangeStatus) OnServerChangeStatus->Raise(status);
+  Log::info("Status written: " + status);
+  co_await WaitForSeconds{Globals::POLLING_TIME};
+  startRoutine(SendServerData());
+}
+
+Routine PCAppManager::Poll() {
+  startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
+  for (const auto& vote : kBranchingVotes) {
+    if (serverStatus == vote.status) {
+      if (OnServerVotesRequest) OnServerVotesRequest->Raise(vote.group);
+      break;
+    }
+  }
+  co_await WaitForSeconds{Globals::POLLING_TIME};
+  startRoutine(Poll());
+}
+
+void PCAppManager::noteServerLink(bool reachable) {
+  if (!serverLink_.everAnswered || serverLink_.reachable != reachable) serverLink_.lastChange = world().time();
+  serverLink_.everAnswered = true;
+  serverLink_.reachable = reachable;
+}
+
+Routine PCAppManager::GetRequest(std::string uri) {
+  auto* client = world().service<HttpClient>();
+  if (!client) {
+    Log::error("The console has no HTTP client; " + uri + " not sent");
+    co_return;
+  }
+  auto request = client->get(std::move(uri));
+  co_await request;
+  if (request->transportError()) {
+    Log::warning("Request Error");
+    noteServerLink(false);
+    co_return;
+  }
+  noteServerLink(true);
+  json = JsonResponse{};
+  std::optional<JsonResponse> decoded;
+  try {
+    decoded = JsonResponse::decode(request->text());
+  } catch (const JsonResponse::DecodeError& e) {
+    Log::warning(std::string("Items answer cannot be read: ") + e.what());
+    co_return;
+  }
+  if (!decoded) co_return;
+  json = std::move(*decoded);
+  if (json.STATUS != protocol::kOk) co_return;
+  // An "OK" answer without a list says nothing about the clues: the set stays as it was rather
+  // than reading as "every clue vanished".
+  if (!nlohmann::json::parse(request->text()).contains("ITEMS")) {
+    Log::warning("Items answer without ITEMS ignored");
+    co_return;
+  }
+  takeItems(json);
+}
+
+void PCAppManager::takeItems(const JsonResponse& answer) {
+  const auto previous = InvestigationItems;
+  InvestigationItems = std::set<std::int32_t>(answer.ITEMS.begin(), answer.ITEMS.end());
+  std::vector<std::int32_t> changed;
+  std::set_symmetric_difference(previous.begin(), previous.end(), InvestigationItems.begin(),
+                                InvestigationItems.end(), std::back_inserter(changed));
+  for (auto id : changed) {
+    if (isInvestigation(serverStatus)) startRoutine(PlaySoundClueAcquired(id));
+  }
+}
+
+Routine PCAppManager::PlaySoundClueAcquired(std::int32_t id) {
+  if (isPlayingClueAcquiredSound) co_return;
+  const std::string clue = "clue " + std::to_string(id);
+  isPlayingClueAcquiredSound = true;
+  raise(OnServerStartWaitingForAudio);
+  co_await WaitForSeconds{0.5};
+  if (ClueAcquiredJingle && ShowAudioPlayer) ShowAudioPlayer->playOneShot(*ClueAcquiredJingle, 1.0f);
+  Log::info("Jingle start for " + clue);
+  co_await WaitForSeconds{3.0};
+  auto audio = world().assets().load<AudioClip>("CluesAudio/" + std::to_string(id));
+  if (audio) {
+    if (ShowAudioPlayer) ShowAudioPlayer->playOneShot(*audio, 2.0f);
+    co_await WaitForSeconds{audio->length()};
+  }
+  isPlayingClueAcquiredSound = false;
+  co_await WaitForSeconds{0.5};
+  raise(OnServerStopWaitingForAudio);
+  Log::info("Jingle end for " + clue);
+}
+
+void PCAppManager::UpdateScoreValues() {
+  if (!ServerData) return;
+  for (std::size_t row = 0; row < std::size(kGroupOfRow) && row < VotingUIElements.size(); ++row) {
+    const auto group = static_cast<std::size_t>(kGroupOfRow[row]);
+    if (group >= ServerData->VotingGroup.size()) continue;
+    const auto& options = ServerData->VotingGroup[group].Element;
+    const auto& labels = VotingUIElements[row].Element;
+    for (std::size_t k = 0; k < 2 && k < labels.size() && k < options.size(); ++k) {
+      if (labels[k]) labels[k]->text = std::to_string(options[k].Result);
+    }
+  }
+}
+
+}  // namespace zv

@@ -1,0 +1,120 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/Branch.h"
+#include "console/Timecodes.h"
+#include "console/VotingUIElements.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "server/JsonResponse.h"
+#include "shared/GameEvent.h"
+#include "shared/GameIntEvent.h"
+#include "shared/GameStringEvent.h"
+#include "shared/ServerData.h"
+
+namespace zv {
+
+class AudioClip;
+class AudioPlayer;
+class Button;
+class Object;
+class Slider;
+
+// The show console: plays the show track along the cue sheet, derives the show status from the
+// play position once a second and writes it to the server, jumps to the branch a finished vote
+// chose, shows the vote counts, and plays a jingle and the clue's audio for each new clue while
+// the server's wait flag holds the phones. Needs the world's HttpClient.
+class PCAppManager : public Component {
+ public:
+  static inline Ref<PCAppManager> Instance;
+
+  // Configuration, set by the scene.
+  std::shared_ptr<zv::ServerData> ServerData;
+  std::shared_ptr<zv::Timecodes> Timecodes;
+  Ref<Object> TimelineGO;
+  std::string TimelineElementGO;  // template path
+  std::shared_ptr<AudioPlayer> ShowAudioPlayer;
+  Ref<zv::Slider> Slider;
+  Ref<Button> PlayButton;
+  Ref<Button> PauseButton;
+  std::shared_ptr<GameStringEvent> OnServerChangeStatus;
+  bool IsSliderUpdating = true;
+  std::shared_ptr<AudioClip> ClueAcquiredJingle;
+  std::vector<zv::VotingUIElements> VotingUIElements;
+  std::shared_ptr<GameEvent> OnServerStartWaitingForAudio;
+  std::shared_ptr<GameEvent> OnServerStopWaitingForAudio;
+  std::shared_ptr<GameIntEvent> OnServerVotesRequest;
+
+  // Run-time state.
+  bool isPlayingClueAcquiredSound = false;
+  std::set<std::int32_t> InvestigationItems;
+  std::optional<std::string> prevServerStatus;
+  std::optional<std::string> serverStatus;
+  JsonResponse json;
+  std::map<Branch, float> Branches;
+
+  // Transport.
+  float GetClipTime() const;
+  void SetClipTime(float t);
+  void SetClipPercentage(float p);
+  void SetClipPercentageBasedOnSliderValue();
+  void SetSliderAndClipTime(float t);
+  void SetSliderBasedOnTime();
+  void RewindNSeconds(int s);
+  void SetSliderUpdatingValue(bool v);
+  // The Play and Pause buttons' actions, and the space bar's.
+  void Play();
+  void Pause();
+  void TogglePlayPause();
+
+  // Timeline.
+  void MakeTimelineElements();
+  void MakeTimelineElement(const Timecode& tc, float start, float end, const std::string& name);
+
+  // Status and branching.
+  std::string ServerStatusBasedOnTime() const;
+  bool FirstVoteDucaWins() const;
+  bool SecondVoteDucaWins() const;
+  bool ThirdVoteDucaWins() const;
+  void BranchIfVotingEnds();
+  void ApplyEndOfTrackRules();
+
+  // Server sync, votes and the clue jingle.
+  Routine SendServerData();
+  Routine Poll();
+  Routine GetRequest(std::string uri);
+  Routine PlaySoundClueAcquired(std::int32_t id);
+  void UpdateScoreValues();
+
+  // What the operator's panel shows about the server: whether the latest items query got through.
+  struct ServerLink {
+    bool everAnswered = false;
+    bool reachable = false;
+    double lastChange = 0.0;  // world time
+  };
+  const ServerLink& serverLink() const { return serverLink_; }
+  // The cue under the play position, if any.
+  std::optional<std::size_t> currentCue() const;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  bool ducaWins(int group) const;
+  void jumpTo(Branch branch, const std::string& why);
+  void noteServerLink(bool reachable);
+  void takeItems(const JsonResponse& answer);
+
+  ServerLink serverLink_;
+};
+
+}  // namespace zv

@@ -1,0 +1,115 @@
+#include "console/Timecodes.h"
+
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/AssetStore.h"
+#include "engine/Log.h"
+
+namespace zv {
+namespace {
+
+std::int64_t wideSeconds(const zv::Timecode& tc) {
+  return std::int64_t{tc.Hour} * 3600 + std::int64_t{tc.Minute} * 60 + tc.Second;
+}
+
+std::string entryName(std::size_t index, const nlohmann::json& entry) {
+  std::string name = "entry " + std::to_string(index + 1);
+  if (entry.is_object() && entry.contains("MarkerName") && entry["MarkerName"].is_string()) {
+    name += " (\"" + entry["MarkerName"].get<std::string>() + "\")";
+  }
+  return name;
+}
+
+std::int32_t intField(const nlohmann::json& entry, const char* field, const std::string& where) {
+  if (!entry.contains(field)) return 0;
+  const auto& value = entry[field];
+  if (!value.is_number_integer()) throw std::runtime_error(where + ": " + field + " is not a whole number");
+  const auto wide = value.get<std::int64_t>();
+  if (wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max()) {
+    throw std::runtime_error(where + ": " + field + " is out of range");
+  }
+  return static_cast<std::int32_t>(wide);
+}
+
+std::string stringField(const nlohmann::json& entry, const char* field, const std::string& where) {
+  if (!entry.contains(field)) return "";
+  if (!entry[field].is_string()) throw std::runtime_error(where + ": " + field + " is not a string");
+  return entry[field].get<std::string>();
+}
+
+}  // namespace
+
+std::int32_t Timecodes::ToSeconds(const zv::Timecode& tc) {
+  // The loader keeps every entry's total within 32 bits, so this does not overflow.
+  return static_cast<std::int32_t>(wideSeconds(tc));
+}
+
+std::int32_t Timecodes::Duration() const { return Timecode.empty() ? 0 : ToSeconds(Timecode.back()); }
+
+std::optional<std::size_t> Timecodes::cueAt(const std::function<float()>& position) const {
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i + 1 < Timecode.size(); ++i) {
+    const auto start = static_cast<float>(ToSeconds(Timecode[i]));
+    const auto end = static_cast<float>(ToSeconds(Timecode[i + 1]));
+    if (start < position() && position() < end) found = i;
+  }
+  return found;
+}
+
+std::shared_ptr<Timecodes> Timecodes::parse(std::string_view text, std::string_view source) {
+  const std::string name(source);
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw std::runtime_error(name + " is not valid JSON: " + e.what());
+  }
+  if (!json.is_object() || !json.contains("Timecode") || !json["Timecode"].is_array()) {
+    throw std::runtime_error(name + " has no \"Timecode\" list");
+  }
+  auto sheet = std::make_shared<Timecodes>();
+  const auto& entries = json["Timecode"];
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& entry = entries[i];
+    const std::string where = name + ", " + entryName(i, entry);
+    if (!entry.is_object()) throw std::runtime_error(where + " is not an object");
+    zv::Timecode tc{stringField(entry, "MarkerName", where), stringField(entry, "ServerStatus", where),
+                    intField(entry, "Hour", where), intField(entry, "Minute", where),
+                    intField(entry, "Second", where)};
+    const auto total = wideSeconds(tc);
+    if (total < std::numeric_limits<std::int32_t>::min() || total > std::numeric_limits<std::int32_t>::max()) {
+      throw std::runtime_error(where + ": the time is out of range");
+    }
+    sheet->Timecode.push_back(std::move(tc));
+  }
+  if (sheet->Timecode.empty()) throw std::runtime_error(name + " has no entries");
+  if (sheet->Duration() <= 0) {
+    throw std::runtime_error(name + ": the last entry, which marks the end of the show, must lie after 0:00:00");
+  }
+  return sheet;
+}
+
+std::shared_ptr<Timecodes> Timecodes::fromFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cue sheet " + file.string() + " cannot be opened");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse(text.str(), "cue sheet " + file.string());
+}
+
+std::shared_ptr<Timecodes> Timecodes::loadAsset(AssetStore& store, std::string_view path) {
+  auto file = store.resolve(path, {".json"});
+  if (!file) return nullptr;
+  try {
+    return fromFile(*file);
+  } catch (const std::exception& e) {
+    Log::error(e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace zv
