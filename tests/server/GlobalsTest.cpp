@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,12 +50,8 @@ TEST_F(GlobalsTest, UnusableUrlsAreRefusedWithAReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    try {
-      Globals::configure(c.args);
-      ADD_FAILURE() << "accepted";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
-    }
+    EXPECT_THAT([&] { Globals::configure(c.args); },
+                ::testing::ThrowsMessage<std::invalid_argument>(::testing::HasSubstr(c.reason)));
     EXPECT_EQ(Globals::SERVER_URL, Globals::kDefaultServerUrl) << "a refused URL changes nothing";
   }
 }

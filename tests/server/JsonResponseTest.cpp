@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "server/JsonResponse.h"
@@ -59,12 +60,8 @@ TEST(JsonResponse, UndecodableBodies) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    try {
-      JsonResponse::decode(c.body);
-      ADD_FAILURE() << "decoded";
-    } catch (const JsonResponse::DecodeError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos) << error.what();
-    }
+    EXPECT_THAT([&] { JsonResponse::decode(c.body); },
+                ::testing::ThrowsMessage<JsonResponse::DecodeError>(::testing::HasSubstr(c.mentions)));
   }
 }
 
