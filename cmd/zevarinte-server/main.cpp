@@ -64,6 +64,16 @@ net::ip::tcp::endpoint resolve(const ServerOptions& options) {
   return results.begin()->endpoint();
 }
 
+std::unique_ptr<HttpServer> listen(ShowService& service, OperatorNetworks operators, const ServerOptions& options,
+                                   unsigned threads) {
+  try {
+    return std::make_unique<HttpServer>(service, std::move(operators), resolve(options), threads);
+  } catch (const boost::system::system_error& error) {
+    throw std::runtime_error("cannot listen on " + HostPort{options.host, {}}.urlHost() + ":" +
+                             std::to_string(options.port) + ": " + error.code().message());
+  }
+}
+
 int run(const ServerOptions& options) {
   ServerLog::setVerbose(options.verbose);
   rlim_t openFiles = raiseOpenFileLimit();
@@ -72,31 +82,25 @@ int run(const ServerOptions& options) {
   auto store = openStore(options);
   ShowService service(*store, voting);
   unsigned threads = options.threads ? options.threads : usableCores();
-  std::unique_ptr<HttpServer> listening;
-  try {
-    listening = std::make_unique<HttpServer>(service, operators, resolve(options), threads);
-  } catch (const boost::system::system_error& error) {
-    throw std::runtime_error("cannot listen on " + HostPort{options.host, {}}.urlHost() + ":" +
-                             std::to_string(options.port) + ": " + error.code().message());
-  }
-  HttpServer& server = *listening;
+  auto server = listen(service, operators, options, threads);
 
-  auto endpoint = server.endpoint();
-  std::string host = endpoint.address().is_v6() ? "[" + endpoint.address().to_string() + "]" : endpoint.address().to_string();
-  std::cout << "listening on http://" << host << ":" << endpoint.port() << "/server/index.php" << std::endl;
-  ServerLog::info("started on " + host + ":" + std::to_string(endpoint.port()) + ", " + std::to_string(threads) +
-                  " threads, " + std::to_string(openFiles) + " open files; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
-                  std::to_string(voting.groupCount()) + " groups); operators: " + operators.describe());
-
+  // Installed before the announcement, so a stop sent right after it is never fatal.
   net::io_context signals;
   net::signal_set stopSignals(signals, SIGINT, SIGTERM);
   stopSignals.async_wait([](const boost::system::error_code&, int signal) {
     ServerLog::info(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
   });
-  server.start();
+
+  auto endpoint = server->endpoint();
+  std::string address = HostPort{endpoint.address().to_string(), {}}.urlHost() + ":" + std::to_string(endpoint.port());
+  std::cout << "listening on http://" << address << "/server/index.php" << std::endl;
+  ServerLog::info("started on " + address + ", " + std::to_string(threads) + " threads, " + std::to_string(openFiles) +
+                  " open files; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
+                  std::to_string(voting.groupCount()) + " groups); operators: " + operators.describe());
+  server->start();
   signals.run();
 
-  server.stop();
+  server->stop();
   store->drain();
   ServerLog::info("stopped");
   return EXIT_SUCCESS;

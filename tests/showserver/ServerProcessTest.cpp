@@ -29,8 +29,11 @@ TEST(ServerProcess, AnnouncesItsUrlAndStopsCleanlyOnSignals) {
     ServerProcess server({"--data", folder.path()}, folder.path() + "/log");
     EXPECT_TRUE(server.url().starts_with("http://127.0.0.1:")) << server.url();
     EXPECT_TRUE(server.url().ends_with("/server/index.php")) << server.url();
-    HttpClient client;
-    EXPECT_EQ(json::parse(client.get(server.url() + "?get_value&key=STATUS").body)["VALUE"], "NOT_STARTED");
+    if (signal == SIGTERM) {
+      HttpClient client;
+      EXPECT_EQ(json::parse(client.get(server.url() + "?get_value&key=STATUS").body)["VALUE"], "NOT_STARTED");
+    }
+    // SIGINT goes right after the announcement: a supervisor may stop the server at once.
     server.process().signal(signal);
     EXPECT_EQ(server.process().wait(), 0);
     std::string log = readFile(folder.path() + "/log");
