@@ -142,6 +142,12 @@ class LineBuilder {
     while (!line_.runs.empty() && line_.runs.back().text.find_first_not_of(' ') == std::string::npos) {
       line_.runs.pop_back();
     }
+    if (!line_.runs.empty()) {
+      // Spaces where the line broke take no room.
+      TextRun& last = line_.runs.back();
+      last.text.erase(last.text.find_last_not_of(' ') + 1);
+      last.width = static_cast<float>(metrics_.width(last.text, last.style.size, last.style.font));
+    }
     lines_.push_back(std::move(line_));
     line_ = TextLine{};
     x_ = 0;
