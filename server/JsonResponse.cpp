@@ -15,7 +15,8 @@ std::int32_t toInt32(const Json& value, const std::string& where) {
   if (value.is_number_integer()) {
     if (value.is_number_unsigned()) {
       auto number = value.get<std::uint64_t>();
-      if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return static_cast<std::int32_t>(number);
+      if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return static_cast<std::int32_t>(number);
     } else {
       auto number = value.get<std::int64_t>();
       if (number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max()) {
@@ -60,12 +61,18 @@ std::optional<JsonResponse> JsonResponse::decode(std::string_view body) {
   if (!document.is_object()) fail("the answer is not a JSON object: " + document.dump().substr(0, 80));
   JsonResponse response;
   for (const auto& [name, value] : document.items()) {
-    if (name == "JSON") readText(value, "JSON", response.JSON);
-    else if (name == "STATUS") readText(value, "STATUS", response.STATUS);
-    else if (name == "VALUE") readText(value, "VALUE", response.VALUE);
-    else if (name == "WAIT") readText(value, "WAIT", response.WAIT);
-    else if (name == "ITEMS") readItems(value, response.ITEMS);
-    else if (name == "VOTES") readVotes(value, response.VOTES);
+    if (name == "JSON")
+      readText(value, "JSON", response.JSON);
+    else if (name == "STATUS")
+      readText(value, "STATUS", response.STATUS);
+    else if (name == "VALUE")
+      readText(value, "VALUE", response.VALUE);
+    else if (name == "WAIT")
+      readText(value, "WAIT", response.WAIT);
+    else if (name == "ITEMS")
+      readItems(value, response.ITEMS);
+    else if (name == "VOTES")
+      readVotes(value, response.VOTES);
   }
   return response;
 }

@@ -13,11 +13,11 @@ namespace zv {
 // leave their field empty.
 struct JsonResponse {
   std::string JSON;
-  std::string STATUS;  // "OK" when the server carried the request out
-  std::string VALUE;   // the status string, for a status query
-  std::vector<std::int32_t> ITEMS;  // collected clues, for an items query
+  std::string STATUS;                                       // "OK" when the server carried the request out
+  std::string VALUE;                                        // the status string, for a status query
+  std::vector<std::int32_t> ITEMS;                          // collected clues, for an items query
   std::vector<std::pair<std::string, std::int32_t>> VOTES;  // counter key and count, in the answer's order
-  std::string WAIT;    // "YES" while the wait flag is set
+  std::string WAIT;                                         // "YES" while the wait flag is set
 
   // nullopt for an empty body. Throws JsonResponse::DecodeError when the body is not one JSON
   // object or a member has the wrong shape (ITEMS not an array of 32-bit integers, VOTES not an

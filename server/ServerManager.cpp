@@ -49,7 +49,9 @@ void ServerManager::OnServerStartWaitingForAudio() { send(protocol::kSetWaitQuer
 void ServerManager::OnServerStopWaitingForAudio() { send(protocol::kClearWaitQuery, RequestType::Wait); }
 void ServerManager::OnServerReset() { send(protocol::kResetQuery, RequestType::Reset); }
 void ServerManager::OnServerAddAllItems() { send(protocol::kAddAllCluesQuery, RequestType::ItemSent); }
-void ServerManager::OnServerRequest(const std::string& request) { startRoutine(GetRequest(request, RequestType::Status)); }
+void ServerManager::OnServerRequest(const std::string& request) {
+  startRoutine(GetRequest(request, RequestType::Status));
+}
 
 Routine ServerManager::GetRequest(std::string uri, RequestType requestType) {
   auto request = std::make_shared<HttpRequest>(std::move(uri));
@@ -81,16 +83,16 @@ void ServerManager::ProcessResponseData(RequestType requestType, const std::stri
     return;
   }
   if (!answer || answer->STATUS != protocol::kOk) return;
+  // Only these answers carry something to learn; the others are dropped.
+  if (requestType != RequestType::GetVotes && requestType != RequestType::Items && requestType != RequestType::Status)
+    return;
   if (!ServerData) {
     Log::error("ServerManager has no ServerData to write the answer into");
     return;
   }
-  switch (requestType) {
-    case RequestType::GetVotes: applyVotes(*answer); break;
-    case RequestType::Items: applyItems(*answer); break;
-    case RequestType::Status: applyStatus(*answer); break;
-    default: break;  // nothing to learn from the other answers
-  }
+  if (requestType == RequestType::GetVotes) applyVotes(*answer);
+  if (requestType == RequestType::Items) applyItems(*answer);
+  if (requestType == RequestType::Status) applyStatus(*answer);
 }
 
 void ServerManager::applyVotes(const JsonResponse& answer) {

@@ -14,8 +14,17 @@ namespace {
 
 // The program's own names of the statuses, as a developer reads them in the log.
 constexpr std::array<std::pair<std::int32_t, std::string_view>, 11> kStatusNames{{
-    {10, "NotStarted"}, {20, "InProgress"}, {30, "Voting1"}, {40, "Voting2"}, {41, "Voting3"}, {42, "Voting4"},
-    {43, "Voting5"}, {50, "Investigation1"}, {60, "Investigation2"}, {70, "Ok"}, {80, "Error"},
+    {10, "NotStarted"},
+    {20, "InProgress"},
+    {30, "Voting1"},
+    {40, "Voting2"},
+    {41, "Voting3"},
+    {42, "Voting4"},
+    {43, "Voting5"},
+    {50, "Investigation1"},
+    {60, "Investigation2"},
+    {70, "Ok"},
+    {80, "Error"},
 }};
 
 }  // namespace

@@ -58,7 +58,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     // A new response begins (after a redirect or an interim answer): only the last one counts.
     transfer.response.headers.clear();
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    transfer.response.headers.push_back({std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
+    transfer.response.headers.push_back(
+        {std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
   }
   return bytes;
 }
@@ -132,8 +133,8 @@ void CurlTransport::pump() {
       curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.statusCode);
     } else {
       std::string why = transfer->tooBig ? "answer larger than " + std::to_string(options_.maxBodyBytes) + " bytes"
-                        : transfer->errorText[0]  ? std::string(transfer->errorText)
-                                                  : std::string(curl_easy_strerror(result));
+                        : transfer->errorText[0] ? std::string(transfer->errorText)
+                                                 : std::string(curl_easy_strerror(result));
       transfer->response = HttpResponse::failure(std::move(why));
     }
     finished.push_back(std::move(transfer));

@@ -1,10 +1,10 @@
 #pragma once
+#include <curl/curl.h>
+
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
-
-#include <curl/curl.h>
 
 #include "platform/http/HttpTransport.h"
 
@@ -37,7 +37,6 @@ class CurlTransport : public HttpTransport {
   struct Transfer;  // one request as libcurl sees it
 
  private:
-
   void perform();
   void abandonAll();
 

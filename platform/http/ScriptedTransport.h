@@ -34,7 +34,9 @@ class ScriptedTransport : public HttpTransport {
   // Answers the waiting request at this index (0 = oldest). Throws std::out_of_range.
   void answer(std::size_t waitingIndex, HttpResponse response);
   void answer(const std::shared_ptr<HttpRequest>& request, HttpResponse response);
-  void answerOk(std::size_t waitingIndex, std::string body) { answer(waitingIndex, HttpResponse::answer(200, std::move(body))); }
+  void answerOk(std::size_t waitingIndex, std::string body) {
+    answer(waitingIndex, HttpResponse::answer(200, std::move(body)));
+  }
   void fail(std::size_t waitingIndex, std::string error = "Couldn't connect to server") {
     answer(waitingIndex, HttpResponse::failure(std::move(error)));
   }

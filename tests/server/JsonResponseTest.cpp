@@ -7,9 +7,9 @@ namespace zv {
 namespace {
 
 TEST(JsonResponse, ReadsEveryFieldAndSkipsOtherMembers) {
-  auto answer = JsonResponse::decode(
-      R"({"JSON":"j","STATUS":"OK","VALUE":"VOTING1","ITEMS":[7,3,-1,2147483647],"WAIT":"YES",)"
-      R"("VOTES":{"zeta":4,"alpha":0},"status":"no","ERROR":{"deep":[1]}})");
+  auto answer =
+      JsonResponse::decode(R"({"JSON":"j","STATUS":"OK","VALUE":"VOTING1","ITEMS":[7,3,-1,2147483647],"WAIT":"YES",)"
+                           R"("VOTES":{"zeta":4,"alpha":0},"status":"no","ERROR":{"deep":[1]}})");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->JSON, "j");
   EXPECT_EQ(answer->STATUS, "OK");

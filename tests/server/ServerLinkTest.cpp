@@ -1,11 +1,11 @@
 // The server manager over the real HTTP client against the real show server on loopback.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
 #include <thread>
 
+#include "engine/FrameLoop.h"
 #include "engine/World.h"
 #include "platform/http/HttpClient.h"
 #include "server/Globals.h"
@@ -160,6 +160,35 @@ TEST_F(ServerLink, ARefusedRequestIsIgnoredAndADeadServerIsATransportFailure) {
   frame();
   EXPECT_EQ(errors, 1);
   EXPECT_TRUE(log->contains(LogLevel::Warning, "failed"));
+}
+
+TEST(ServerLinkRealTime, AShowSceneOnTheRealClockFollowsTheServer) {
+  ServerProcess server({"--memory"}, "server-link-test-server.log");
+  Globals::SERVER_URL = server.url();
+  World world(std::make_shared<RealClock>());
+  HttpClient::installCurl(world);
+  auto& manager = world.createObject("ServerManager").addComponent<ServerManager>();
+  manager.ServerData = std::make_shared<ServerData>();
+  manager.OnServerStatusChanged = std::make_shared<GameEvent>();
+  int changes = 0;
+  auto& listener = manager.object().addComponent<GameEventListener>();
+  listener.Event = manager.OnServerStatusChanged;
+  listener.setEnabled(false);
+  listener.setEnabled(true);
+  listener.Response.add([&] { ++changes; });
+  auto& console = world.createObject("Console").addComponent<ServerManager>();
+  console.PollOnStart = false;
+
+  bool written = false;
+  FrameLoop(world).run({.runFor = 2.3, .afterFrame = [&] {
+                          if (!written && world.time() > 0.5) {
+                            console.OnServerChangeStatus("INVESTIGATION1");
+                            written = true;
+                          }
+                        }});
+  Globals::SERVER_URL = std::string(Globals::kDefaultServerUrl);
+  EXPECT_EQ(manager.ServerData->ServerStatus, ServerStatus::Investigation1);
+  EXPECT_EQ(changes, 1);
 }
 
 }  // namespace

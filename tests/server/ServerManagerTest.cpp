@@ -86,8 +86,10 @@ struct StatusAnswer {
 
 TEST_F(ServerManagerTest, StatusAnswers) {
   const StatusAnswer cases[] = {
-      {"known status", 200, R"({"STATUS":"OK","VALUE":"VOTING4","JSON":"x","EXTRA":[1]})", ServerStatus::Voting4, false},
-      {"STATUS ok in lower case", 200, R"({"STATUS":"ok","VALUE":"VOTING1","ITEMS":[1]})", ServerStatus::NotStarted, false},
+      {"known status", 200, R"({"STATUS":"OK","VALUE":"VOTING4","JSON":"x","EXTRA":[1]})", ServerStatus::Voting4,
+       false},
+      {"STATUS ok in lower case", 200, R"({"STATUS":"ok","VALUE":"VOTING1","ITEMS":[1]})", ServerStatus::NotStarted,
+       false},
       {"STATUS missing", 200, R"({"VALUE":"VOTING1"})", ServerStatus::NotStarted, false},
       {"server refused", 400, R"({"STATUS":"ERROR","VALUE":"VOTING1"})", ServerStatus::NotStarted, false},
       {"HTTP error page", 500, "<html><body>Internal Server Error</body></html>", ServerStatus::NotStarted, true},
@@ -214,7 +216,8 @@ TEST_F(ServerManagerTest, EveryOperationSendsItsQueryAndIgnoresItsAnswer) {
       {"add clue", [](ServerManager& m) { m.OnServerItemAcquired(7); }, "add_to_set&value=7"},
       {"add clue, negative", [](ServerManager& m) { m.OnServerItemAcquired(-12); }, "add_to_set&value=-12"},
       {"vote", [](ServerManager& m) { m.OnServerVoteForName("voto1_duca"); }, "increment_data&key=voto1_duca"},
-      {"write status", [](ServerManager& m) { m.OnServerChangeStatus("VOTING1"); }, "send_data&key=STATUS&value=VOTING1"},
+      {"write status", [](ServerManager& m) { m.OnServerChangeStatus("VOTING1"); },
+       "send_data&key=STATUS&value=VOTING1"},
       {"set wait flag", [](ServerManager& m) { m.OnServerStartWaitingForAudio(); }, "set_wait_yes"},
       {"clear wait flag", [](ServerManager& m) { m.OnServerStopWaitingForAudio(); }, "set_wait_no"},
       {"reset", [](ServerManager& m) { m.OnServerReset(); }, "reset"},
@@ -299,6 +302,10 @@ TEST_F(ServerManagerTest, WithoutShowStateAnAnswerIsReportedNotApplied) {
   answerOldest(R"({"STATUS":"OK","ITEMS":[1]})");
   EXPECT_TRUE(log->contains(LogLevel::Error, "no ServerData"));
   EXPECT_EQ(raised, (std::vector<std::string>{"StartLoading", "EndLoading"}));
+  log->clear();
+  manager.OnServerVoteForName("duca");  // an answer with nothing to learn needs no show state
+  answerOldest(R"({"STATUS":"OK"})");
+  EXPECT_EQ(log->count(LogLevel::Error), 0u);
 }
 
 }  // namespace
