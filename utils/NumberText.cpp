@@ -112,8 +112,8 @@ float parseFloatText(std::u16string_view text, const NumberFormat& format) {
   return value;
 }
 
-std::int32_t parseHex32Text(std::u16string_view whole) {
-  std::u16string_view text = trimBlanks(whole);
+std::int32_t parseHex32Text(std::u16string_view whole, bool allowBlanks) {
+  std::u16string_view text = allowBlanks ? trimBlanks(whole) : whole;
   if (text.empty()) notANumber(whole, "a hexadecimal number");
   std::uint32_t value = 0;
   int significant = 0;

@@ -13,8 +13,8 @@ namespace zv {
 // digit), one decimal point, an exponent.
 float parseFloatText(std::u16string_view text, const NumberFormat& format);
 
-// Blanks around, hexadecimal digits in either case, at most 8 significant ones; no sign, no
-// prefix. Eight digits with the top bit set read as a negative number.
-std::int32_t parseHex32Text(std::u16string_view text);
+// Hexadecimal digits in either case, at most 8 significant ones, with blanks around when allowed;
+// no sign, no prefix. Eight digits with the top bit set read as a negative number.
+std::int32_t parseHex32Text(std::u16string_view text, bool allowBlanks = true);
 
 }  // namespace zv

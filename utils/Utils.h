@@ -17,12 +17,17 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/RoutineState.h"
+#include "platform/sdl/Color.h"
+#include "utils/Color32.h"
 #include "utils/NumberFormat.h"
+#include "utils/TextureFormat.h"
 #include "utils/UtilsAction.h"
 
 namespace zv {
 
+class Asset;
 class Image;
+class SdlCanvas;
 class Texture;
 class World;
 
@@ -112,6 +117,52 @@ class Utils {
   static void WriteAllBytes(const std::string& filePath, const std::optional<Bytes>& b);
   // The thumbnail address of a video link, or none when url is not exactly such a link.
   static std::optional<std::string> GetThumbUrlFromYoutubeUrl(std::string_view url);
+
+  // ---- Colour, scene and asset helpers --------------------------------------------------------
+
+  enum class Compression : std::int32_t { none = 0, low = 1, high = 2 };
+
+  // Opaque white, for callers.
+  static Color fullColor;
+
+  // Bits 16-23 red, 8-15 green, 0-7 blue; the top byte is ignored.
+  static Color HexToColor(std::int32_t pColor, float alpha = 1.0f);
+  // Up to 8 hexadecimal digits and nothing else (no "#", "0x", sign or blanks); std::invalid_argument
+  // otherwise.
+  static Color HexToColor(std::string_view s);
+  // "RRGGBB", upper case, without alpha.
+  static std::string ColorToHex(Color32 color);
+  // Channels divided (darken) or multiplied (brighten) by factor, unclamped; alpha -1 keeps c's.
+  static Color darkenColor(Color c, float factor, float alpha = -1.0f);
+  static Color brightenColor(Color c, float factor, float alpha = -1.0f);
+
+  // go and everything below it, inactive objects too. An unknown name is std::invalid_argument, a
+  // number outside 0..31 std::out_of_range; nothing changes then.
+  static void SetLayerRecursively(Object& go, std::string_view layer);
+  static void SetLayerRecursively(Object& go, std::int32_t layerNumber);
+  // The parent has no children at once; they are destroyed at the end of the frame.
+  static void DestroyImmediateAllChildren(Object& parent);
+  // The first live T on t's object or its ancestors, nearest first.
+  template <class T>
+  static T* GetComponentInParent(const Object& t) {
+    return t.getComponentInParent<T>();
+  }
+  template <class T>
+  static T* GetComponentInParent(const Component& t) {
+    return t.object().getComponentInParent<T>();
+  }
+  // A texture as large as the render target holding what was drawn into it.
+  static std::shared_ptr<Texture> renderTextureTo2D(Compression compress, const SdlCanvas& from,
+                                                    TextureFormat format2D = TextureFormat::ARGB32, bool mipmap = true,
+                                                    bool linear = false);
+  // Unloads, over the coming frames, every asset nothing refers to, logging the progress every
+  // 0.25 s until it is done.
+  static void UnloadUnusedAssets();
+  // Logs and unloads one asset of the store; none only logs. A scene object is logged and refused
+  // (std::invalid_argument): scene objects are destroyed, not unloaded.
+  static void UnloadAsset(const std::shared_ptr<Asset>& obj);
+  static void UnloadAsset(Ref<Object> obj);
+  static void UnloadAsset(std::nullptr_t);
 
   // ---- Formatting and conversions ---------------------------------------------------------------
   // Texts here are UTF-16 (see utils/Utf16.h to convert). Functions that read numbers throw
