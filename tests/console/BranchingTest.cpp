@@ -1,0 +1,121 @@
+// Status by time, the vote jumps and the end-of-track rules.
+#include "ConsoleFixture.h"
+#include "engine/Log.h"
+#include "ui/Slider.h"
+
+namespace zv {
+namespace {
+
+using Branching = test::ConsoleFixture;
+
+TEST_F(Branching, StatusIsOkAtTheStartOnBoundariesAndPastTheEnd) {
+  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"VOTING1", 600}, {"OK", 1200}, {"NOT_STARTED", 1800}}));
+  EXPECT_EQ(lastStatusWritten(), "OK");  // the first report, at start-up
+  struct Case {
+    float position;
+    const char* status;
+  };
+  for (auto [position, status] : {Case{0.0f, "OK"}, Case{1.0f, "IN_PROGRESS"}, Case{599.9f, "IN_PROGRESS"},
+                                  Case{600.0f, "OK"}, Case{600.5f, "VOTING1"}, Case{1500.0f, "OK"},
+                                  Case{1800.0f, "OK"}, Case{1805.0f, "OK"}}) {
+    c.SetClipTime(position);
+    EXPECT_EQ(c.ServerStatusBasedOnTime(), status) << "at " << position;
+  }
+}
+
+TEST_F(Branching, AnUnchangedStatusIsWrittenEverySecond) {
+  start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
+  const auto before = sentMatching("send_data&key=STATUS&value=").size();
+  run(60.0);
+  const auto writes = sentMatching("send_data&key=STATUS&value=").size() - before;
+  EXPECT_GE(writes, 59u);
+  EXPECT_LE(writes, 60u);  // each tick re-arms a frame after its second is up
+}
+
+// Each vote of the authored show, played from just before its end, with the counts it gets.
+TEST_F(Branching, EachVoteJumpsToTheWinningSideTiesGoToRigoletto) {
+  struct Case {
+    float voteEnds;  // start of the "OK" cue after the vote
+    int group;
+    int duca;
+    int rigoletto;
+    float target;
+  };
+  auto& show = startAuthoredShow();
+  for (const auto& c : std::vector<Case>{
+           {1260, 0, 10, 10, 1299.01f}, {1260, 0, 11, 10, 3353.5f}, {1260, 0, 0, 0, 1299.01f},
+           {1860, 1, 3, 4, 1882.0f}, {4040, 1, 9, 2, 4060.3f}, {2580, 3, 12, 30, 2611.9f},
+           {4800, 3, 31, 30, 4843.8f}}) {
+    SCOPED_TRACE("vote ending at " + std::to_string(c.voteEnds));
+    setVotes(c.group, c.duca, c.rigoletto);
+    show.SetSliderAndClipTime(c.voteEnds - 2.5f);
+    show.Play();
+    ScopedLogCapture capture;
+    run(4.0);
+    // Up to a tick of the "OK" cue plays before the jump; then the track plays on from the branch.
+    EXPECT_GE(show.GetClipTime(), c.target);
+    EXPECT_LT(show.GetClipTime(), c.target + 3.1f);
+    char target[32];
+    std::snprintf(target, sizeof target, "at %.2f s", c.target);
+    EXPECT_TRUE(capture->contains(LogLevel::Info, target)) << target;
+    EXPECT_EQ(lastStatusWritten(), "IN_PROGRESS");  // derived at the new position
+    show.Pause();
+    show.SetSliderAndClipTime(10.0f);
+    run(2.0);  // two ticks at rest, so the next case starts from a settled pair
+  }
+}
+
+TEST_F(Branching, NoJumpWithoutOkAfterTheVoteNorFromVoting3Or5) {
+  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"VOTING1", 100}, {"IN_PROGRESS", 110}, {"VOTING3", 200},
+                         {"OK", 210}, {"VOTING5", 300}, {"OK", 310}, {"OK", 5300}}));
+  // Off the whole second, so that no tick lands exactly on a boundary (which derives "OK").
+  for (float from : {105.3f, 205.3f, 305.3f}) {
+    c.SetSliderAndClipTime(from);
+    c.Play();
+    run(10.0);
+    c.Pause();
+    EXPECT_NEAR(c.GetClipTime(), from + 10.0f, 0.05f) << "from " << from;
+  }
+}
+
+TEST_F(Branching, AnOperatorSeekFromAVoteIntoOkAlsoJumps) {
+  auto& c = startAuthoredShow();
+  setVotes(0, 1, 5);
+  c.SetSliderAndClipTime(1100.0f);  // in the first vote
+  run(1.1);
+  EXPECT_EQ(c.serverStatus, "VOTING1");
+  c.SetSliderAndClipTime(500.0f);  // into the investigation: no jump
+  run(1.1);
+  EXPECT_FLOAT_EQ(c.GetClipTime(), 500.0f);
+  c.SetSliderAndClipTime(1100.0f);
+  run(1.1);
+  c.SetSliderAndClipTime(1270.0f);  // into the "OK" cue after the vote
+  run(1.1);
+  EXPECT_FLOAT_EQ(c.GetClipTime(), 1299.01f);
+  EXPECT_EQ(c.serverStatus, "OK");  // kept until the next tick
+}
+
+TEST_F(Branching, EndOfTheLastSectionGoesOnAtTolvaneInTheSameFrame) {
+  auto& c = startAuthoredShow();
+  c.SetClipTime(5231.0f);
+  world.advance(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(c.GetClipTime(), 3006.0f);
+  EXPECT_FLOAT_EQ(c.Slider->value(), 3006.0f / 5235.0f);
+}
+
+TEST_F(Branching, TheStopWindowStopsTheShow) {
+  auto& c = startAuthoredShow();
+  c.SetSliderAndClipTime(3351.5f);
+  c.Play();
+  ScopedLogCapture capture;
+  run(1.0);
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_TRUE(capture->contains(LogLevel::Info, "Show stopped at 3352.0"));
+  // A seek into the window while paused is stopped too: the player rewinds on a stop.
+  c.SetClipTime(3352.5f);
+  world.advance(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(c.GetClipTime(), 0.0f);
+}
+
+}  // namespace
+}  // namespace zv

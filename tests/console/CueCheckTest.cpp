@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "console/CueCheck.h"
+#include "console/Timecodes.h"
+#include "engine/AssetStore.h"
+
+namespace zv {
+namespace {
+
+std::shared_ptr<Timecodes> authored() { return Timecodes::fromFile(AssetStore::defaultRoot() / "show" / "cues.json"); }
+
+std::vector<std::string> errors(const Timecodes& sheet) {
+  std::vector<std::string> found;
+  for (const auto& problem : checkCues(sheet)) {
+    if (problem.severity == CueProblem::Severity::Error) found.push_back(describe(problem, sheet));
+  }
+  return found;
+}
+
+TEST(CueCheck, TheAuthoredShowIsClean) {
+  auto sheet = authored();
+  EXPECT_TRUE(checkCues(*sheet).empty()) << describe(checkCues(*sheet).front(), *sheet);
+}
+
+TEST(CueCheck, EveryBranchOfTheAuthoredShowLandsInAPlayingCueAfterItsVote) {
+  auto sheet = authored();
+  // The three votes, each followed by "OK", on both sides of the story.
+  int votes = 0;
+  for (std::size_t i = 0; i + 1 < sheet->Timecode.size(); ++i) {
+    if (sheet->Timecode[i].ServerStatus.starts_with("VOTING")) {
+      ++votes;
+      EXPECT_EQ(sheet->Timecode[i + 1].ServerStatus, "OK") << sheet->Timecode[i].MarkerName;
+    }
+  }
+  EXPECT_EQ(votes, 5);  // the first vote, then the second and third on each side
+  for (float t : {1299.01f, 1882.0f, 2611.9f, 3006.0f, 3353.5f, 4060.3f, 4843.8f}) {
+    auto cue = sheet->cueAt(t);
+    ASSERT_TRUE(cue) << t;
+    EXPECT_EQ(sheet->Timecode[*cue].ServerStatus, "IN_PROGRESS") << t;
+  }
+  EXPECT_GE(sheet->Duration(), 5231);
+}
+
+// Each broken sheet is the authored one with one fault put in.
+TEST(CueCheck, CatchesWhatTheConsoleNeverChecks) {
+  struct Case {
+    const char* fault;
+    std::function<void(Timecodes&)> breakIt;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"vote followed by a non-OK cue", [](Timecodes& s) { s.Timecode[3].ServerStatus = "IN_PROGRESS"; },
+       "entry 3 \"Primo voto\" (0:18:00, VOTING1): the vote is followed by \"IN_PROGRESS\""},
+      {"entries out of order", [](Timecodes& s) { s.Timecode[5].Minute = 10; },
+       "entry 6 \"Secondo voto (Rigoletto)\" (0:10:00, VOTING2): starts before the entry ahead of it"},
+      {"unknown status", [](Timecodes& s) { s.Timecode[1].ServerStatus = "Investigation1"; },
+       "entry 2 \"Prima indagine\" (0:05:00, Investigation1): \"Investigation1\" is not a show status"},
+      {"branch time on a boundary", [](Timecodes& s) { s.Timecode[12].Second = 6; },  // Finale at 0:50:06
+       "branch Tolvane at 3006.00 s (0:50:06) falls into no cue"},
+      {"vote running into the end mark",
+       [](Timecodes& s) { s.Timecode[s.Timecode.size() - 2].ServerStatus = "VOTING4"; },
+       "the vote runs into the end of the timeline"},
+  };
+  for (const auto& c : cases) {
+    auto sheet = authored();
+    c.breakIt(*sheet);
+    auto found = errors(*sheet);
+    ASSERT_FALSE(found.empty()) << c.fault;
+    EXPECT_NE(found.front().find(c.expected), std::string::npos) << c.fault << ": " << found.front();
+  }
+}
+
+TEST(CueCheck, AShortTimelineIsAWarningOnly) {
+  auto sheet = Timecodes::parse(R"({"Timecode":[{"ServerStatus":"IN_PROGRESS"},{"Minute":10}]})");
+  auto problems = checkCues(*sheet);
+  ASSERT_FALSE(problems.empty());
+  bool warned = false;
+  for (const auto& p : problems) {
+    warned |= p.severity == CueProblem::Severity::Warning && p.message.find("5231.00 s") != std::string::npos;
+  }
+  EXPECT_TRUE(warned);
+}
+
+TEST(CueCheck, TheEndMarkStatusIsNotChecked) {
+  auto sheet = authored();
+  sheet->Timecode.back().ServerStatus = "whatever";
+  EXPECT_TRUE(errors(*sheet).empty());
+}
+
+}  // namespace
+}  // namespace zv
