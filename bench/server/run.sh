@@ -86,6 +86,7 @@ for _ in $(seq 100); do curl -sf "$nginx_url" >/dev/null && break; sleep 0.05; d
 cmp -s <(curl -s "$nginx_url") <(curl -s "$url?get_value&key=STATUS") || { echo "nginx does not serve the same body" >&2; exit 1; }
 
 echo "cores: $cores   wrk: $wrk_threads threads, $connections keep-alive connections, ${duration}s each"
+echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "status answer: $(wc -c <"$work/www/server/index.php") bytes"
 
 measure "$url?get_value&key=STATUS"
