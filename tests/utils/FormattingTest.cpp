@@ -10,10 +10,12 @@
 #include <unicode/locid.h>
 
 #include "utils/Utf16.h"
+#include "utils/ScopedDefaultLocale.h"
 #include "utils/Utils.h"
 
 using namespace std::chrono;
 using zv::Utils;
+using zv::testing::ScopedDefaultLocale;
 
 namespace {
 
@@ -33,22 +35,6 @@ class ScopedTimeZone {
 
  private:
   std::optional<std::string> old_;
-};
-
-// Makes a locale the current culture for one test.
-class ScopedDefaultLocale {
- public:
-  explicit ScopedDefaultLocale(const char* name) : old_(icu::Locale::getDefault()) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale(name), status);
-  }
-  ~ScopedDefaultLocale() {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(old_, status);
-  }
-
- private:
-  icu::Locale old_;
 };
 
 Utils::DateTime at(year_month_day date, seconds timeOfDay = seconds{0}) {

@@ -16,6 +16,7 @@
 #include "platform/sdl/Texture.h"
 #include "ui/BaseClass.h"
 #include "utils/AssetUnloadOperation.h"
+#include "utils/ScopedDefaultLocale.h"
 #include "utils/Utils.h"
 
 using zv::Color;
@@ -23,6 +24,7 @@ using zv::LogLevel;
 using zv::Object;
 using zv::Utils;
 using zv::World;
+using zv::testing::ScopedDefaultLocale;
 
 namespace {
 
@@ -50,21 +52,6 @@ std::vector<std::string> messages(const zv::CapturingLogSink& sink) {
   for (const auto& entry : sink.entries()) lines.push_back(entry.message);
   return lines;
 }
-
-class ScopedDefaultLocale {
- public:
-  explicit ScopedDefaultLocale(const char* name) : old_(icu::Locale::getDefault()) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale(name), status);
-  }
-  ~ScopedDefaultLocale() {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(old_, status);
-  }
-
- private:
-  icu::Locale old_;
-};
 
 }  // namespace
 
