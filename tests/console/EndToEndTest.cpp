@@ -1,0 +1,115 @@
+// The console program in its headless mode against the real show server on loopback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "showserver/ChildProcess.h"
+#include "showserver/HttpClient.h"
+
+namespace zv {
+namespace {
+
+using showserver::testing::ChildProcess;
+using showserver::testing::HttpClient;
+using showserver::testing::ServerProcess;
+
+struct Run {
+  std::vector<std::string> lines;
+  std::optional<int> exitCode;
+
+  bool has(const std::string& text) const {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+  // Index of the first line with text, or lines.size().
+  std::size_t find(const std::string& text, std::size_t from = 0) const {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      if (lines[i].find(text) != std::string::npos) return i;
+    }
+    return lines.size();
+  }
+};
+
+Run runConsole(const std::vector<std::string>& args) {
+  ChildProcess console(ZEVARINTE_CONSOLE_BIN, args, "console-e2e.log");
+  Run run;
+  while (auto line = console.readLine(std::chrono::seconds(30))) run.lines.push_back(*line);
+  run.exitCode = console.wait();
+  return run;
+}
+
+std::string query(HttpClient& http, const std::string& url, const std::string& q) {
+  auto reply = http.get(url + "?" + q);
+  EXPECT_FALSE(reply.transportError) << q;
+  return reply.body;
+}
+
+TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
+  ServerProcess server({"--memory"}, "console-e2e-server.log");
+  HttpClient http;
+  for (const char* key : {"voto1_duca", "voto1_duca", "voto1_duca", "voto1_rigoletto"}) {
+    query(http, server.url(), std::string("increment_data&key=") + key);
+  }
+
+  // Five seconds before the first vote ends, at four times real time, for ten console seconds.
+  auto run = runConsole({"--headless", "--server", server.url(), "--seek", "1255", "--play", "--time-scale", "4",
+                         "--run-for", "10"});
+  ASSERT_EQ(run.exitCode, 0);
+  const auto vote = run.find("Status written: VOTING1");
+  const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1)");
+  const auto after = run.find("Status written: IN_PROGRESS", jump);
+  ASSERT_LT(vote, run.lines.size());
+  ASSERT_LT(jump, run.lines.size()) << "no jump; last line: " << run.lines.back();
+  EXPECT_LT(vote, jump);
+  EXPECT_EQ(after, jump + 1);  // the tick that jumped writes the status at the new position
+  EXPECT_FALSE(run.has("Request Error"));
+
+  auto status = nlohmann::json::parse(query(http, server.url(), "get_value&key=STATUS"));
+  EXPECT_EQ(status["STATUS"], "OK");
+  EXPECT_EQ(status["VALUE"], "IN_PROGRESS");
+}
+
+TEST(ConsoleEndToEnd, AnUnreachableServerLeavesTheConsoleRunning) {
+  const int port = showserver::testing::freePort();
+  auto run = runConsole({"--headless", "--server", "http://127.0.0.1:" + std::to_string(port) + "/server/index.php",
+                         "--time-scale", "0", "--run-for", "3"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.has("Request Error"));
+  EXPECT_TRUE(run.has("Status written: OK"));
+}
+
+TEST(ConsoleEndToEnd, CheckCuesPassesTheAuthoredSheetAndFailsABrokenOne) {
+  auto good = runConsole({"--check-cues", ZEVARINTE_ASSET_DIR "/show/cues.json"});
+  EXPECT_EQ(good.exitCode, 0);
+  EXPECT_TRUE(good.has("0 error(s)"));
+
+  const auto broken = std::filesystem::temp_directory_path() / "zv-broken-cues.json";
+  std::ofstream(broken) << R"({"Timecode":[
+    {"MarkerName":"Apertura","ServerStatus":"IN_PROGRESS","Hour":0,"Minute":0,"Second":0},
+    {"MarkerName":"Voto","ServerStatus":"VOTING1","Hour":0,"Minute":1,"Second":0},
+    {"MarkerName":"Dopo","ServerStatus":"in_progress","Hour":0,"Minute":2,"Second":0},
+    {"MarkerName":"Fine","ServerStatus":"OK","Hour":0,"Minute":3,"Second":0}]})";
+  auto bad = runConsole({"--check-cues", broken.string()});
+  std::filesystem::remove(broken);
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_TRUE(bad.has("error: entry 2 \"Voto\" (0:01:00, VOTING1): the vote is followed by \"in_progress\""));
+  EXPECT_TRUE(bad.has("error: entry 3 \"Dopo\" (0:02:00, in_progress): \"in_progress\" is not a show status"));
+  EXPECT_TRUE(bad.has("branch FirstBranchRigoletto at 1299.01 s (0:21:39) falls into no cue"));
+
+  auto empty = runConsole({"--check-cues", "/nonexistent/cues.json"});
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_TRUE(empty.has("cannot be opened"));
+}
+
+TEST(ConsoleEndToEnd, BadArgumentsAreRefusedWithUsage) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--seek", "soon"},
+                                               std::vector<std::string>{"--headless", "--server", "ftp://x/"},
+                                               std::vector<std::string>{"--frobnicate"}}) {
+    EXPECT_EQ(runConsole(args).exitCode, 2) << args[0];
+  }
+}
+
+}  // namespace
+}  // namespace zv
