@@ -42,6 +42,8 @@ void Utils::setWorld(World& world) {
   world.setService<UtilsWorldToken>(token);
   currentWorld = &world;
   currentWorldToken = token;
+  // A carrier of another world cannot run this world's routines.
+  if (invoker && &invoker->world() != &world) invoker.reset();
 }
 
 World& Utils::utilsWorld() {

@@ -216,6 +216,15 @@ TEST_F(SchedulingTest, StartCoroutineRunsTheFirstStepAtOnce) {
   EXPECT_TRUE(handle.isDone());
 }
 
+TEST_F(SchedulingTest, AnotherWorldGetsItsOwnCarrier) {
+  Utils::getCaller();
+  World next;
+  Utils::setWorld(next);
+  EXPECT_EQ(&Utils::getCaller().world(), &next);
+  EXPECT_EQ(carriers().size(), 1u);
+  EXPECT_EQ(next.find("CoRoutineCaller"), &Utils::getCaller().object());
+}
+
 TEST_F(SchedulingTest, MisuseIsReported) {
   EXPECT_THROW(Utils::CallDelayCoroutine(Utils::Action{}, 1.0f), std::invalid_argument);
   EXPECT_THROW(Utils::CallWaitFrameCoroutine(Utils::Action{}), std::invalid_argument);
