@@ -39,13 +39,19 @@ std::unique_ptr<SdlCanvas> SdlCanvas::openWindow(const std::string& title, int l
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   int width = 0, height = 0;
   windowSize(logicalWidth, logicalHeight, width, height);
+  // Without a display (offscreen or dummy driver) a GPU renderer would only mean a software GL
+  // loaded for nothing, for the renderer and for the window's own surface alike.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const bool headless = driver == "offscreen" || driver == "dummy";
+  if (headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     Log::error(std::string("Cannot open a window: ") + SDL_GetError());
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  SDL_Renderer* renderer =
+      headless ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     Log::error(std::string("Cannot draw into the window: ") + SDL_GetError());
