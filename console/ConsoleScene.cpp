@@ -69,7 +69,7 @@ void registerTimelineElement(World& world) {
     Object& text = w.createObject("Label", &root);
     text.addComponent<RectTransform>().set({0, 0}, {1, 1}, {6, 6}, {-6, -6});
     auto& name = text.addComponent<RichTextLabel>();
-    name.fontSize = 17;
+    name.fontSize = 16;
     name.color = ConsoleColors::text;
     name.raycastTarget = false;
     name.horizontal = Text::Align::Center;

@@ -17,7 +17,10 @@
 namespace zv {
 namespace {
 
-constexpr float kNarrowestNamedBlock = 70.0f;
+constexpr float kNarrowestNamedBlock = 60.0f;
+
+// The playing cue's block: its colour a third of the way to white, so its name stays readable.
+Color lit(Color c) { return {c.r + (1 - c.r) * 0.35f, c.g + (1 - c.g) * 0.35f, c.b + (1 - c.b) * 0.35f, 1.0f}; }
 
 std::string wallClock() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -86,10 +89,8 @@ void ConsoleStatusPanel::updateTimeline() {
     }
     auto* image = block.getComponent<Image>();
     if (!image) continue;
-    Color color = ConsoleColors::forStatus(sheet.Timecode[cue].ServerStatus);
-    image->color = current == cue ? Color{std::min(1.0f, color.r * 1.6f + 0.15f), std::min(1.0f, color.g * 1.6f + 0.15f),
-                                          std::min(1.0f, color.b * 1.6f + 0.15f), 1.0f}
-                                  : color;
+    const Color color = ConsoleColors::forStatus(sheet.Timecode[cue].ServerStatus);
+    image->color = current == cue ? lit(color) : color;
   }
 }
 

@@ -157,9 +157,10 @@ int screenshot(const ConsoleOptions& options) {
   auto player = std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
   auto& renderer = UiRenderer::install(world, SdlCanvas::offscreen(1920, 1080));
   auto& manager = startScene(world, show, player, options);
-  // Give the server a moment to answer, so the picture shows its reachability and counts.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-  while (!manager.serverLink().everAnswered && std::chrono::steady_clock::now() < deadline) {
+  // A little over a second of the console, and the server's answers, so that the picture shows
+  // the reachability and, during a vote, the counts of the second poll.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  while ((!manager.serverLink().everAnswered || world.time() < 1.3) && std::chrono::steady_clock::now() < deadline) {
     world.advance(1.0 / 60.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -190,7 +191,9 @@ int runWindow(const ConsoleOptions& options) {
   events.onKeyDown.add([console](const InputEvent& event) {
     if (event.key == Key::Space && console) console->TogglePlayPause();
   });
-  FrameLoop(world).run();
+  FrameLoop::Options loop;
+  loop.runFor = options.runFor;
+  FrameLoop(world).run(loop);
   return 0;
 }
 
