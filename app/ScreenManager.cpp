@@ -22,6 +22,21 @@ Object* ScreenManager::cloneUnderRoot(const std::string& templatePath) {
   return world().instantiate(templatePath, canvasRoot.get());
 }
 
+template <class T>
+T* ScreenManager::cloneWith(const std::string& templatePath, const std::string& failure) {
+  Object* clone = cloneUnderRoot(templatePath);
+  if (!clone) {
+    Log::error(failure + ": no template " + templatePath);
+    return nullptr;
+  }
+  T* component = clone->getComponent<T>();
+  if (!component) {
+    Log::error(failure + ": " + templatePath + " has no " + typeName<T>() + " component");
+    world().destroy(*clone);
+  }
+  return component;
+}
+
 void ScreenManager::ChangeScreen(GameScreens newOne) {
   if (currentScreen && currentScreen->screenType == newOne) return;
   const std::string path = screenPath(newOne);
@@ -40,17 +55,8 @@ void ScreenManager::ChangeScreen(GameScreens newOne) {
     leaving->LeaveScreen(newOne);
     return;
   }
-  Object* clone = cloneUnderRoot(path);
-  if (!clone) {
-    Log::error("Cannot show " + toString(newOne) + ": no template " + path);
-    return;
-  }
-  auto* screen = clone->getComponent<GameScreen>();
-  if (!screen) {
-    Log::error("Cannot show " + toString(newOne) + ": " + path + " has no GameScreen component");
-    world().destroy(*clone);
-    return;
-  }
+  auto* screen = cloneWith<GameScreen>(path, "Cannot show " + toString(newOne));
+  if (!screen) return;
   currentScreen = screen;
   screen->EnterScreen();
 }
@@ -77,24 +83,15 @@ void ScreenManager::transitionStep(GameScreens newOne, const Ref<GameScreen>& le
 
 void ScreenManager::OpenModal(ModalScreens modal, std::any data) {
   const std::string path = "ModalScreens/" + toString(modal);
-  Object* clone = cloneUnderRoot(path);
-  if (!clone) {
-    Log::error("Cannot open " + toString(modal) + ": no template " + path);
-    return;
-  }
-  auto* opened = clone->getComponent<ModalScreen>();
-  if (!opened) {
-    Log::error("Cannot open " + toString(modal) + ": " + path + " has no ModalScreen component");
-    world().destroy(*clone);
-    return;
-  }
+  auto* opened = cloneWith<ModalScreen>(path, "Cannot open " + toString(modal));
+  if (!opened) return;
   currentModal = opened;
   try {
     opened->SetObjectData(std::move(data));
     opened->EnterScreen();
   } catch (const std::bad_any_cast&) {
     Log::error("Cannot open " + toString(modal) + ": it was handed data of the wrong kind");
-    world().destroy(*clone);
+    world().destroy(opened->object());
   }
 }
 

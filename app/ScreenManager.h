@@ -38,6 +38,9 @@ class ScreenManager : public Singleton<ScreenManager> {
  private:
   void transitionStep(GameScreens newOne, const Ref<GameScreen>& leaving);
   Object* cloneUnderRoot(const std::string& templatePath);
+  // A clone's component of type T, or null with the failure logged and the clone removed.
+  template <class T>
+  T* cloneWith(const std::string& templatePath, const std::string& failure);
 };
 
 }  // namespace zv
