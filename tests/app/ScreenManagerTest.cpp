@@ -178,6 +178,21 @@ TEST_F(ScreenManagerTest, DismissWithoutALiveModalDoesNothingAndFalseKeepsTheObj
   EXPECT_EQ(journal->size(), before);
 }
 
+TEST_F(ScreenManagerTest, AModalCanRiseAboveLaterSiblingsAndDismissItselfThroughTheManager) {
+  ScreenManager& manager = makeManager();
+  manager.OpenModal(ModalScreens::VotingModal, std::int32_t{3});
+  Ref<ModalScreen> modal = manager.currentModal;
+  Object& later = world.createObject("Later", canvas);
+  EXPECT_EQ(canvas->children().back(), &later);
+  modal->BringToTop();
+  EXPECT_EQ(canvas->children().back(), &modal->object());
+
+  modal->DismissModal();
+  EXPECT_EQ(journal->back(), "leave modal 3");
+  world.advance(0.1);
+  EXPECT_FALSE(modal);
+}
+
 TEST_F(ScreenManagerTest, ModalDataOfTheWrongKindIsRefusedAndLogged) {
   ScreenManager& manager = makeManager();
   manager.OpenModal(ModalScreens::VotingModal, std::string("not a number"));
