@@ -5,7 +5,7 @@
 #include "engine/Object.h"
 #include "engine/Waits.h"
 #include "engine/World.h"
-#include "ui/BaseClass.h"
+#include "app/BaseClass.h"
 #include "utils/Utils.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "ui/BaseClass.h"
+#include "app/BaseClass.h"
 #include "utils/Utils.h"
 
 using zv::LogLevel;
