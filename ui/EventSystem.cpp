@@ -8,6 +8,7 @@
 #include "ui/Canvas.h"
 #include "ui/Graphic.h"
 #include "ui/LayoutController.h"
+#include "ui/ScrollView.h"
 #include "ui/Selectable.h"
 #include "ui/UiNode.h"
 
@@ -21,7 +22,15 @@ bool catchesRays(const Object& object) {
   for (auto* selectable : object.getComponents<Selectable>()) {
     if (selectable->alive() && selectable->enabled()) return true;
   }
-  return false;
+  auto* scroll = object.getComponent<ScrollView>();  // its gaps scroll too
+  return scroll && scroll->enabled();
+}
+
+ScrollView* scrollViewOf(Object* hit) {
+  for (Object* at = hit; at; at = at->parent()) {
+    if (auto* scroll = at->getComponent<ScrollView>(); scroll && scroll->isActiveAndEnabled()) return scroll;
+  }
+  return nullptr;
 }
 
 template <class F>
@@ -62,6 +71,7 @@ void EventSystem::dispatch(const InputEvent& event) {
     case InputEvent::Type::PointerDown: pointerDown(event); break;
     case InputEvent::Type::PointerMove: pointerMove(event); break;
     case InputEvent::Type::PointerUp: pointerUp(event); break;
+    case InputEvent::Type::Wheel: wheel(event); break;
     case InputEvent::Type::KeyDown:
       if (!event.repeat) keysDown_.insert(event.key);
       guarded("key action", [&] { onKeyDown.invoke(event); });
@@ -82,32 +92,38 @@ void EventSystem::click(float x, float y) {
 Object* EventSystem::hitObject(Object& object, const UiNode& parent, Vector2 point) const {
   auto node = UiNode::resolve(object, parent, true);
   if (!node) return nullptr;
+  auto inverse = node->toTarget.inverse();
+  const bool inside = inverse && node->rect.contains(inverse->apply(point));
+  if (auto* scroll = object.getComponent<ScrollView>(); scroll && scroll->enabled() && scroll->clipContent && !inside) {
+    return nullptr;  // what is scrolled out of view cannot be pressed
+  }
   const auto children = object.children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (auto* hit = hitObject(**it, *node, point)) return hit;
   }
-  if (!catchesRays(object)) return nullptr;
-  auto inverse = node->toTarget.inverse();
-  return inverse && node->rect.contains(inverse->apply(point)) ? &object : nullptr;
+  return inside && catchesRays(object) ? &object : nullptr;
 }
 
-Selectable* EventSystem::selectableAt(float x, float y) const {
+Object* EventSystem::objectAt(float x, float y) const {
   const auto canvases = UiNode::canvases(world_);
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     Object& root = (*it)->object();
     LayoutController::applyTree(root);
     const UiNode top{{}, UiNode::canvasToTarget(**it, targetWidth_, targetHeight_), 1.0f};
-    if (Object* hit = hitObject(root, top, {x, y})) {
-      auto* selectable = hit->getComponentInParent<Selectable>();
-      return selectable && selectable->isInteractable() ? selectable : nullptr;
-    }
+    if (Object* hit = hitObject(root, top, {x, y})) return hit;
   }
   return nullptr;
 }
 
-Vector2 EventSystem::toCanvas(const Selectable& target, Vector2 point) const {
+Selectable* EventSystem::selectableAt(float x, float y) const {
+  Object* hit = objectAt(x, y);
+  auto* selectable = hit ? hit->getComponentInParent<Selectable>() : nullptr;
+  return selectable && selectable->isInteractable() ? selectable : nullptr;
+}
+
+Vector2 EventSystem::toCanvas(const Object& target, Vector2 point) const {
   const Canvas* canvas = nullptr;
-  for (const Object* at = &target.object(); at; at = at->parent()) {
+  for (const Object* at = &target; at; at = at->parent()) {
     if (auto* c = at->getComponent<Canvas>()) canvas = c;
   }
   if (!canvas) return point;
@@ -116,27 +132,65 @@ Vector2 EventSystem::toCanvas(const Selectable& target, Vector2 point) const {
 }
 
 void EventSystem::pointerDown(const InputEvent& event) {
-  Selectable* target = selectableAt(event.x, event.y);
-  if (!target) return;
-  pressed_[event.pointerId] = target;
-  guarded("press", [&] { target->onPointerDown(toCanvas(*target, {event.x, event.y})); });
+  const Vector2 point{event.x, event.y};
+  lastPointer_ = point;
+  Object* hit = objectAt(event.x, event.y);
+  if (!hit) return;
+  Press press;
+  press.scroll = scrollViewOf(hit);
+  if (auto* selectable = hit->getComponentInParent<Selectable>(); selectable && selectable->isInteractable()) {
+    press.selectable = selectable;
+  }
+  if (!press.selectable && !press.scroll) return;
+  press.origin = press.last = point;
+  pressed_[event.pointerId] = press;
+  if (Selectable* target = press.selectable.get()) {
+    guarded("press", [&] { target->onPointerDown(toCanvas(target->object(), point)); });
+  }
 }
 
 void EventSystem::pointerMove(const InputEvent& event) {
+  const Vector2 point{event.x, event.y};
+  lastPointer_ = point;
   auto it = pressed_.find(event.pointerId);
-  if (it == pressed_.end() || !it->second) return;
-  Selectable& target = *it->second;
-  guarded("drag", [&] { target.onPointerDrag(toCanvas(target, {event.x, event.y})); });
+  if (it == pressed_.end()) return;
+  Press& press = it->second;
+  if (press.scroll && !press.scrolling) {
+    const Vector2 moved = point - press.origin;
+    const bool far = moved.x * moved.x + moved.y * moved.y > press.scroll->dragThreshold * press.scroll->dragThreshold;
+    if (far && (!press.selectable || press.selectable->yieldsDragToScroll())) {
+      press.scrolling = true;
+      if (Selectable* cancelled = press.selectable.get()) {
+        guarded("release", [&] { cancelled->onPointerUp(toCanvas(cancelled->object(), point), false); });
+      }
+      press.selectable.reset();
+    }
+  }
+  if (press.scrolling && press.scroll) {
+    ScrollView& scroll = *press.scroll;
+    const Vector2 delta = toCanvas(scroll.object(), point) - toCanvas(scroll.object(), press.last);
+    guarded("scroll", [&] { scroll.scrollBy(delta); });
+  } else if (Selectable* target = press.selectable.get()) {
+    guarded("drag", [&] { target->onPointerDrag(toCanvas(target->object(), point)); });
+  }
+  press.last = point;
 }
 
 void EventSystem::pointerUp(const InputEvent& event) {
   auto it = pressed_.find(event.pointerId);
   if (it == pressed_.end()) return;
-  Ref<Selectable> target = it->second;
+  Ref<Selectable> target = it->second.selectable;
   pressed_.erase(it);
   if (!target) return;
   const bool inside = selectableAt(event.x, event.y) == target.get();
-  guarded("release", [&] { target->onPointerUp(toCanvas(*target, {event.x, event.y}), inside); });
+  guarded("release", [&] { target->onPointerUp(toCanvas(target->object(), {event.x, event.y}), inside); });
+}
+
+void EventSystem::wheel(const InputEvent& event) {
+  ScrollView* scroll = scrollViewOf(objectAt(lastPointer_.x, lastPointer_.y));
+  if (!scroll) return;
+  // Wheel up shows what lies above: the content moves down.
+  guarded("scroll", [&] { scroll->scrollBy({0, -event.wheel * scroll->wheelStep}); });
 }
 
 }  // namespace zv

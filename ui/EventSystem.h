@@ -13,13 +13,15 @@
 namespace zv {
 
 class Object;
+class ScrollView;
 class Selectable;
 class World;
 struct UiNode;
 
 // Delivers input to the UI once a frame (the Early stage): a press goes to the topmost interactable
 // button or slider under the pointer (the topmost raycast target decides: a panel above a button
-// shields it), which then gets the drag and the release. Keys are kept for the frame
+// shields it), which then gets the drag and the release. Inside a ScrollView, a press that moves
+// far enough scrolls instead, and the wheel scrolls the view under the mouse. Keys are kept for the frame
 // (getKeyDown) and announced on onKeyDown; Quit asks the world to stop.
 // Pointer coordinates are target pixels, y down: the size given to setTargetSize, or the canvas's
 // own resolution when none was given.
@@ -42,6 +44,8 @@ class EventSystem {
 
   // The element a press at this point would go to, or null.
   Selectable* selectableAt(float x, float y) const;
+  // The topmost raycast target at this point, or null.
+  Object* objectAt(float x, float y) const;
   bool getKeyDown(Key key) const { return keysDown_.count(key) != 0; }
 
   UiEvent<const InputEvent&> onKeyDown;
@@ -52,17 +56,28 @@ class EventSystem {
 
  private:
   Object* hitObject(Object& object, const UiNode& parent, Vector2 point) const;
-  Vector2 toCanvas(const Selectable& target, Vector2 point) const;
+  Vector2 toCanvas(const Object& target, Vector2 point) const;
   void pointerDown(const InputEvent& event);
   void pointerMove(const InputEvent& event);
   void pointerUp(const InputEvent& event);
+  void wheel(const InputEvent& event);
+
+  // One pointer from press to release.
+  struct Press {
+    Ref<Selectable> selectable;
+    Ref<ScrollView> scroll;
+    Vector2 origin;
+    Vector2 last;
+    bool scrolling = false;
+  };
 
   World& world_;
   float targetWidth_ = 0;
   float targetHeight_ = 0;
   std::function<std::vector<InputEvent>()> source_;
   std::vector<InputEvent> queued_;
-  std::map<std::int64_t, Ref<Selectable>> pressed_;
+  std::map<std::int64_t, Press> pressed_;
+  Vector2 lastPointer_;
   std::set<Key> keysDown_;
 };
 

@@ -30,6 +30,8 @@ class Selectable : public Component {
   virtual void onPointerUp(Vector2 point, bool inside);
 
   void refreshTint();
+  // Whether a drag that starts on this element may turn into scrolling its scroll view.
+  virtual bool yieldsDragToScroll() const { return true; }
 
  protected:
   void Awake() override;

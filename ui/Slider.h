@@ -30,6 +30,7 @@ class Slider : public Selectable {
   void onPointerDown(Vector2 point) override;
   void onPointerDrag(Vector2 point) override;
   void onPointerUp(Vector2 point, bool inside) override;
+  bool yieldsDragToScroll() const override { return false; }
 
   // Places the fill and the handle for the current value.
   void updateVisuals();

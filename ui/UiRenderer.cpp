@@ -1,10 +1,14 @@
 #include "ui/UiRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/World.h"
 #include "ui/Canvas.h"
 #include "ui/DrawContext.h"
 #include "ui/Graphic.h"
 #include "ui/LayoutController.h"
+#include "ui/ScrollView.h"
 #include "ui/Selectable.h"
 #include "ui/UiNode.h"
 
@@ -47,7 +51,27 @@ void UiRenderer::draw(Object& object, const UiNode& parent) {
   for (auto* graphic : object.getComponents<Graphic>()) {
     if (graphic->alive() && graphic->enabled()) graphic->draw(context);
   }
+  auto* scroll = object.getComponent<ScrollView>();
+  const bool clip = scroll && scroll->enabled() && scroll->clipContent;
+  if (clip) pushClip(*node);
   for (auto* child : object.children()) draw(*child, *node);
+  if (clip) canvas_->popClip();
+}
+
+void UiRenderer::pushClip(const UiNode& node) {
+  // The rectangle's bounding box on the target: exact for viewports that are not turned.
+  const Rect& r = node.rect;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  const Vector2 corners[] = {{r.x, r.y}, {r.xMax(), r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}};
+  for (Vector2 corner : corners) {
+    const Vector2 p = node.toTarget.apply(corner);
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  const int left = static_cast<int>(std::lround(x0)), top = static_cast<int>(std::lround(y0));
+  canvas_->pushClip(left, top, static_cast<int>(std::lround(x1)) - left, static_cast<int>(std::lround(y1)) - top);
 }
 
 bool UiRenderer::saveScreenshot(const std::filesystem::path& file) {

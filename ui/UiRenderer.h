@@ -33,6 +33,7 @@ class UiRenderer {
 
  private:
   void draw(Object& object, const UiNode& parent);
+  void pushClip(const UiNode& node);
 
   World& world_;
   std::shared_ptr<SdlCanvas> canvas_;

@@ -15,6 +15,7 @@
 #include "ui/Image.h"
 #include "ui/RawImage.h"
 #include "ui/RectTransform.h"
+#include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/VerticalLayoutGroup.h"
@@ -216,15 +217,22 @@ class GalleryBuilder {
   }
 
   void lists(float top) {
-    Object& vs = section("Lista verticale", 40, top, 480, 300);
-    Object& list = box(vs, "List", 24, 72, 432, 210);
+    Object& vs = section("Lista scorrevole", 40, top, 480, 300);
+    Object& viewport = box(vs, "Viewport", 24, 72, 432, 204);
+    auto& scroll = viewport.addComponent<ScrollView>();
+    Object& list = box(viewport, "List", 0, 0, 432, 0);
     auto& column = list.addComponent<VerticalLayoutGroup>();
     column.spacing = 10;
-    const char* rows[] = {"Prova 1 · la lettera", "Prova 7 · il pugnale", "Prova 25 · il mantello"};
+    column.fitHeightToContent = true;
+    const char* rows[] = {"Prova 1 · la lettera", "Prova 7 · il pugnale", "Prova 12 · la chiave",
+                          "Prova 25 · il mantello", "Prova 31 · il sacco", "Prova 44 · l'anello"};
     for (const char* row : rows) {
       auto& item = rect(list, "Row", 0, 0, 432, 56, Color::rgb(52, 56, 72));
       label(item.object(), row, 16, 10, 400, 40, 28, ink);
     }
+    scroll.content = list.getComponent<RectTransform>();
+    scroll.applyLayout();
+    scroll.scrollBy({0, 40});  // part way down, to show the clipping
 
     Object& gs = section("Griglia", 560, top, 480, 300);
     Object& grid = box(gs, "Grid", 24, 72, 432, 210);

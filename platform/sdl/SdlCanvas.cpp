@@ -103,6 +103,33 @@ void SdlCanvas::drawQuad(const std::array<CanvasVertex, 4>& corners, const std::
   drawTriangles(corners.data(), 4, indices, 6, texture);
 }
 
+void SdlCanvas::pushClip(int x, int y, int width, int height) {
+  ClipRect clip{x, y, std::max(0, width), std::max(0, height)};
+  if (!clips_.empty()) {
+    const ClipRect& outer = clips_.back();
+    const int x1 = std::min(clip.x + clip.w, outer.x + outer.w), y1 = std::min(clip.y + clip.h, outer.y + outer.h);
+    clip.x = std::max(clip.x, outer.x);
+    clip.y = std::max(clip.y, outer.y);
+    clip.w = std::max(0, x1 - clip.x);
+    clip.h = std::max(0, y1 - clip.y);
+  }
+  clips_.push_back(clip);
+  const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
+  SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void SdlCanvas::popClip() {
+  if (clips_.empty()) return;
+  clips_.pop_back();
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const ClipRect& clip = clips_.back();
+  const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
+  SDL_RenderSetClipRect(renderer_, &rect);
+}
+
 void SdlCanvas::present() {
   if (window_) SDL_RenderPresent(renderer_);
   dropStaleTextures();

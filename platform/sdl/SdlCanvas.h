@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/sdl/CanvasVertex.h"
 #include "platform/sdl/Color.h"
@@ -42,6 +43,9 @@ class SdlCanvas {
                      const std::shared_ptr<Texture>& texture);
   // Corners in order: top-left, top-right, bottom-right, bottom-left of the picture.
   void drawQuad(const std::array<CanvasVertex, 4>& corners, const std::shared_ptr<Texture>& texture);
+  // Limits drawing to a rectangle (logical pixels) inside the current limit, until popClip.
+  void pushClip(int x, int y, int width, int height);
+  void popClip();
   // Shows the frame in the window; a no-op offscreen.
   void present();
 
@@ -68,6 +72,10 @@ class SdlCanvas {
   int width_ = 0;
   int height_ = 0;
   std::unordered_map<const Texture*, Uploaded> uploads_;
+  struct ClipRect {
+    int x, y, w, h;
+  };
+  std::vector<ClipRect> clips_;
 };
 
 }  // namespace zv

@@ -74,6 +74,10 @@ bool SdlEventPump::translate(const SDL_Event& event, InputEvent& out) const {
       out = InputEvent::pointer(InputEvent::Type::PointerMove, static_cast<float>(event.motion.x),
                                 static_cast<float>(event.motion.y));
       return true;
+    case SDL_MOUSEWHEEL:
+      out = InputEvent::wheelBy(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY
+                                                                                : event.wheel.preciseY);
+      return out.wheel != 0.0f;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
