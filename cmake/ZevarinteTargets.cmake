@@ -23,3 +23,18 @@ function(zevarinte_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "ZEVARINTE_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# zevarinte_add_subdirectories([DIR ...]) : adds each named sub-folder, in the order given, that
+# has a CMakeLists.txt; with no names, every such sub-folder. A folder joins the build as soon as it
+# has one.
+function(zevarinte_add_subdirectories)
+  set(dirs ${ARGN})
+  if(NOT dirs)
+    file(GLOB dirs LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  endif()
+  foreach(dir ${dirs})
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
