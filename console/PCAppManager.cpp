@@ -272,7 +272,8 @@ Routine PCAppManager::GetRequest(std::string uri) {
   if (json.STATUS != protocol::kOk) co_return;
   // An "OK" answer without a list says nothing about the clues: the set stays as it was rather
   // than reading as "every clue vanished".
-  if (!nlohmann::json::parse(request->text()).contains("ITEMS")) {
+  const auto body = nlohmann::json::parse(request->text(), nullptr, false);
+  if (!body.is_object() || !body.contains("ITEMS")) {
     Log::warning("Items answer without ITEMS ignored");
     co_return;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "showserver/ChildProcess.h"
@@ -85,7 +86,7 @@ TEST(ConsoleEndToEnd, CheckCuesPassesTheAuthoredSheetAndFailsABrokenOne) {
   EXPECT_EQ(good.exitCode, 0);
   EXPECT_TRUE(good.has("0 error(s)"));
 
-  const auto broken = std::filesystem::temp_directory_path() / "zv-broken-cues.json";
+  const auto broken = std::filesystem::temp_directory_path() / ("zv-broken-cues-" + std::to_string(getpid()) + ".json");
   std::ofstream(broken) << R"({"Timecode":[
     {"MarkerName":"Apertura","ServerStatus":"IN_PROGRESS","Hour":0,"Minute":0,"Second":0},
     {"MarkerName":"Voto","ServerStatus":"VOTING1","Hour":0,"Minute":1,"Second":0},

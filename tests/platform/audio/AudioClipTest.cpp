@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 
 #include "ToneFile.h"
 #include "engine/AssetStore.h"
@@ -14,7 +15,7 @@ class AudioClipTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = std::filesystem::temp_directory_path() /
-           ("zv-clip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ("zv-clip-" + std::to_string(getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root / "CluesAudio");
   }

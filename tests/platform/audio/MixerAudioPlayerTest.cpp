@@ -1,4 +1,5 @@
 #include <SDL_mixer.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,7 +38,9 @@ class MixerAudioPlayerTest : public ::testing::TestWithParam<TrackCase> {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    track = std::filesystem::temp_directory_path() / ("zv-mixer-" + std::string(GetParam().name) + GetParam().extension);
+    // CTest runs each case in its own process, several at once: one file per process.
+    track = std::filesystem::temp_directory_path() /
+            ("zv-mixer-" + std::to_string(getpid()) + "-" + GetParam().name + GetParam().extension);
     test::writeTone(track, 22050, 22050 * 6);
     player = MixerAudioPlayer::create({.forceAudioClock = GetParam().forceAudioClock});
     ASSERT_TRUE(player);

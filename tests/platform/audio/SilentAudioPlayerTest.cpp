@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "ToneFile.h"
 #include "engine/Log.h"
@@ -88,7 +89,7 @@ TEST_F(SilentAudioPlayerTest, OneShotsAreRemembered) {
 }
 
 TEST_F(SilentAudioPlayerTest, OpenTrackTakesTheFileLength) {
-  auto file = std::filesystem::temp_directory_path() / "zv-silent-track.wav";
+  auto file = std::filesystem::temp_directory_path() / ("zv-silent-track-" + std::to_string(getpid()) + ".wav");
   test::writeTone(file, 8000, 8000 * 3);
   EXPECT_TRUE(player.openTrack(file));
   EXPECT_DOUBLE_EQ(player.trackLength(), 3.0);
