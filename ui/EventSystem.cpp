@@ -11,6 +11,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Selectable.h"
 #include "ui/UiNode.h"
+#include "ui/UiRenderer.h"
 
 namespace zv {
 namespace {
@@ -55,6 +56,17 @@ EventSystem& EventSystem::install(World& world) {
 void EventSystem::setTargetSize(float width, float height) {
   targetWidth_ = width;
   targetHeight_ = height;
+}
+
+Affine2 EventSystem::targetMap(const Canvas& canvas) const {
+  float w = targetWidth_, h = targetHeight_;
+  if ((w <= 0 || h <= 0) && world_.service<UiRenderer>()) {
+    // Pointers arrive in the drawn canvas's pixels.
+    const SdlCanvas& drawn = world_.service<UiRenderer>()->canvas();
+    w = static_cast<float>(drawn.width());
+    h = static_cast<float>(drawn.height());
+  }
+  return UiNode::canvasToTarget(canvas, w, h);
 }
 
 void EventSystem::processFrame() {
@@ -109,7 +121,7 @@ Object* EventSystem::objectAt(float x, float y) const {
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     Object& root = (*it)->object();
     LayoutController::applyTree(root);
-    const UiNode top{{}, UiNode::canvasToTarget(**it, targetWidth_, targetHeight_), 1.0f};
+    const UiNode top{{}, targetMap(**it), 1.0f};
     if (Object* hit = hitObject(root, top, {x, y})) return hit;
   }
   return nullptr;
@@ -127,7 +139,7 @@ Vector2 EventSystem::toCanvas(const Object& target, Vector2 point) const {
     if (auto* c = at->getComponent<Canvas>()) canvas = c;
   }
   if (!canvas) return point;
-  auto inverse = UiNode::canvasToTarget(*canvas, targetWidth_, targetHeight_).inverse();
+  auto inverse = targetMap(*canvas).inverse();
   return inverse ? inverse->apply(point) : point;
 }
 

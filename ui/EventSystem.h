@@ -7,11 +7,13 @@
 
 #include "engine/Ref.h"
 #include "platform/sdl/InputEvent.h"
+#include "ui/Affine2.h"
 #include "ui/UiEvent.h"
 #include "ui/Vector2.h"
 
 namespace zv {
 
+class Canvas;
 class Object;
 class ScrollView;
 class Selectable;
@@ -23,8 +25,8 @@ struct UiNode;
 // shields it), which then gets the drag and the release. Inside a ScrollView, a press that moves
 // far enough scrolls instead, and the wheel scrolls the view under the mouse. Keys are kept for the frame
 // (getKeyDown) and announced on onKeyDown; Quit asks the world to stop.
-// Pointer coordinates are target pixels, y down: the size given to setTargetSize, or the canvas's
-// own resolution when none was given.
+// Pointer coordinates are target pixels, y down: of the size given to setTargetSize, else of the
+// world's UiRenderer canvas, else of the canvas's own resolution.
 class EventSystem {
  public:
   explicit EventSystem(World& world) : world_(world) {}
@@ -57,6 +59,7 @@ class EventSystem {
  private:
   Object* hitObject(Object& object, const UiNode& parent, Vector2 point) const;
   Vector2 toCanvas(const Object& target, Vector2 point) const;
+  Affine2 targetMap(const Canvas& canvas) const;
   void pointerDown(const InputEvent& event);
   void pointerMove(const InputEvent& event);
   void pointerUp(const InputEvent& event);

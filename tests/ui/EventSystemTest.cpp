@@ -6,11 +6,13 @@
 
 #include "UiScene.h"
 #include "engine/Log.h"
+#include "platform/sdl/SdlCanvas.h"
 #include "ui/Button.h"
 #include "ui/EventSystem.h"
 #include "ui/FadeGroup.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
+#include "ui/UiRenderer.h"
 
 namespace zv {
 namespace {
@@ -124,6 +126,13 @@ TEST_F(EventSystemTest, PointerCoordinatesFollowTheTargetSize) {
   button("Vote", 100, 100, 200, 100);
   input.setTargetSize(500, 250);  // the canvas shown at half size
   input.click(75, 175);
+  EXPECT_EQ(clicks, std::vector<std::string>{"Vote"});
+}
+
+TEST_F(EventSystemTest, PointerCoordinatesFollowTheRenderersCanvasWhenNoSizeIsGiven) {
+  button("Vote", 100, 100, 200, 100);
+  UiRenderer::install(scene.world, SdlCanvas::offscreen(2000, 1000));  // drawn at twice the size
+  input.click(300, 700);
   EXPECT_EQ(clicks, std::vector<std::string>{"Vote"});
 }
 
