@@ -1,66 +1,69 @@
 #include "shared/VotingFile.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/AssetStore.h"
+#ifndef ZEVARINTE_ASSET_DIR
+#define ZEVARINTE_ASSET_DIR "assets"
+#endif
 
 namespace zv {
 namespace {
 
-std::string text(const nlohmann::json& object, const char* field, const std::string& where) {
-  auto it = object.find(field);
-  if (it == object.end() || !it->is_string()) throw std::runtime_error(where + ": \"" + field + "\" must be a string");
-  return it->get<std::string>();
+using nlohmann::json;
+
+const json& member(const json& object, const char* name, json::value_t type, const std::string& where) {
+  auto found = object.find(name);
+  if (found == object.end()) throw std::runtime_error(where + ": missing \"" + name + "\"");
+  if (found->type() != type) throw std::runtime_error(where + "." + name + " has the wrong type");
+  return *found;
+}
+
+std::string text(const json& object, const char* name, const std::string& where) {
+  return member(object, name, json::value_t::string, where).get<std::string>();
+}
+
+VotingElement parseOption(const json& option, const std::string& where) {
+  if (!option.is_object()) throw std::runtime_error(where + " is not an object");
+  VotingElement element;
+  element.VotableDBField = text(option, "VotableDBField", where);
+  element.VotableName = text(option, "VotableName", where);
+  if (option.contains("VotableSprite")) element.VotableSprite = text(option, "VotableSprite", where);
+  if (!isUrlSafeToken(element.VotableDBField)) {
+    throw std::runtime_error(where + ".VotableDBField \"" + element.VotableDBField + "\" is not a URL-safe token");
+  }
+  return element;
 }
 
 }  // namespace
 
 bool isUrlSafeToken(std::string_view key) {
-  if (key.empty()) return false;
-  for (char c : key) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-              c == '.' || c == '~';
-    if (!ok) return false;
-  }
-  return true;
+  if (key.empty() || key.size() > 64) return false;
+  return std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.' || c == '~';
+  });
 }
 
 std::vector<VotingGroup> parseVotingFile(std::string_view content, std::string_view source) {
-  const std::string name(source);
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(content);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw std::runtime_error(name + ": not valid JSON: " + e.what());
-  }
-  if (!json.is_object() || !json.contains("VotingGroup") || !json["VotingGroup"].is_array()) {
-    throw std::runtime_error(name + ": expected an object with a \"VotingGroup\" array");
-  }
+  const std::string origin(source);
+  json document = json::parse(content, nullptr, false);
+  if (document.is_discarded()) throw std::runtime_error(origin + ": not valid JSON");
+  if (!document.is_object()) throw std::runtime_error(origin + ": not a JSON object");
   std::vector<VotingGroup> groups;
-  for (std::size_t g = 0; g < json["VotingGroup"].size(); ++g) {
-    const auto& entry = json["VotingGroup"][g];
-    std::string where = name + ": group " + std::to_string(g);
-    if (!entry.is_object()) throw std::runtime_error(where + " must be an object");
+  const auto& entries = member(document, "VotingGroup", json::value_t::array, origin);
+  for (std::size_t g = 0; g < entries.size(); ++g) {
+    std::string where = origin + ": VotingGroup[" + std::to_string(g) + "]";
+    if (!entries[g].is_object()) throw std::runtime_error(where + " is not an object");
     VotingGroup group;
-    group.Question = text(entry, "Question", where);
-    auto elements = entry.find("Element");
-    if (elements == entry.end() || !elements->is_array()) throw std::runtime_error(where + ": \"Element\" must be an array");
-    for (std::size_t e = 0; e < elements->size(); ++e) {
-      const auto& option = (*elements)[e];
-      std::string at = where + ", option " + std::to_string(e);
-      if (!option.is_object()) throw std::runtime_error(at + " must be an object");
-      VotingElement element;
-      element.VotableDBField = text(option, "VotableDBField", at);
-      element.VotableName = text(option, "VotableName", at);
-      element.VotableSprite = option.contains("VotableSprite") ? text(option, "VotableSprite", at) : "";
-      if (!isUrlSafeToken(element.VotableDBField)) {
-        throw std::runtime_error(at + ": counter key \"" + element.VotableDBField +
-                                 "\" is not a URL-safe token (letters, digits, - _ . ~)");
-      }
-      group.Element.push_back(std::move(element));
+    group.Question = text(entries[g], "Question", where);
+    const auto& options = member(entries[g], "Element", json::value_t::array, where);
+    for (std::size_t o = 0; o < options.size(); ++o) {
+      group.Element.push_back(parseOption(options[o], where + ".Element[" + std::to_string(o) + "]"));
     }
     groups.push_back(std::move(group));
   }
@@ -68,13 +71,16 @@ std::vector<VotingGroup> parseVotingFile(std::string_view content, std::string_v
 }
 
 std::vector<VotingGroup> loadVotingFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read voting file " + file.string());
-  std::stringstream content;
+  std::ostringstream content;
   content << in.rdbuf();
   return parseVotingFile(content.str(), file.string());
 }
 
-std::filesystem::path defaultVotingFile() { return AssetStore::defaultRoot() / "voting.json"; }
+std::filesystem::path defaultVotingFile() {
+  const char* dir = std::getenv("ZEVARINTE_ASSET_DIR");
+  return std::filesystem::path(dir && *dir ? dir : ZEVARINTE_ASSET_DIR) / "voting.json";
+}
 
 }  // namespace zv

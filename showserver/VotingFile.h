@@ -5,11 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/VotingGroup.h"
 #include "showserver/StringHash.h"
 
 namespace zv::showserver {
 
-// The counter keys of the authored voting file, group by group. Only these counters exist on the
+// The counter keys of the authored voting file (read by the shared reader), group by group. Only these counters exist on the
 // server, so votes cannot grow its memory.
 class VotingFile {
  public:
@@ -28,6 +29,8 @@ class VotingFile {
   static bool isUrlSafe(std::string_view key);
 
  private:
+  static VotingFile index(const std::vector<VotingGroup>& groups);
+
   std::vector<std::vector<std::string>> groups_;
   std::vector<std::string> allKeys_;
   StringSet keys_;

@@ -30,9 +30,11 @@ TEST(VotingFile, RejectsBrokenFilesWithAClearMessage) {
   };
   const Case cases[] = {
       {"not json", "not valid JSON"},
-      {R"({"Groups": []})", "\"VotingGroup\" array"},
-      {R"({"VotingGroup": [{"Element": []}]})", "group 0: \"Question\""},
-      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableName": "x"}]}]})", "option 0: \"VotableDBField\""},
+      {"[]", "not a JSON object"},
+      {R"({"Groups": []})", "missing \"VotingGroup\""},
+      {R"({"VotingGroup": {}})", "VotingGroup has the wrong type"},
+      {R"({"VotingGroup": [{"Element": []}]})", "VotingGroup[0]: missing \"Question\""},
+      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableName": "x"}]}]})", "Element[0]: missing \"VotableDBField\""},
       {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "a b&c", "VotableName": "x"}]}]})",
        "not a URL-safe token"},
   };
