@@ -182,7 +182,7 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
   });
   manager.PlayButton = &play;
   manager.PauseButton = &pause;
-  label(world, "Keys", canvas, 650, 370, 700, 90, "Spazio: riproduci / pausa · clic su un cue: vai all'inizio", 26,
+  label(world, "Keys", canvas, 650, 370, 680, 90, "Spazio: riproduci / pausa · ← →: 10 s indietro / avanti · clic su un cue: vai all'inizio", 26,
         ConsoleColors::dim);
   panel.jingleLabel = &label(world, "Jingle", canvas, 1340, 400, 540, 60, "", 30, ConsoleColors::accent, Text::Align::End);
   panel.itemsLabel = &label(world, "Items", canvas, 1340, 360, 540, 40, "", 26, ConsoleColors::dim, Text::Align::End);

@@ -29,7 +29,7 @@ const char* ConsoleOptions::usage() {
          "       zevarinte-console --check-cues FILE\n"
          "       zevarinte-console --print-cues FILE\n"
          "The server URL ends in /server/index.php; $ZEVARINTE_SERVER_URL is used when --server is absent.\n"
-         "Window keys: space plays or pauses; clicking a cue block seeks to its start.\n";
+         "Window keys: space plays or pauses, left and right skip 10 s; clicking a cue block seeks to its start.\n";
 }
 
 ConsoleOptions ConsoleOptions::parse(const std::vector<std::string>& args) {

@@ -33,6 +33,9 @@
 namespace zv {
 namespace {
 
+// The arrow keys skip this far back or ahead.
+constexpr int kSkipSeconds = 10;
+
 // Rehearsal log on standard output, each line stamped with the console's own clock.
 class StampedLogSink : public LogSink {
  public:
@@ -189,7 +192,10 @@ int runWindow(const ConsoleOptions& options) {
   auto& manager = startScene(world, show, windowAudio(world), options);
   Ref<PCAppManager> console(manager);
   events.onKeyDown.add([console](const InputEvent& event) {
-    if (event.key == Key::Space && console) console->TogglePlayPause();
+    if (!console) return;
+    if (event.key == Key::Space) console->TogglePlayPause();
+    if (event.key == Key::Left) console->RewindNSeconds(kSkipSeconds);
+    if (event.key == Key::Right) console->RewindNSeconds(-kSkipSeconds);
   });
   FrameLoop::Options loop;
   loop.runFor = options.runFor;
