@@ -75,6 +75,11 @@ void AssetStore::enable(const std::string& path, std::shared_ptr<Asset> asset) {
 
 bool AssetStore::isLoaded(std::string_view path) const { return assets_.find(path) != assets_.end(); }
 
+bool AssetStore::isUnused(std::string_view path) const {
+  auto it = assets_.find(path);
+  return it != assets_.end() && it->second.use_count() == 1;
+}
+
 std::vector<std::string> AssetStore::loadedPaths() const {
   std::vector<std::string> paths;
   for (auto& [path, asset] : assets_) paths.push_back(path);
@@ -92,7 +97,7 @@ void AssetStore::unload(std::string_view path) {
 std::size_t AssetStore::unloadUnused() {
   std::vector<std::string> unused;
   for (auto& [path, asset] : assets_) {
-    if (asset.use_count() == 1) unused.push_back(path);
+    if (isUnused(path)) unused.push_back(path);
   }
   for (auto& path : unused) unload(path);
   return unused.size();

@@ -47,6 +47,8 @@ class AssetStore {
   template <class T>
   std::shared_ptr<T> get(std::string_view path) const;
   bool isLoaded(std::string_view path) const;
+  // Loaded, and held by nobody but the store.
+  bool isUnused(std::string_view path) const;
   std::vector<std::string> loadedPaths() const;
 
   void unload(std::string_view path);

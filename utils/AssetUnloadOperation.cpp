@@ -12,11 +12,7 @@ AssetUnloadOperation::AssetUnloadOperation(AssetStore& store, std::size_t perFra
   collectUnused();
 }
 
-bool AssetUnloadOperation::isUnused(const std::string& path) const {
-  // Held by the store and by this look only.
-  auto asset = store_.get<Asset>(path);
-  return asset && asset.use_count() == 2;
-}
+bool AssetUnloadOperation::isUnused(const std::string& path) const { return store_.isUnused(path); }
 
 void AssetUnloadOperation::collectUnused() {
   for (const auto& path : store_.loadedPaths()) {
