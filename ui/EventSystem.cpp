@@ -146,6 +146,12 @@ Vector2 EventSystem::toCanvas(const Object& target, Vector2 point) const {
 void EventSystem::pointerDown(const InputEvent& event) {
   const Vector2 point{event.x, event.y};
   lastPointer_ = point;
+  if (auto stale = pressed_.find(event.pointerId); stale != pressed_.end()) {
+    // The release of an earlier press never came (focus lost): end it without a click.
+    Ref<Selectable> earlier = stale->second.selectable;
+    pressed_.erase(stale);
+    if (earlier) guarded("release", [&] { earlier->onPointerUp(toCanvas(earlier->object(), point), false); });
+  }
   Object* hit = objectAt(event.x, event.y);
   if (!hit) return;
   Press press;

@@ -105,6 +105,15 @@ TEST_F(EventSystemTest, ReleasingAwayFromTheButtonCancelsTheClick) {
   EXPECT_FALSE(vote.isPressed());
 }
 
+TEST_F(EventSystemTest, APressWhoseReleaseNeverCameEndsWithoutAClick) {
+  Button& first = button("First", 100, 100, 200, 100);
+  button("Second", 400, 100, 200, 100);
+  input.dispatch(InputEvent::pointer(InputEvent::Type::PointerDown, 150, 350));
+  input.click(450, 350);
+  EXPECT_FALSE(first.isPressed());
+  EXPECT_EQ(clicks, std::vector<std::string>{"Second"});
+}
+
 TEST_F(EventSystemTest, ALabelOnAButtonDoesNotStopThePress) {
   Button& vote = button("Vote", 100, 100, 200, 100);
   scene.box("Caption", 0, 0, 200, 100, &vote.object()).addComponent<Text>().text = "Vota";
