@@ -104,7 +104,7 @@ template <class T>
 std::vector<T*> Object::getComponents() const {
   std::vector<T*> found;
   for (auto& component : components_) {
-    if (auto* match = dynamic_cast<T*>(component.get())) found.push_back(match);
+    if (auto* match = dynamic_cast<T*>(component.get()); match && match->alive()) found.push_back(match);
   }
   return found;
 }

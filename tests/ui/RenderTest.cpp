@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -100,7 +101,7 @@ TEST_F(RenderTest, LabelDrawsInsideItsRectangleFromTheTop) {
 }
 
 TEST_F(RenderTest, ScreenshotIsAReadablePng) {
-  const auto file = std::filesystem::temp_directory_path() / "zv-render-test.png";
+  const auto file = std::filesystem::temp_directory_path() / ("zv-render-test-" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(renderer->saveScreenshot(file));
   auto back = Texture::fromFile(file);
   ASSERT_TRUE(back);
