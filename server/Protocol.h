@@ -47,7 +47,12 @@ std::string EnumToString(ServerStatus status);
 // True when text is one of the eleven status strings.
 bool IsStatusString(std::string_view text);
 
-// Queries, appended to the server URL after "?". Values are appended as they are.
+// A value as it goes into a query: unreserved characters (letters, digits, - . _ ~) as they are,
+// every other byte percent-encoded, so that a value can never add parameters of its own. Status
+// strings and counter keys are unreserved throughout and travel unchanged.
+std::string encodeQueryValue(std::string_view value);
+
+// Queries, appended to the server URL after "?".
 inline constexpr std::string_view kStatusQuery = "get_value&key=STATUS";
 inline constexpr std::string_view kItemsQuery = "get_value_hash&key=ITEMS_COLLECTED";
 inline constexpr std::string_view kAddClueQuery = "add_to_set&value=";

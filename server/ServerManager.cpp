@@ -40,10 +40,10 @@ void ServerManager::OnServerVotesRequest(std::int32_t groupId) {
   send(std::string(protocol::kVoteCountsQuery) + std::to_string(groupId), RequestType::GetVotes);
 }
 void ServerManager::OnServerVoteForName(const std::string& dbField) {
-  send(std::string(protocol::kVoteQuery) + dbField, RequestType::SetVote);
+  send(std::string(protocol::kVoteQuery) + protocol::encodeQueryValue(dbField), RequestType::SetVote);
 }
 void ServerManager::OnServerChangeStatus(const std::string& newStatus) {
-  send(std::string(protocol::kWriteStatusQuery) + newStatus, RequestType::SetStatus);
+  send(std::string(protocol::kWriteStatusQuery) + protocol::encodeQueryValue(newStatus), RequestType::SetStatus);
 }
 void ServerManager::OnServerStartWaitingForAudio() { send(protocol::kSetWaitQuery, RequestType::Wait); }
 void ServerManager::OnServerStopWaitingForAudio() { send(protocol::kClearWaitQuery, RequestType::Wait); }

@@ -27,3 +27,18 @@ TEST(StatusStrings, UnknownNumberWritesError) {
 
 }  // namespace
 }  // namespace zv::protocol
+
+namespace zv::protocol {
+namespace {
+
+TEST(QueryValues, StatusStringsAndKeysTravelUnchangedAnythingElseCannotAddParameters) {
+  for (const auto& entry : kStatusNames) EXPECT_EQ(encodeQueryValue(entry.text), entry.text);
+  EXPECT_EQ(encodeQueryValue("voto1_duca-2.x~"), "voto1_duca-2.x~");
+  EXPECT_EQ(encodeQueryValue("OK&key=STATUS"), "OK%26key%3DSTATUS");
+  EXPECT_EQ(encodeQueryValue("A B#"), "A%20B%23");
+  EXPECT_EQ(encodeQueryValue("città"), "citt%C3%A0");
+  EXPECT_EQ(encodeQueryValue(""), "");
+}
+
+}  // namespace
+}  // namespace zv::protocol
