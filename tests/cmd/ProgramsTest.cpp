@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int exitCode;
+  std::string output;  // standard output and error together
+};
+
+Run run(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return {-1, "popen failed"};
+  std::array<char, 4096> buffer{};
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+  int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+struct ProgramsTest : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("zv-programs-" + std::to_string(::getpid()));
+  void SetUp() override {
+    fs::create_directories(dir);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::setenv("ZEVARINTE_DATA_DIR", dir.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+// Width and height from a PNG's header chunk.
+std::pair<unsigned, unsigned> pngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(24, '\0');
+  in.read(head.data(), 24);
+  if (head.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto word = [&](int at) {
+    unsigned value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(head[at + i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+TEST_F(ProgramsTest, GalleryRendersAPortraitScreenWithNoDisplay) {
+  auto png = dir / "gallery.png";
+  auto result = run(std::string(ZEVARINTE_GALLERY_BIN) + " gallery --out " + quoted(png));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(pngSize(png), std::make_pair(1080u, 1920u));
+}
+
+TEST_F(ProgramsTest, CueCheckPassesTheAuthoredSheetAndFailsABrokenOne) {
+  auto good = run(std::string(ZEVARINTE_CONSOLE_BIN) + " --check-cues " + quoted(fs::path(ZEVARINTE_ASSET_DIR) / "show/cues.json"));
+  EXPECT_EQ(good.exitCode, 0) << good.output;
+  EXPECT_NE(good.output.find("0 error(s)"), std::string::npos) << good.output;
+
+  auto broken = dir / "broken.json";
+  std::ofstream(broken) << R"({"Timecode": [
+    {"MarkerName": "Apertura", "ServerStatus": "IN_PROGRESS", "Hour": 0, "Minute": 0, "Second": 0},
+    {"MarkerName": "Voto", "ServerStatus": "VOTING1", "Hour": 0, "Minute": 5, "Second": 0},
+    {"MarkerName": "Dopo", "ServerStatus": "IN_PROGRES", "Hour": 0, "Minute": 4, "Second": 0},
+    {"MarkerName": "Fine", "ServerStatus": "OK", "Hour": 0, "Minute": 9, "Second": 0}]})";
+  auto bad = run(std::string(ZEVARINTE_CONSOLE_BIN) + " --check-cues " + quoted(broken));
+  EXPECT_NE(bad.exitCode, 0) << bad.output;
+  EXPECT_NE(bad.output.find("IN_PROGRES"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("Voto"), std::string::npos) << bad.output;
+}
+
+TEST_F(ProgramsTest, HeadlessRehearsalGoesOnWhenTheServerIsDown) {
+  // Port 1 on loopback refuses at once: every request fails, and the show must still run.
+  auto result = run(std::string(ZEVARINTE_CONSOLE_BIN) +
+                    " --headless --server http://127.0.0.1:1/server/index.php --play --time-scale 0 --run-for 5");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("Status written: IN_PROGRESS"), std::string::npos) << result.output;
+}
+
+TEST_F(ProgramsTest, ConsoleRefusesAnEmptyCueSheetWithAClearMessage) {
+  auto empty = dir / "empty.json";
+  std::ofstream(empty) << R"({"Timecode": []})";
+  auto result = run(std::string(ZEVARINTE_CONSOLE_BIN) + " --headless --server http://127.0.0.1:1/server/index.php --cues " +
+                    quoted(empty) + " --run-for 1");
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.output.find("no entries"), std::string::npos) << result.output;
+}
+
+}  // namespace
