@@ -34,9 +34,10 @@ float shaped(int form, float t, In in) {
   return t < 0.5f ? in(2 * t) / 2 : 1 - in(2 - 2 * t) / 2;
 }
 
-float elasticIn(float t) {
+// The in form with a swing of `period` (0.3 for in and out; in-out stretches it to 0.45).
+float elasticIn(float t, float period) {
   if (t <= 0 || t >= 1) return t;
-  return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * (2 * pi / 3));
+  return -std::pow(2.0f, 10 * t - 10) * std::sin((t - 1 - period / 4) * (2 * pi / period));
 }
 
 }  // namespace
@@ -54,7 +55,10 @@ float evaluate(Ease ease, float t) {
     case 4: return shaped(form, t, [](float x) { return power(x, 5); });
     case 5: return shaped(form, t, [](float x) { return x <= 0 ? 0.0f : std::pow(2.0f, 10 * x - 10); });
     case 6: return shaped(form, t, [](float x) { return 1 - std::sqrt(1 - x * x); });
-    case 7: return shaped(form, t, elasticIn);
+    case 7: {
+      const float period = form == 2 ? 0.45f : 0.3f;
+      return shaped(form, t, [period](float x) { return elasticIn(x, period); });
+    }
     case 8: {
       // Penner's in-out back overshoots further than the plain in and out forms.
       const float s = form == 2 ? backOvershoot * 1.525f : backOvershoot;

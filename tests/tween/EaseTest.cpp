@@ -38,6 +38,12 @@ TEST(EaseTest, KnownPointsOfThePennerCurves) {
       {Ease::InOutBounce, 0.5f, 0.5f},
       {Ease::OutBack, 0.5f, 1.0876975f},
       {Ease::InOutBack, 0.25f, -0.0996818f},
+      {Ease::InElastic, 0.9f, -0.25f},
+      {Ease::OutElastic, 0.1f, 1.25f},
+      // In-out elastic swings with a period of 0.45, not the 0.3 of the one-sided forms.
+      {Ease::InOutElastic, 0.25f, 0.0119694f},
+      {Ease::InOutElastic, 0.4f, -0.1174616f},
+      {Ease::InOutElastic, 0.75f, 0.9880306f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.ease));
