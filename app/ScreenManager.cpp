@@ -1,6 +1,7 @@
 #include "app/ScreenManager.h"
 
 #include <exception>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -10,11 +11,26 @@ namespace {
 
 std::string screenPath(GameScreens screen) { return "GameScreens/" + toString(screen); }
 
+// The first active object of that name that is not on its way out: a screen left earlier in this
+// frame is still in the tree until the frame ends, and reusing it would leave no screen at all.
+Object* findStaying(const std::vector<Object*>& level, const std::string& name) {
+  for (Object* at : level) {
+    if (!at->activeSelf() || at->destroyPending()) continue;
+    if (at->name() == name) return at;
+    if (Object* found = findStaying(at->children(), name)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void ScreenManager::Awake() {
   world().setTargetFrameRate(60);
   ChangeScreen(StartScreen);
+}
+
+Object* ScreenManager::reusableScreen(GameScreens screen) const {
+  return findStaying(world().rootObjects(), toString(screen) + "(Clone)");
 }
 
 Object* ScreenManager::cloneUnderRoot(const std::string& templatePath) {
@@ -42,7 +58,7 @@ void ScreenManager::ChangeScreen(GameScreens newOne) {
   const std::string path = screenPath(newOne);
   if (currentScreen) {
     // Checked before the current screen leaves, so a bad request leaves it shown.
-    if (!world().find(toString(newOne) + "(Clone)") && !world().assets().findTemplate(path)) {
+    if (!reusableScreen(newOne) && !world().assets().findTemplate(path)) {
       Log::error("Cannot change to " + toString(newOne) + ": no template " + path);
       return;
     }
@@ -63,7 +79,7 @@ void ScreenManager::ChangeScreen(GameScreens newOne) {
 
 void ScreenManager::transitionStep(GameScreens newOne, const Ref<GameScreen>& leaving) {
   if (OnChangeScreen.size() > 0) OnChangeScreen.invoke(previousScreen, newOne);
-  Object* target = world().find(toString(newOne) + "(Clone)");
+  Object* target = reusableScreen(newOne);
   const bool cloned = target == nullptr;
   if (target) {
     target->setParent(canvasRoot.get());

@@ -37,6 +37,8 @@ class ScreenManager : public Singleton<ScreenManager> {
 
  private:
   void transitionStep(GameScreens newOne, const Ref<GameScreen>& leaving);
+  // An active "<name>(Clone)" already in the scene that is not being destroyed, or null.
+  Object* reusableScreen(GameScreens screen) const;
   Object* cloneUnderRoot(const std::string& templatePath);
   // A clone's component of type T, or null with the failure logged and the clone removed.
   template <class T>

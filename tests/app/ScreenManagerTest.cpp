@@ -105,6 +105,18 @@ TEST_F(ScreenManagerTest, AnExistingCloneOfTheNewScreenIsReused) {
   EXPECT_EQ(clonesNamed("InvestigationScreen(Clone)"), 1u);
 }
 
+TEST_F(ScreenManagerTest, ChangingBackWithinOneFrameShowsAFreshCloneNotTheOneBeingRemoved) {
+  ScreenManager& manager = makeManager();
+  Ref<GameScreen> first = manager.currentScreen;
+  manager.ChangeScreen(GameScreens::InvestigationScreen);
+  manager.ChangeScreen(GameScreens::InventoryScreen);
+  world.advance(0.1);
+  ASSERT_TRUE(manager.currentScreen) << "the screen shown must outlive the frame";
+  EXPECT_NE(manager.currentScreen, first);
+  EXPECT_EQ(manager.currentScreen->screenType, GameScreens::InventoryScreen);
+  EXPECT_EQ(canvas->childCount(), 1u);
+}
+
 TEST_F(ScreenManagerTest, AMissingTemplateLeavesTheShownScreenShown) {
   ScreenManager& manager = makeManager();
   world.assets().registerTemplate("GameScreens/StartScreen", [](Object&) {});  // a clone without a screen
