@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
@@ -17,8 +19,9 @@
 namespace zv {
 namespace {
 
+// One folder per process: suites of several build trees may run at the same time.
 std::filesystem::path freshFolder(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / name;
+  auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "Textures");
   return dir;
@@ -45,7 +48,7 @@ TEST(TextureTest, LoadsByAssetPathAndRefusesWhatItCannotRead) {
   EXPECT_FALSE(store.load<Texture>("Textures/broken"));
   EXPECT_TRUE(log->contains(LogLevel::Error, "broken.png"));
   EXPECT_FALSE(store.load<Texture>("Textures/missing"));
-  EXPECT_FALSE(store.load<Texture>("../zv-texture-test/Textures/green"));
+  EXPECT_FALSE(store.load<Texture>("../" + root.filename().string() + "/Textures/green"));
   std::filesystem::remove_all(root);
 }
 
