@@ -12,6 +12,7 @@
 #include "shared/GameStringEvent.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
+#include "ui/EventSystem.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
@@ -243,6 +244,18 @@ PCAppManager& buildConsoleScene(World& world, const ConsoleSceneSetup& setup) {
   buildVotes(world, canvas, manager, setup);
   buildServerLink(world, manager, setup);
   return manager;
+}
+
+void bindConsoleKeys(EventSystem& events, PCAppManager& manager) {
+  Ref<PCAppManager> console(manager);
+  events.onKeyDown.add([console](const InputEvent& event) {
+    if (!console) return;
+    // A held space bar repeats: only its first press counts, or holding it would flip the show
+    // on and off. Held arrows keep skipping.
+    if (event.key == Key::Space && !event.repeat) console->TogglePlayPause();
+    if (event.key == Key::Left) console->RewindNSeconds(kSkipSeconds);
+    if (event.key == Key::Right) console->RewindNSeconds(-kSkipSeconds);
+  });
 }
 
 }  // namespace zv

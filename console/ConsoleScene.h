@@ -5,6 +5,7 @@ namespace zv {
 
 class AudioClip;
 class AudioPlayer;
+class EventSystem;
 class PCAppManager;
 class ServerData;
 class Timecodes;
@@ -17,6 +18,9 @@ struct ConsoleSceneSetup {
   std::shared_ptr<AudioClip> jingle;
 };
 
+// The arrow keys skip this far back or ahead.
+inline constexpr int kSkipSeconds = 10;
+
 // Template path of a timeline block.
 inline constexpr const char* kTimelineElementTemplate = "ConsoleScreens/TimelineElement";
 
@@ -24,5 +28,8 @@ inline constexpr const char* kTimelineElementTemplate = "ConsoleScreens/Timeline
 // position slider, Play and Pause, the three rows of vote counts, and the console's own
 // ServerManager listening on the channels the console raises. The world needs an HttpClient.
 PCAppManager& buildConsoleScene(World& world, const ConsoleSceneSetup& setup);
+
+// The operator's keys: space plays or pauses, left and right skip kSkipSeconds.
+void bindConsoleKeys(EventSystem& events, PCAppManager& manager);
 
 }  // namespace zv

@@ -33,9 +33,6 @@
 namespace zv {
 namespace {
 
-// The arrow keys skip this far back or ahead.
-constexpr int kSkipSeconds = 10;
-
 // Rehearsal log on standard output, each line stamped with the console's own clock.
 class StampedLogSink : public LogSink {
  public:
@@ -190,13 +187,7 @@ int runWindow(const ConsoleOptions& options) {
   auto pump = std::make_shared<SdlEventPump>(canvas.get());
   events.setSource([pump] { return pump->poll(); });
   auto& manager = startScene(world, show, windowAudio(world), options);
-  Ref<PCAppManager> console(manager);
-  events.onKeyDown.add([console](const InputEvent& event) {
-    if (!console) return;
-    if (event.key == Key::Space) console->TogglePlayPause();
-    if (event.key == Key::Left) console->RewindNSeconds(kSkipSeconds);
-    if (event.key == Key::Right) console->RewindNSeconds(-kSkipSeconds);
-  });
+  bindConsoleKeys(events, manager);
   FrameLoop::Options loop;
   loop.runFor = options.runFor;
   FrameLoop(world).run(loop);

@@ -1,6 +1,7 @@
 // Start-up, transport operations and the timeline blocks.
 #include "ConsoleFixture.h"
 #include "ui/Button.h"
+#include "ui/EventSystem.h"
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
@@ -62,6 +63,31 @@ TEST_F(Transport, SpaceBarToggle) {
   EXPECT_TRUE(player->isPlaying());
   c.TogglePlayPause();
   EXPECT_FALSE(player->isPlaying());
+}
+
+// The window's keys, as the SDL pump delivers them: a held key sends repeats after the first press.
+TEST_F(Transport, KeysPlayPauseAndSkipAHeldSpaceBarTogglesOnce) {
+  auto& c = start(hourSheet());
+  auto& events = EventSystem::install(world);
+  bindConsoleKeys(events, c);
+  auto key = [&](Key k, bool repeat) {
+    auto event = InputEvent::keyDown(k);
+    event.repeat = repeat;
+    events.dispatch(event);
+  };
+  key(Key::Space, false);
+  for (int i = 0; i < 5; ++i) key(Key::Space, true);
+  EXPECT_TRUE(player->isPlaying());
+  key(Key::Space, false);
+  key(Key::Space, true);
+  EXPECT_FALSE(player->isPlaying());
+
+  c.SetClipTime(100.0f);
+  key(Key::Right, false);
+  key(Key::Right, true);  // holding an arrow keeps skipping
+  EXPECT_FLOAT_EQ(c.GetClipTime(), 100.0f + 2 * kSkipSeconds);
+  key(Key::Left, false);
+  EXPECT_FLOAT_EQ(c.GetClipTime(), 100.0f + kSkipSeconds);
 }
 
 TEST_F(Transport, TimelineHasABlockPerCueSpanningItsShare) {
