@@ -115,14 +115,45 @@ class LineBuilder {
  public:
   LineBuilder(TextMetrics& metrics, float maxWidth) : metrics_(metrics), maxWidth_(maxWidth) {}
 
+  // A word may come in pieces of different styles ("<b>Rigo</b>letto"); it is kept until it is
+  // whole, so a line never breaks inside it.
   void add(std::string_view token, const TextStyle& style) {
-    const bool space = token.front() == ' ';
-    if (space && line_.runs.empty()) return;  // no leading spaces on a wrapped line
     const float w = static_cast<float>(metrics_.width(token, style.size, style.font));
-    if (!space && maxWidth_ > 0 && x_ + w > maxWidth_ && hasWord_) {
-      finish(style);
-      x_ = 0;
+    if (token.front() != ' ') {
+      word_.push_back({token, style, w});
+      wordWidth_ += w;
+      return;
     }
+    placeWord();
+    if (line_.runs.empty()) return;  // no leading spaces on a wrapped line
+    append(token, style, w);
+  }
+
+  void finish(const TextStyle& style) {
+    placeWord();
+    finishLine(style);
+  }
+
+  std::vector<TextLine> take() { return std::move(lines_); }
+
+ private:
+  struct Piece {
+    std::string_view text;
+    TextStyle style;
+    float width;
+  };
+
+  void placeWord() {
+    if (word_.empty()) return;
+    if (maxWidth_ > 0 && x_ + wordWidth_ > maxWidth_ && hasWord_) finishLine(word_.front().style);
+    for (const auto& piece : word_) append(piece.text, piece.style, piece.width);
+    hasWord_ = true;
+    line_.width = x_;
+    word_.clear();
+    wordWidth_ = 0;
+  }
+
+  void append(std::string_view token, const TextStyle& style, float w) {
     if (!line_.runs.empty() && line_.runs.back().style == style) {
       line_.runs.back().text += token;
       line_.runs.back().width += w;
@@ -130,14 +161,10 @@ class LineBuilder {
       line_.runs.push_back({std::string(token), style, x_, w});
     }
     x_ += w;
-    if (!space) {
-      hasWord_ = true;
-      line_.width = x_;
-    }
     grow(style);
   }
 
-  void finish(const TextStyle& style) {
+  void finishLine(const TextStyle& style) {
     if (line_.height == 0) grow(style);
     while (!line_.runs.empty() && line_.runs.back().text.find_first_not_of(' ') == std::string::npos) {
       line_.runs.pop_back();
@@ -154,9 +181,6 @@ class LineBuilder {
     hasWord_ = false;
   }
 
-  std::vector<TextLine> take() { return std::move(lines_); }
-
- private:
   void grow(const TextStyle& style) {
     line_.height = std::max(line_.height, static_cast<float>(metrics_.lineHeight(style.size, style.font)));
     line_.ascent = std::max(line_.ascent, static_cast<float>(metrics_.ascent(style.size, style.font)));
@@ -168,6 +192,8 @@ class LineBuilder {
   std::vector<TextLine> lines_;
   float x_ = 0;
   bool hasWord_ = false;
+  std::vector<Piece> word_;
+  float wordWidth_ = 0;
 };
 
 }  // namespace
@@ -186,6 +212,12 @@ std::vector<TextSpan> TextLayout::parse(std::string_view text, const TextStyle& 
     if (close == std::string_view::npos) {
       addText(spans, text.substr(at), state.current());
       break;
+    }
+    // "a < b <size=60>": the first bracket is plain text and the tag still counts.
+    if (const std::size_t inner = text.find('<', open + 1); inner < close) {
+      addText(spans, text.substr(at, inner - at), state.current());
+      at = inner;
+      continue;
     }
     addText(spans, text.substr(at, open - at), state.current());
     const std::string_view tag = text.substr(open + 1, close - open - 1);

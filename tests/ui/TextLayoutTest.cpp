@@ -40,6 +40,7 @@ TEST(TextLayoutTest, MarkupCases) {
       {"<size=abc>x", "[40:<size=abc>x]"},
       {"2 < 3 e 4 > 1", "[40:2 < 3 e 4 > 1]"},
       {"tre < quattro", "[40:tre < quattro]"},
+      {"2 < 3 <size=60>x", "[40:2 < 3 ][60:x]"},
       {"<unknown>x</unknown>", "[40:<unknown>x</unknown>]"},
       {"</size></color>ok", "[40:ok]"},
       {"Città è già\r\nlì", "[40:Città è già]|[40:lì]"},
@@ -81,6 +82,21 @@ TEST(TextLayoutTest, AWordWiderThanTheLineStandsAlone) {
   const auto block = TextLayout::layout(TextLayout::parse("a lunghissimaparola b", base, false), metrics, 100);
   ASSERT_EQ(block.lines.size(), 3u);
   EXPECT_EQ(block.lines[1].runs[0].text, "lunghissimaparola");
+}
+
+TEST(TextLayoutTest, AWordWhoseStyleChangesMidwayWrapsWhole) {
+  FixedMetrics metrics;
+  // "aa bb" is 100 wide; "bbcc" is one word and must not break between its halves.
+  const auto block = TextLayout::layout(TextLayout::parse("aa <b>bb</b>cc", base, true), metrics, 110);
+  ASSERT_EQ(block.lines.size(), 2u);
+  ASSERT_EQ(block.lines[0].runs.size(), 1u);
+  EXPECT_EQ(block.lines[0].runs[0].text, "aa");
+  ASSERT_EQ(block.lines[1].runs.size(), 2u);
+  EXPECT_EQ(block.lines[1].runs[0].text, "bb");
+  EXPECT_EQ(block.lines[1].runs[0].style.font, FontStyle::Bold);
+  EXPECT_EQ(block.lines[1].runs[1].text, "cc");
+  EXPECT_FLOAT_EQ(block.lines[1].runs[1].x, 40);
+  EXPECT_FLOAT_EQ(block.lines[1].width, 80);
 }
 
 TEST(TextLayoutTest, MixedSizesShareABaselineAndEmptyLinesKeepTheirHeight) {
