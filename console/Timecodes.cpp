@@ -28,8 +28,11 @@ std::int32_t intField(const nlohmann::json& entry, const char* field, const std:
   if (!entry.contains(field)) return 0;
   const auto& value = entry[field];
   if (!value.is_number_integer()) throw std::runtime_error(where + ": " + field + " is not a whole number");
-  const auto wide = value.get<std::int64_t>();
-  if (wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max()) {
+  // Read unsigned values as such: past the signed 64-bit range they would wrap to small numbers.
+  const bool tooLarge = value.is_number_unsigned() &&
+                        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  const auto wide = tooLarge ? std::int64_t{0} : value.get<std::int64_t>();
+  if (tooLarge || wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max()) {
     throw std::runtime_error(where + ": " + field + " is out of range");
   }
   return static_cast<std::int32_t>(wide);

@@ -71,6 +71,7 @@ TEST(Timecodes, ParseRefusesSheetsTheConsoleCannotUse) {
            Case{R"({"Timecode":[)", "not valid JSON"},
            Case{R"({"Timecode":[{"MarkerName":"Uno","Minute":"5"}]})", "entry 1 (\"Uno\"): Minute is not a whole number"},
            Case{R"({"Timecode":[{"Hour":9999999999}]})", "Hour is out of range"},
+           Case{R"({"Timecode":[{"Second":18446744073709551615},{"Second":10}]})", "Second is out of range"},
            Case{R"({"Timecode":[{"Hour":2000000}]})", "the time is out of range"},
            Case{R"({"Timecode":[{"ServerStatus":7,"Second":4}]})", "ServerStatus is not a string"},
        }) {
