@@ -28,6 +28,12 @@ void OperatorNetworks::add(std::string_view cidr) {
   auto v6 = ip::make_network_v6(text, error);
   if (!error) {
     if (v6.network() != v6.address()) throw std::invalid_argument("'" + text + "' has host bits set; did you mean " + v6.canonical().to_string() + "?");
+    // Clients in ::ffff:0:0/96 are matched as IPv4, so an IPv4 network written that way is kept as one.
+    if (v6.address().is_v4_mapped() && v6.prefix_length() >= 96) {
+      auto v4Address = ip::make_address_v4(ip::v4_mapped, v6.address());
+      v4_.emplace_back(v4Address, static_cast<unsigned short>(v6.prefix_length() - 96));
+      return;
+    }
     v6_.push_back(v6);
     return;
   }
@@ -44,8 +50,10 @@ bool OperatorNetworks::contains(const ip::address& address) const {
     }
     return false;
   }
+  // A link-local peer carries its interface's scope id, which no configured network has.
+  ip::address_v6 unscoped(plain.to_v6().to_bytes());
   for (const auto& network : v6_) {
-    if (ip::network_v6(plain.to_v6(), network.prefix_length()).network() == network.network()) return true;
+    if (ip::network_v6(unscoped, network.prefix_length()).network() == network.network()) return true;
   }
   return false;
 }

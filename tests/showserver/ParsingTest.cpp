@@ -65,6 +65,15 @@ TEST(OperatorNetworksMatch, Table) {
       {{"fd00::/8", "10.0.0.0/8"}, "fd12::1", true},
       {{"fd00::/8", "10.0.0.0/8"}, "::ffff:10.1.2.3", true},
       {{"fd00::/8", "10.0.0.0/8"}, "fe80::1", false},
+      // IPv4 networks written in their IPv6-mapped form match IPv4 clients however they arrive.
+      {{"::ffff:10.0.0.0/104"}, "::ffff:10.1.2.3", true},
+      {{"::ffff:10.0.0.0/104"}, "10.1.2.3", true},
+      {{"::ffff:10.0.0.0/104"}, "11.0.0.1", false},
+      {{"::ffff:192.168.1.5"}, "::ffff:192.168.1.5", true},
+      {{"::ffff:192.168.1.5"}, "192.168.1.5", true},
+      // Link-local clients arrive with their interface's scope; the network is written without one.
+      {{"fe80::/10"}, "fe80::1%1", true},
+      {{"fe80::/10"}, "fec0::1%1", false},
   };
   for (const auto& [cidrs, address, expected] : cases) {
     auto networks = cidrs.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(cidrs);
