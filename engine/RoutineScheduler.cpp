@@ -76,13 +76,26 @@ bool RoutineScheduler::isDue(RoutineState& state) const {
   }
 }
 
+// A wait condition belongs to its routine: one that throws ends that routine, not the frame.
+bool RoutineScheduler::checkDue(RoutineState& state) {
+  try {
+    return isDue(state);
+  } catch (const std::exception& e) {
+    Log::error(std::string("Routine ended by an error in its wait condition: ") + e.what());
+  } catch (...) {
+    Log::error("Routine ended by an unknown error in its wait condition");
+  }
+  finish(state);
+  return false;
+}
+
 void RoutineScheduler::resumeDue() {
   auto snapshot = routines_;
   for (auto& state : snapshot) {
     if (state->finished() || state->running) continue;
     if (ownerGone(*state)) {
       finish(*state);
-    } else if (isDue(*state)) {
+    } else if (checkDue(*state)) {
       resume(*state);
     }
   }

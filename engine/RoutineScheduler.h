@@ -39,6 +39,7 @@ class RoutineScheduler {
   void finish(RoutineState& state);
   void requestStop(RoutineState& state);
   bool isDue(RoutineState& state) const;
+  bool checkDue(RoutineState& state);
   bool ownerGone(const RoutineState& state) const;
   void markReady(const std::shared_ptr<RoutineState>& state);
   void compact();

@@ -63,6 +63,11 @@ class Runner : public Component {
     throw std::runtime_error("request went wrong");
   }
 
+  Routine waitUntilFailing() {
+    co_await WaitUntil{[]() -> bool { throw std::runtime_error("condition went wrong"); }};
+    steps.push_back("after failing condition");
+  }
+
   Routine waitFor(RoutineHandle other) {
     co_await other;
     steps.push_back("other done");
@@ -197,6 +202,19 @@ TEST_F(RoutineTest, ErrorEndsOnlyThatRoutine) {
   EXPECT_TRUE(failing.isDone());
   EXPECT_EQ(count, 3);
   EXPECT_TRUE(capture->contains(LogLevel::Error, "request went wrong"));
+}
+
+TEST_F(RoutineTest, FailingWaitConditionEndsOnlyThatRoutine) {
+  ScopedLogCapture capture;
+  int count = 0;
+  auto failing = runner.startRoutine(runner.waitUntilFailing());
+  runner.startRoutine(runner.forever(&count));
+  EXPECT_NO_THROW(world.advance(1.0));
+  EXPECT_NO_THROW(world.advance(1.0));
+  EXPECT_TRUE(failing.isDone());
+  EXPECT_EQ(count, 3);
+  EXPECT_TRUE(runner.steps.empty());
+  EXPECT_TRUE(capture->contains(LogLevel::Error, "condition went wrong"));
 }
 
 TEST_F(RoutineTest, StopRoutineAndWaitingForAnotherRoutine) {
