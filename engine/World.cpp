@@ -26,6 +26,7 @@ void guarded(const Component& component, const char* hook, F&& call) {
 World::World(std::shared_ptr<Clock> clock, std::shared_ptr<AssetStore> assets)
     : clock_(std::move(clock)), assets_(assets ? std::move(assets) : std::make_shared<AssetStore>()) {
   time_ = clock_->now();
+  routines_.beginFrame(0, time_);  // waits begun before the first frame count from the clock's time
 }
 
 World::~World() {

@@ -96,6 +96,18 @@ TEST_F(RoutineTest, WaitForSecondsResumesAtTheFirstFrameAtOrPastTheTime) {
   EXPECT_TRUE(handle.isDone());
 }
 
+TEST(RoutineClock, WaitBegunBeforeTheFirstFrameCountsFromTheClocksTime) {
+  auto clock = std::make_shared<VirtualClock>();
+  clock->advance(100.0);  // a clock that is not at zero when the world is made
+  World world(clock);
+  auto& runner = world.createObject("Runner").addComponent<Runner>();
+  runner.startRoutine(runner.waitSeconds(1.0));
+  world.advance(0.5);
+  EXPECT_EQ(runner.steps.size(), 1u);
+  world.advance(0.5);
+  EXPECT_EQ(runner.steps.size(), 2u);
+}
+
 TEST_F(RoutineTest, ZeroSecondsStillWaitsForTheNextFrame) {
   runner.startRoutine(runner.waitSeconds(0.0));
   EXPECT_EQ(runner.steps.size(), 1u);
