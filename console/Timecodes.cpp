@@ -106,7 +106,10 @@ std::shared_ptr<Timecodes> Timecodes::fromFile(const std::filesystem::path& file
 
 std::shared_ptr<Timecodes> Timecodes::loadAsset(AssetStore& store, std::string_view path) {
   auto file = store.resolve(path, {".json"});
-  if (!file) return nullptr;
+  if (!file) {
+    Log::error("No cue sheet at " + std::string(path));
+    return nullptr;
+  }
   try {
     return fromFile(*file);
   } catch (const std::exception& e) {

@@ -2,6 +2,8 @@
 
 #include "console/ClockText.h"
 #include "console/Timecodes.h"
+#include "engine/AssetStore.h"
+#include "engine/Log.h"
 
 namespace zv {
 namespace {
@@ -87,6 +89,16 @@ TEST(Timecodes, ParseRefusesSheetsTheConsoleCannotUse) {
 
 TEST(Timecodes, MissingFileIsAClearError) {
   EXPECT_THROW(Timecodes::fromFile("/nonexistent/cues.json"), std::runtime_error);
+}
+
+TEST(Timecodes, TheStoreLoadsTheAuthoredSheetAndNamesAMissingOne) {
+  AssetStore store;
+  auto sheet = store.load<Timecodes>("show/cues");
+  ASSERT_TRUE(sheet);
+  EXPECT_GT(sheet->Duration(), 0);
+  ScopedLogCapture capture;
+  EXPECT_FALSE(store.load<Timecodes>("show/no-such-cues"));
+  EXPECT_TRUE(capture->contains(LogLevel::Error, "show/no-such-cues"));
 }
 
 TEST(ClockText, HoursMinutesSeconds) {
