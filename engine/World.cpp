@@ -284,13 +284,22 @@ void World::removeFrameHook(int id) {
 }
 
 void World::runHooks(FrameStage stage) {
-  auto snapshot = hooks_;
-  for (auto& hook : snapshot) {
-    if (hook.stage != stage) continue;
+  // Hooks added during the stage wait for the next frame; a hook removed during it (its owner may
+  // be gone) does not run again.
+  std::vector<int> ids;
+  for (auto& hook : hooks_) {
+    if (hook.stage == stage) ids.push_back(hook.id);
+  }
+  for (int id : ids) {
+    auto it = std::find_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; });
+    if (it == hooks_.end()) continue;
+    auto run = it->run;  // a copy: the hook may remove itself while it runs
     try {
-      hook.run();
+      run();
     } catch (const std::exception& e) {
       Log::error(std::string("Frame hook failed: ") + e.what());
+    } catch (...) {
+      Log::error("Frame hook failed");
     }
   }
 }

@@ -48,5 +48,29 @@ TEST(FrameLoop, RealClockFollowsWallTime) {
   EXPECT_GT(world.time(), 0.0);
 }
 
+TEST(FrameHooks, HookRemovedDuringItsStageDoesNotRunAgain) {
+  World world;
+  int removedRuns = 0, laterRuns = 0;
+  int removed = 0;
+  world.addFrameHook(FrameStage::Early, [&] { world.removeFrameHook(removed); });
+  removed = world.addFrameHook(FrameStage::Early, [&] { ++removedRuns; });
+  world.addFrameHook(FrameStage::Early, [&] { ++laterRuns; });
+  world.advance(0.016);
+  world.advance(0.016);
+  EXPECT_EQ(removedRuns, 0);
+  EXPECT_EQ(laterRuns, 2);
+}
+
+TEST(FrameHooks, AnyFailingHookIsLoggedAndTheFrameGoesOn) {
+  World world;
+  ScopedLogCapture capture;
+  int after = 0;
+  world.addFrameHook(FrameStage::Early, [] { throw 42; });
+  world.addFrameHook(FrameStage::Render, [&] { ++after; });
+  EXPECT_NO_THROW(world.advance(0.016));
+  EXPECT_EQ(after, 1);
+  EXPECT_TRUE(capture->contains(LogLevel::Error, "Frame hook failed"));
+}
+
 }  // namespace
 }  // namespace zv
