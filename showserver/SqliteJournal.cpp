@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 
 #include "showserver/Store.h"
@@ -19,7 +20,7 @@ constexpr const char* kSchema = R"(
 
 void SqliteJournal::StatementDeleter::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
-SqliteJournal::SqliteJournal(const std::filesystem::path& file) {
+SqliteJournal::SqliteJournal(const std::filesystem::path& file) : file_(file.string()) {
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -64,23 +65,33 @@ SqliteJournal::~SqliteJournal() {
 
 ShowState SqliteJournal::load() {
   ShowState state;
-  auto values = prepare("SELECT name, value FROM state");
-  while (sqlite3_step(values.get()) == SQLITE_ROW) {
-    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(values.get(), 0));
-    std::string value = reinterpret_cast<const char*>(sqlite3_column_text(values.get(), 1));
+  forEachRow("SELECT name, value FROM state", [&](sqlite3_stmt* row) {
+    std::string name = text(row, 0);
+    std::string value = text(row, 1);
     if (name == "status") state.apply(Change::setStatus(value));
     if (name == "wait") state.apply(Change::setWait(value == "1"));
-  }
-  auto clues = prepare("SELECT number FROM clues ORDER BY seq");
-  while (sqlite3_step(clues.get()) == SQLITE_ROW) {
-    state.apply(Change::addClue(sqlite3_column_int(clues.get(), 0)));
-  }
-  auto votes = prepare("SELECT key, count FROM votes");
-  while (sqlite3_step(votes.get()) == SQLITE_ROW) {
-    state.setCount(reinterpret_cast<const char*>(sqlite3_column_text(votes.get(), 0)),
-                   sqlite3_column_int64(votes.get(), 1));
-  }
+  });
+  forEachRow("SELECT number FROM clues ORDER BY seq",
+             [&](sqlite3_stmt* row) { state.apply(Change::addClue(sqlite3_column_int(row, 0))); });
+  forEachRow("SELECT key, count FROM votes",
+             [&](sqlite3_stmt* row) { state.setCount(text(row, 0), sqlite3_column_int64(row, 1)); });
   return state;
+}
+
+// A read that stops early (damaged file, I/O error) must not pass for the whole show.
+void SqliteJournal::forEachRow(const char* sql, const std::function<void(sqlite3_stmt*)>& onRow) {
+  auto statement = prepare(sql);
+  int result = SQLITE_ROW;
+  while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) onRow(statement.get());
+  if (result != SQLITE_DONE) {
+    throw StoreError("journal " + file_ + " cannot be read: " + sqlite3_errmsg(db_) +
+                     "; the show was not restored (move the file away to start empty)");
+  }
+}
+
+std::string SqliteJournal::text(sqlite3_stmt* row, int column) {
+  const unsigned char* value = sqlite3_column_text(row, column);
+  return value ? reinterpret_cast<const char*>(value) : "";
 }
 
 void SqliteJournal::write(std::span<const Change> changes) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "showserver/Change.h"
 #include "showserver/ShowState.h"
@@ -30,6 +32,8 @@ class SqliteJournal {
   };
   using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+  void forEachRow(const char* sql, const std::function<void(sqlite3_stmt*)>& onRow);
+  static std::string text(sqlite3_stmt* row, int column);
   void exec(const char* sql);
   Statement prepare(const char* sql);
   void run(sqlite3_stmt* statement);
@@ -38,6 +42,7 @@ class SqliteJournal {
   void setValue(const char* name, std::string_view value);
   [[noreturn]] void fail(std::string_view what);
 
+  std::string file_;
   sqlite3* db_ = nullptr;
   Statement setValue_, addClue_, addVotes_, clearClues_, clearVotes_;
 };

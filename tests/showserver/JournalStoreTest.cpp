@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <future>
 #include <thread>
 
@@ -95,6 +97,43 @@ TEST(JournalStore, SecondServerOnTheSameFolderIsRefused) {
     EXPECT_NE(std::string(error.what()).find("in use"), std::string::npos) << error.what();
   }
   EXPECT_EQ(applyAndWait(first, Change::vote("a")), "");
+}
+
+// Marks the middle one of the file's table leaf pages (the schema page aside) as no page at all,
+// as a bad disk block would.
+void damageOneDataPage(const std::filesystem::path& file) {
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 100u);
+  std::size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+  if (pageSize == 1) pageSize = 65536;
+  std::vector<std::size_t> leaves;
+  for (std::size_t offset = pageSize; offset < bytes.size(); offset += pageSize) {
+    if (bytes[offset] == 0x0D) leaves.push_back(offset);
+  }
+  ASSERT_GE(leaves.size(), 3u) << "too few pages to damage one in the middle";
+  bytes[leaves[leaves.size() / 2]] = static_cast<char>(0xFF);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(JournalStore, DamagedJournalStopsTheStartInsteadOfRestoringPart) {
+  TempFolder folder;
+  {
+    JournalStore store(folder.path());
+    for (int clue = 1; clue <= 3000; ++clue) store.apply(Change::addClue(clue), [](const std::string&) {});
+    store.drain();
+  }
+  const auto file = std::filesystem::path(folder.path()) / JournalStore::kFileName;
+  damageOneDataPage(file);
+  try {
+    JournalStore reopened(folder.path());
+    FAIL() << "opened a damaged journal with " << reopened.clues().clues.size() << " of 3000 clues";
+  } catch (const StoreError& error) {
+    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+  }
 }
 
 TEST(JournalStore, UnusableFolderIsAClearError) {
