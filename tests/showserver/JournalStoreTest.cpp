@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <filesystem>
@@ -97,6 +99,55 @@ TEST(JournalStore, SecondServerOnTheSameFolderIsRefused) {
     EXPECT_NE(std::string(error.what()).find("in use"), std::string::npos) << error.what();
   }
   EXPECT_EQ(applyAndWait(first, Change::vote("a")), "");
+}
+
+// Files of this process cannot grow while it lives, as on a full disk.
+class DiskFull {
+ public:
+  explicit DiskFull(std::uintmax_t bytes) {
+    previousSignal_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~DiskFull() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, previousSignal_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t previousSignal_ = SIG_DFL;
+};
+
+TEST(JournalStore, FailedCommitIsNeverOkAndChangesNothingThenWritesResume) {
+  TempFolder folder;
+  const auto wal = std::filesystem::path(folder.path()) / (std::string(JournalStore::kFileName) + "-wal");
+  {
+    JournalStore store(folder.path());
+    ASSERT_EQ(applyAndWait(store, Change::vote("a")), "");
+    ASSERT_TRUE(std::filesystem::exists(wal));
+    {
+      DiskFull full(std::filesystem::file_size(wal));
+      for (auto change : {Change::vote("a"), Change::addClue(5), Change::setStatus("VOTING1"), Change::setWait(true),
+                          Change::reset()}) {
+        EXPECT_NE(applyAndWait(store, change), "") << "answered OK without being on disk";
+      }
+    }
+    std::vector<std::string> keys{"a"};
+    EXPECT_EQ(store.counts(keys), std::vector<std::int64_t>{1});
+    EXPECT_TRUE(store.clues().clues.empty());
+    EXPECT_FALSE(store.clues().wait);
+    EXPECT_EQ(store.status(), "NOT_STARTED");
+    // Room again: the journal takes changes as before.
+    EXPECT_EQ(applyAndWait(store, Change::vote("a")), "");
+    EXPECT_EQ(applyAndWait(store, Change::addClue(8)), "");
+  }
+  JournalStore reopened(folder.path());
+  std::vector<std::string> keys{"a"};
+  EXPECT_EQ(reopened.counts(keys), std::vector<std::int64_t>{2});
+  EXPECT_EQ(reopened.clues().clues, std::vector<std::int32_t>{8});
 }
 
 // Marks the middle one of the file's table leaf pages (the schema page aside) as no page at all,
