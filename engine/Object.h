@@ -81,6 +81,7 @@ class Object final : public Lifetime {
   int layer_ = 0;
   bool persistent_ = false;
   bool destroyPending_ = false;
+  bool tearingDown_ = false;  // its components are being disabled and destroyed: none wakes again
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -145,7 +145,7 @@ void World::registerComponent(Component& component) {
 }
 
 void World::wake(Component& component) {
-  if (!component.alive() || tearingDown_) return;
+  if (!component.alive() || tearingDown_ || component.object_->tearingDown_) return;
   if (!component.awake_ && constructionDepth_ > 0) return;  // woken when the scope closes
   bool active = component.object_->activeInHierarchy();
   if (!component.awake_) {
@@ -187,6 +187,7 @@ void World::runUpdates() {
 // ---- destruction --------------------------------------------------------------------------------
 
 void World::tearDown(Object& object) {
+  object.tearingDown_ = true;
   for (auto* component : object.components()) {
     if (!component->alive()) continue;
     routines_.stopAll(*component);

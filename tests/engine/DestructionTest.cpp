@@ -74,6 +74,43 @@ TEST(Destruction, DestroyedSubtreeGetsDisableAndDestroyHooks) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "c:OnDisable"), 1);
 }
 
+// In its OnDisable, wakes another component of its object: re-enables a disabled peer, or adds one.
+class Reviver : public Component {
+ public:
+  Reviver(std::vector<std::string>& journal, bool addNew) : journal_(journal), addNew_(addNew) {}
+  Component* peer = nullptr;
+
+ protected:
+  void OnDisable() override {
+    if (addNew_) {
+      object().addComponent<Recorder>(journal_, "late");
+    } else if (peer) {
+      peer->setEnabled(true);
+    }
+  }
+
+ private:
+  std::vector<std::string>& journal_;
+  bool addNew_;
+};
+
+TEST(Destruction, NothingWokenDuringTeardownIsLeftEnabled) {
+  for (bool addNew : {false, true}) {
+    std::vector<std::string> journal;  // outlives the world, whose teardown still writes to it
+    World world;
+    auto& object = world.createObject("Screen");
+    auto& peer = object.addComponent<Recorder>(journal, "peer");
+    peer.setEnabled(false);
+    object.addComponent<Reviver>(journal, addNew).peer = &peer;
+    world.destroy(object);
+    world.advance(0.1);
+    for (const char* tag : {"peer", "late"}) {
+      auto count = [&](const std::string& hook) { return std::count(journal.begin(), journal.end(), tag + (":" + hook)); };
+      EXPECT_EQ(count("OnEnable"), count("OnDisable")) << tag << (addNew ? " (added)" : " (re-enabled)");
+    }
+  }
+}
+
 TEST(Destruction, WorldTeardownDestroysEverything) {
   std::vector<std::string> journal;
   {
