@@ -203,7 +203,10 @@ void World::tearDown(Object& object) {
     routines_.stopAll(*component);  // in case OnDestroy started one
     component->expire();
   }
-  for (auto* child : object.children()) tearDown(*child);
+  // A hook above may have moved a child out of the dying subtree: that child lives on.
+  for (auto* child : object.children()) {
+    if (child->alive() && child->isChildOf(object)) tearDown(*child);
+  }
   object.expire();
 }
 

@@ -111,6 +111,34 @@ TEST(Destruction, NothingWokenDuringTeardownIsLeftEnabled) {
   }
 }
 
+// Moves another object to the roots when destroyed.
+class Rescuer : public Component {
+ public:
+  Object* rescued = nullptr;
+
+ protected:
+  void OnDestroy() override { rescued->setParent(nullptr); }
+};
+
+TEST(Destruction, ChildMovedOutOfADyingSubtreeSurvivesWhole) {
+  std::vector<std::string> journal;  // outlives the world, whose teardown still writes to it
+  World world;
+  auto& parent = world.createObject("Parent");
+  auto& first = world.createObject("First", &parent);
+  auto& second = world.createObject("Second", &parent);
+  second.addComponent<Recorder>(journal, "second");
+  first.addComponent<Rescuer>().rescued = &second;
+  Ref<Object> kept = &second;
+  world.destroy(parent);
+  world.advance(0.1);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(world.find("Second"), kept.get());
+  EXPECT_EQ(world.rootObjects().size(), 1u);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "second:OnDestroy"), 0);
+  world.advance(0.1);
+  EXPECT_EQ(journal.back(), "second:Update");
+}
+
 TEST(Destruction, WorldTeardownDestroysEverything) {
   std::vector<std::string> journal;
   {
