@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/Log.h"
@@ -171,22 +172,42 @@ void SdlCanvas::dropStaleTextures() {
 }
 
 std::shared_ptr<Texture> SdlCanvas::capture() const {
-  int w = width_, h = height_;
-  if (window_) {
-    // The logical viewport as it appears in output pixels.
-    float scaleX = 1.0f, scaleY = 1.0f;
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-    w = std::max(1, static_cast<int>(width_ * scaleX));
-    h = std::max(1, static_cast<int>(height_ * scaleY));
-  }
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!shot) return nullptr;
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+  int outW = width_, outH = height_;
+  if (window_ && SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) outW = width_, outH = height_;
+  outW = std::max(outW, 1);
+  outH = std::max(outH, 1);
+  // SDL reads its whole viewport: sized for all of the output, the picture can never be overrun.
+  SDL_Surface* read = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!read) return nullptr;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, read->pixels, read->pitch) != 0) {
     Log::error(std::string("Cannot read the drawn picture: ") + SDL_GetError());
-    SDL_FreeSurface(shot);
+    SDL_FreeSurface(read);
     return nullptr;
   }
-  return std::make_shared<Texture>(shot);
+  int w = outW, h = outH;
+  if (window_) viewportSize(w, h);
+  if (w == outW && h == outH) return std::make_shared<Texture>(read);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (shot) {
+    SDL_SetSurfaceBlendMode(read, SDL_BLENDMODE_NONE);
+    SDL_Rect area{0, 0, w, h};
+    SDL_BlitSurface(read, &area, shot, nullptr);
+  }
+  SDL_FreeSurface(read);
+  return shot ? std::make_shared<Texture>(shot) : nullptr;
+}
+
+void SdlCanvas::viewportSize(int& width, int& height) const {
+  // The logical size scaled to fit: the side the scale was taken from fills the output, the other
+  // is rounded down, as SDL lays out its viewport.
+  float scaleX = 1.0f, scaleY = 1.0f;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  const auto side = [](int logical, float scale, int output) {
+    if (scale == static_cast<float>(output) / static_cast<float>(logical)) return output;
+    return std::clamp(static_cast<int>(std::floor(logical * scale)), 1, output);
+  };
+  width = side(width_, scaleX, width);
+  height = side(height_, scaleY, height);
 }
 
 bool SdlCanvas::savePng(const std::filesystem::path& file) const {

@@ -57,6 +57,8 @@ class SdlCanvas {
   SdlCanvas(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface* target, int width, int height);
   SDL_Texture* upload(const std::shared_ptr<Texture>& texture);
   void dropStaleTextures();
+  // The drawn area of the window in output pixels; width and height come in as the output's size.
+  void viewportSize(int& width, int& height) const;
 
   struct Uploaded {
     std::weak_ptr<Texture> source;

@@ -96,6 +96,28 @@ TEST(SdlCanvasTest, AWindowWorksWithTheOffscreenVideoDriver) {
   window->present();
 }
 
+TEST(SdlCanvasTest, AScreenshotOfAResizedWindowHoldsTheWholeDrawnArea) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  auto window = SdlCanvas::openWindow("test", 1080, 1920);
+  ASSERT_TRUE(window);
+  // Sizes at which the portrait canvas fills the width and is letterboxed top and bottom.
+  for (int width : {112, 300, 541}) {
+    SCOPED_TRACE(width);
+    SDL_SetWindowSize(window->window(), width, 2000);
+    SDL_PumpEvents();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(window->renderer(), &outW, &outH);
+    ASSERT_EQ(outW, width) << "the window did not take the size";
+    window->clear(Color::rgb(0, 255, 0));
+    auto shot = window->capture();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), outW);
+    EXPECT_LE(shot->height(), outH);
+    EXPECT_NEAR(shot->height(), outW * 1920.0 / 1080.0, 1.0);
+    EXPECT_EQ(shot->pixel(shot->width() - 1, shot->height() - 1), 0x00FF00FFu);
+  }
+}
+
 TEST(FontLibraryTest, FindsTheUiFontAndMeasuresAccentedText) {
   FontLibrary fonts(std::filesystem::path("/nonexistent"));
   ASSERT_TRUE(fonts.available()) << "install fonts-dejavu-core";
