@@ -9,7 +9,26 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-[[noreturn]] void fail(const std::string& why) { throw JsonResponse::DecodeError(why); }
+// Error texts go to the log: they carry only the start of whatever the answer held.
+constexpr std::size_t kMaxErrorText = 200;
+
+[[noreturn]] void fail(std::string why) {
+  if (why.size() > kMaxErrorText) {
+    std::size_t cut = kMaxErrorText;
+    while (cut > 0 && (static_cast<unsigned char>(why[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    why = why.substr(0, cut) + "...";
+  }
+  throw JsonResponse::DecodeError(why);
+}
+
+// A value as an error text shows it. Arrays and objects are named, not written out: writing
+// recurses once per level of nesting, and a hostile answer nested deep enough would overflow the
+// stack.
+std::string describe(const Json& value) {
+  if (value.is_array()) return "an array";
+  if (value.is_object()) return "an object";
+  return value.dump(-1, ' ', true);  // ASCII only, so that fail() can cut it anywhere
+}
 
 std::int32_t toInt32(const Json& value, const std::string& where) {
   if (value.is_number_integer()) {
@@ -23,26 +42,26 @@ std::int32_t toInt32(const Json& value, const std::string& where) {
         return static_cast<std::int32_t>(number);
       }
     }
-    fail(where + " is out of the 32-bit range: " + value.dump());
+    fail(where + " is out of the 32-bit range: " + describe(value));
   }
-  fail(where + " is not an integer: " + value.dump());
+  fail(where + " is not an integer: " + describe(value));
 }
 
 void readText(const Json& value, const char* name, std::string& field) {
   if (value.is_null()) return;
-  if (!value.is_string()) fail(std::string(name) + " is not a string: " + value.dump());
+  if (!value.is_string()) fail(std::string(name) + " is not a string: " + describe(value));
   field = value.get<std::string>();
 }
 
 void readItems(const Json& value, std::vector<std::int32_t>& items) {
   if (value.is_null()) return;
-  if (!value.is_array()) fail("ITEMS is not an array: " + value.dump());
+  if (!value.is_array()) fail("ITEMS is not an array: " + describe(value));
   for (std::size_t i = 0; i < value.size(); ++i) items.push_back(toInt32(value[i], "ITEMS[" + std::to_string(i) + "]"));
 }
 
 void readVotes(const Json& value, std::vector<std::pair<std::string, std::int32_t>>& votes) {
   if (value.is_null()) return;
-  if (!value.is_object()) fail("VOTES is not an object: " + value.dump());
+  if (!value.is_object()) fail("VOTES is not an object: " + describe(value));
   for (const auto& [key, count] : value.items()) votes.emplace_back(key, toInt32(count, "VOTES." + key));
 }
 
@@ -58,7 +77,7 @@ std::optional<JsonResponse> JsonResponse::decode(std::string_view body) {
   } catch (const Json::exception& error) {
     fail(error.what());
   }
-  if (!document.is_object()) fail("the answer is not a JSON object: " + document.dump().substr(0, 80));
+  if (!document.is_object()) fail("the answer is not a JSON object: " + describe(document));
   JsonResponse response;
   for (const auto& [name, value] : document.items()) {
     if (name == "JSON")

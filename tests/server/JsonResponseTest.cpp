@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "server/JsonResponse.h"
 
 namespace zv {
@@ -39,9 +41,10 @@ TEST(JsonResponse, AnEmptyBodyDecodesToNothing) {
 
 TEST(JsonResponse, UndecodableBodies) {
   struct Case {
-    const char* body;
+    std::string body;
     const char* mentions;
   };
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
   const Case cases[] = {
       {"<html><body>502 Bad Gateway</body></html>", "parse error"},
       {R"({"STATUS":"OK")", "parse error"},
@@ -57,11 +60,34 @@ TEST(JsonResponse, UndecodableBodies) {
       {R"({"STATUS":"OK","VOTES":{"a":true}})", "VOTES.a is not an integer"},
       {R"({"STATUS":1})", "STATUS is not a string"},
       {"{\"STATUS\":\"\xff\"}", "parse error"},
+      // Nested deep enough to overflow the stack if the message wrote the value out.
+      {deep, "not a JSON object: an array"},
+      {R"({"ITEMS":{"a":)" + deep + "}}", "ITEMS is not an array: an object"},
+      {R"({"STATUS":)" + deep + "}", "STATUS is not a string: an array"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.body);
+    SCOPED_TRACE(c.body.substr(0, 80));
     EXPECT_THAT([&] { JsonResponse::decode(c.body); },
                 ::testing::ThrowsMessage<JsonResponse::DecodeError>(::testing::HasSubstr(c.mentions)));
+  }
+}
+
+TEST(JsonResponse, AnErrorShowsOnlyTheStartOfALargeAnswer) {
+  std::string accented;
+  for (int i = 0; i < 1000; ++i) accented += "\u00e0";
+  // Unterminated text: the reader's message quotes all it read. Two paddings, so that one of them
+  // puts the cut inside a two-byte character.
+  for (const std::string& body : {"\"" + std::string(1 << 20, 'x'), R"({"ITEMS":[")" + std::string(1 << 20, 'x') + "\"]}",
+                                  "\"" + accented, "\"a" + accented}) {
+    try {
+      JsonResponse::decode(body);
+      ADD_FAILURE() << "decoded " << body.substr(0, 20);
+    } catch (const JsonResponse::DecodeError& error) {
+      std::string_view text = error.what();
+      EXPECT_LE(text.size(), 300u) << text.substr(0, 80);
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\xC3'), std::count(text.begin(), text.end(), '\xA0'))
+          << "only whole characters: " << text;
+    }
   }
 }
 
