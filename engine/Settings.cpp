@@ -37,10 +37,14 @@ void Settings::save() const {
   auto temp = file_;
   temp += ".tmp";
   {
+    // Closed and checked before the rename: a write that fails only when flushed (a full disk)
+    // must not replace the saved file with a truncated one.
     std::ofstream out(temp, std::ios::trunc);
     out << json.dump(2) << '\n';
+    out.close();
     if (!out) {
       Log::error("Could not write settings to " + temp.string());
+      std::filesystem::remove(temp, ec);
       return;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -43,6 +45,41 @@ TEST_F(SettingsTest, DamagedFileIsSetAsideNotLost) {
   EXPECT_FALSE(settings.has("anything"));
   EXPECT_TRUE(fs::exists(dir / "settings.json.broken"));
   EXPECT_TRUE(capture->contains(LogLevel::Warning, "unreadable"));
+}
+
+// Makes every file write past `bytes` fail (as a full disk would) for the life of the object.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(SettingsTest, FailedWriteKeepsTheSavedFile) {
+  Settings settings(file);
+  settings.setString("TUTORIAL_WATCHED", "1");
+  ScopedLogCapture capture;
+  {
+    FileSizeLimit limit(8);
+    settings.setString("name", std::string(200, 'x'));
+  }
+  EXPECT_TRUE(capture->contains(LogLevel::Error, "Could not write settings"));
+  EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+  Settings reopened(file);
+  EXPECT_EQ(reopened.getString("TUTORIAL_WATCHED"), "1");
+  EXPECT_FALSE(capture->contains(LogLevel::Warning, "unreadable"));
 }
 
 }  // namespace
