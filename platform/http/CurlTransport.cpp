@@ -125,10 +125,11 @@ void CurlTransport::pump() {
     if (message->msg != CURLMSG_DONE) continue;
     auto it = transfers_.find(message->easy_handle);
     if (it == transfers_.end()) continue;
+    // Read before the handle leaves the multi handle: the message does not outlive that.
+    CURLcode result = message->data.result;
     auto transfer = std::move(it->second);
     transfers_.erase(it);
     curl_multi_remove_handle(multi_, transfer->easy);
-    CURLcode result = message->data.result;
     if (result == CURLE_OK) {
       curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.statusCode);
     } else {
