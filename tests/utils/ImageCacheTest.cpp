@@ -231,14 +231,24 @@ TEST_F(ImageCacheTest, FailedRequestsAndGifsGiveNoneAndCacheNothing) {
     EXPECT_FALSE(fs::exists(cacheFile(url)));
   }
 
-  // A transport failure: the connection is closed without an answer.
-  Received hungUp;
-  Utils::fetchCachedImageFromUrl(server.url("/gone.png"), into(hungUp));
-  ASSERT_TRUE(zv::testing::runFramesUntil(world, [&] { return server.requestCount() > index; }));
-  server.hangUp(index);
-  ASSERT_TRUE(waitFor(hungUp));
-  EXPECT_EQ(hungUp.texture, nullptr);
-  EXPECT_FALSE(fs::exists(root / "data" / "imgcache" / "gone.png"));
+  // Transport failures: the connection closed without an answer, and one closed before the
+  // promised length arrived although a whole picture came through.
+  const std::string png = pngBytes(2, 2);
+  const std::string cut = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                          std::to_string(png.size() + 100) + "\r\n\r\n" + png;
+  for (bool answered : {false, true}) {
+    Received failed;
+    const std::string url = server.url(answered ? "/cut.png" : "/gone.png");
+    Utils::fetchCachedImageFromUrl(url, into(failed));
+    ASSERT_TRUE(zv::testing::runFramesUntil(world, [&] { return server.requestCount() > index; }));
+    if (answered) server.reply(index++, cut);
+    else server.hangUp(index++);
+    ASSERT_TRUE(waitFor(failed)) << url;
+    settle();
+    EXPECT_EQ(failed.texture, nullptr) << url;
+    EXPECT_FALSE(fs::exists(cacheFile(url))) << url;
+    EXPECT_FALSE(fs::exists(cacheFile(url).string() + ".ipmeta")) << url;
+  }
 }
 
 TEST_F(ImageCacheTest, EmptyAddressGetsNoneAtOnce) {
