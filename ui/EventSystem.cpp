@@ -60,9 +60,10 @@ void EventSystem::setTargetSize(float width, float height) {
 
 Affine2 EventSystem::targetMap(const Canvas& canvas) const {
   float w = targetWidth_, h = targetHeight_;
-  if ((w <= 0 || h <= 0) && world_.service<UiRenderer>()) {
+  const UiRenderer* renderer = world_.service<UiRenderer>();
+  if ((w <= 0 || h <= 0) && renderer && renderer->hasCanvas()) {
     // Pointers arrive in the drawn canvas's pixels.
-    const SdlCanvas& drawn = world_.service<UiRenderer>()->canvas();
+    const SdlCanvas& drawn = renderer->canvas();
     w = static_cast<float>(drawn.width());
     h = static_cast<float>(drawn.height());
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Log.h"
 #include "engine/World.h"
 #include "ui/Canvas.h"
 #include "ui/DrawContext.h"
@@ -18,6 +19,7 @@ UiRenderer::UiRenderer(World& world, std::shared_ptr<SdlCanvas> canvas)
     : world_(world), canvas_(std::move(canvas)), fonts_(world.assets().root()) {}
 
 UiRenderer& UiRenderer::install(World& world, std::shared_ptr<SdlCanvas> canvas) {
+  if (!canvas) Log::error("The UI has no canvas to draw on; nothing will be drawn");
   if (auto* existing = world.service<UiRenderer>()) {
     existing->canvas_ = std::move(canvas);
     return *existing;
@@ -25,6 +27,7 @@ UiRenderer& UiRenderer::install(World& world, std::shared_ptr<SdlCanvas> canvas)
   auto renderer = std::make_shared<UiRenderer>(world, std::move(canvas));
   world.setService(renderer);
   world.addFrameHook(FrameStage::Render, [raw = renderer.get()] {
+    if (!raw->hasCanvas()) return;
     raw->render();
     raw->canvas().present();
   });
@@ -32,6 +35,7 @@ UiRenderer& UiRenderer::install(World& world, std::shared_ptr<SdlCanvas> canvas)
 }
 
 void UiRenderer::render() {
+  if (!canvas_) return;
   canvas_->clear(clearColor);
   const auto w = static_cast<float>(canvas_->width());
   const auto h = static_cast<float>(canvas_->height());
@@ -75,6 +79,10 @@ void UiRenderer::pushClip(const UiNode& node) {
 }
 
 bool UiRenderer::saveScreenshot(const std::filesystem::path& file) {
+  if (!canvas_) {
+    Log::error("Cannot write " + file.string() + ": the UI has no canvas");
+    return false;
+  }
   render();
   return canvas_->savePng(file);
 }

@@ -27,6 +27,8 @@ class UiRenderer {
   // Draws the current state and writes it as a PNG.
   bool saveScreenshot(const std::filesystem::path& file);
 
+  // False when it was given no canvas (one that could not be made): then it draws nothing.
+  bool hasCanvas() const { return canvas_ != nullptr; }
   SdlCanvas& canvas() const { return *canvas_; }
   const std::shared_ptr<SdlCanvas>& sharedCanvas() const { return canvas_; }
   FontLibrary& fonts() { return fonts_; }

@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "UiScene.h"
+#include "engine/Log.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/Texture.h"
+#include "ui/EventSystem.h"
 #include "ui/FadeGroup.h"
 #include "ui/Image.h"
 #include "ui/RawImage.h"
@@ -109,6 +111,19 @@ TEST_F(RenderTest, ScreenshotIsAReadablePng) {
   EXPECT_EQ(back->height(), 100);
   EXPECT_EQ(at(*back, 55, 50).g, 255);
   std::filesystem::remove(file);
+}
+
+// An offscreen picture that could not be made arrives as null: the show goes on undrawn.
+TEST(UiRendererTest, WithoutACanvasFramesRunAndAScreenshotFails) {
+  ScopedLogCapture log;
+  test::UiScene scene(200, 100);
+  scene.box("Box", 0, 0, 50, 50).addComponent<Image>();
+  auto& input = EventSystem::install(scene.world);
+  auto& renderer = UiRenderer::install(scene.world, nullptr);
+  scene.world.advance(1.0 / 60);
+  input.click(10, 90);
+  EXPECT_FALSE(renderer.saveScreenshot(std::filesystem::temp_directory_path() / "zv-no-canvas.png"));
+  EXPECT_TRUE(log->contains(LogLevel::Error, "no canvas"));
 }
 
 }  // namespace
