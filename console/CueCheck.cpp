@@ -13,6 +13,9 @@ namespace {
 
 using Severity = CueProblem::Severity;
 
+// Seconds an "OK" cue after a vote needs so that a status tick surely falls inside it.
+constexpr std::int32_t kShortestResultCue = 2;
+
 bool isBranchingVote(const std::string& status) {
   return std::any_of(kBranchingVotes.begin(), kBranchingVotes.end(),
                      [&](const BranchingVote& vote) { return vote.status == status; });
@@ -50,6 +53,11 @@ void checkStatuses(const Timecodes& sheet, std::vector<CueProblem>& problems) {
   }
 }
 
+// Seconds from cue i's start to the next entry's (negative when out of order).
+std::int32_t cueLength(const Timecodes& sheet, std::size_t i) {
+  return Timecodes::ToSeconds(sheet.Timecode[i + 1]) - Timecodes::ToSeconds(sheet.Timecode[i]);
+}
+
 void checkVotes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
   const auto last = sheet.Timecode.size() - 1;
   for (std::size_t i = 0; i < last; ++i) {
@@ -60,6 +68,12 @@ void checkVotes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
       problems.push_back({Severity::Error, i,
                           "the vote is followed by \"" + sheet.Timecode[i + 1].ServerStatus +
                               "\", not by an \"OK\" cue: the show never branches"});
+    } else if (const auto length = cueLength(sheet, i + 1); length >= 0 && length < kShortestResultCue) {
+      // Status ticks come a frame over a second apart, so they can step over a one-second cue.
+      problems.push_back({Severity::Error, i,
+                          "the \"OK\" cue after the vote lasts " + std::to_string(length) +
+                              " s: the status tick, once a second, can miss it and the show never branches; "
+                              "give it at least " + std::to_string(kShortestResultCue) + " s"});
     }
   }
 }

@@ -57,6 +57,8 @@ TEST(CueCheck, CatchesWhatTheConsoleNeverChecks) {
        "entry 2 \"Prima indagine\" (0:05:00, Investigation1): \"Investigation1\" is not a show status"},
       {"branch time on a boundary", [](Timecodes& s) { s.Timecode[12].Second = 6; },  // Finale at 0:50:06
        "branch Tolvane at 3006.00 s (0:50:06) falls into no cue"},
+      {"an \"OK\" cue too short for the once-a-second tick", [](Timecodes& s) { s.Timecode[3].Second = 38; },  // its result at 0:21:38, a second long
+       "entry 3 \"Primo voto\" (0:18:00, VOTING1): the \"OK\" cue after the vote lasts 1 s"},
       {"vote running into the end mark",
        [](Timecodes& s) { s.Timecode[s.Timecode.size() - 2].ServerStatus = "VOTING4"; },
        "the vote runs into the end of the timeline"},
