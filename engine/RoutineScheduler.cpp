@@ -160,6 +160,8 @@ void RoutineScheduler::finish(RoutineState& state) {
     state.handle = {};
     handle.destroy();  // runs the destructors of the routine's locals, nothing more
   }
+  // Handles and late operation callbacks may outlive this scheduler.
+  state.scheduler = nullptr;
   state.complete();
 }
 

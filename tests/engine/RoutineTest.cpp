@@ -195,6 +195,32 @@ TEST_F(RoutineTest, DroppedWhileWaitingForAnOperationThatCompletesLater) {
   EXPECT_EQ(world.routines().runningCount(), 0u);
 }
 
+TEST(RoutineTeardown, WorldGoneWhileARoutineWaitsForAnOperationThatCompletesLater) {
+  auto operation = std::make_shared<ManualOperation>();
+  bool released = false;
+  RoutineHandle handle;
+  {
+    World world;
+    auto& runner = world.createObject("Runner").addComponent<Runner>();
+    handle = runner.startRoutine(runner.awaitOperation(operation, "late"));
+    struct Holder : Component {
+      bool* released;
+      Routine run(std::shared_ptr<ManualOperation> op) {
+        Guard guard{released};
+        co_await op;
+      }
+    };
+    auto& holder = world.createObject("Holder").addComponent<Holder>();
+    holder.released = &released;
+    holder.startRoutine(holder.run(operation));
+  }
+  EXPECT_TRUE(released);
+  EXPECT_TRUE(handle.isDone());
+  EXPECT_FALSE(handle.state()->scheduler);  // the handle no longer points at the gone scheduler
+  operation->finish();                      // wakes nobody
+  EXPECT_TRUE(handle.isDone());
+}
+
 TEST_F(RoutineTest, CannotStartOnAnInactiveObject) {
   ScopedLogCapture capture;
   runner.object().setActive(false);
