@@ -8,6 +8,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/http/LoopbackServer.h"
 #include "platform/http/Pumping.h"
+#include "platform/http/ScriptedTransport.h"
 
 namespace zv {
 namespace {
@@ -19,6 +20,7 @@ using testing::runFramesUntil;
 class Fetcher : public Component {
  public:
   std::vector<std::string> arrived;
+  std::vector<std::string> failures;
 
   void fetch(std::string url) { startRoutine(fetching(std::move(url))); }
 
@@ -27,6 +29,7 @@ class Fetcher : public Component {
     auto request = world().service<HttpClient>()->get(url);
     co_await request;
     arrived.push_back(request->url());
+    if (request->transportError()) failures.push_back(request->error());
   }
 };
 
@@ -165,6 +168,26 @@ TEST_F(CurlClient, FollowsARedirectAndKeepsOnlyTheLastHeaders) {
   EXPECT_EQ(request->statusCode(), 200);
   EXPECT_EQ(request->text(), "here");
   EXPECT_FALSE(request->header("X-Hop").has_value());
+}
+
+TEST(CurlClientLifetime, AClientThatGoesAwayFailsItsRequestsInFlight) {
+  LoopbackServer server;
+  {
+    World world;
+    HttpClient::installCurl(world);
+    auto& fetcher = world.createObject("fetcher").addComponent<Fetcher>();
+    fetcher.fetch(server.url("/replaced"));
+    ASSERT_TRUE(runFramesUntil(world, [&] { return server.requestCount() == 1; }));
+    HttpClient::install(world, std::make_shared<ScriptedTransport>());
+    world.advance(1.0 / 60.0);
+    EXPECT_EQ(fetcher.arrived, std::vector<std::string>{server.url("/replaced")}) << "the waiting routine is told";
+    EXPECT_EQ(fetcher.failures, std::vector<std::string>{"HTTP client shut down"});
+  }
+  // A world that ends with a request in flight and its routine waiting ends cleanly.
+  World world;
+  HttpClient::installCurl(world);
+  world.createObject("fetcher").addComponent<Fetcher>().fetch(server.url("/left"));
+  ASSERT_TRUE(runFramesUntil(world, [&] { return server.requestCount() == 2; }));
 }
 
 }  // namespace
