@@ -43,7 +43,10 @@ TEST_F(ServerTesterTest, SwitchToLogsTheStatusNameOrTheNumberAndSendsNothing) {
 TEST_F(ServerTesterTest, VoteWithLogsTheVoteUrlAndSendsNothing) {
   ScopedLogCapture log;
   tester->VoteWith("voto2_rigoletto");
-  EXPECT_TRUE(log->contains(LogLevel::Info, url("increment_data&key=voto2_rigoletto")));
+  auto entries = log->entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].level, LogLevel::Info);
+  EXPECT_EQ(entries[0].message, "http://show.test/server/index.php?increment_data&key=voto2_rigoletto");
   EXPECT_EQ(transport->sentCount(), 0u);
 }
 
