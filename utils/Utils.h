@@ -183,10 +183,12 @@ class Utils {
 
   static float GetFloat(std::u16string_view s);
   static float GetFloat(const std::u16string& s) { return GetFloat(std::u16string_view(s)); }
-  static float GetFloat(const char16_t* s) { return GetFloat(std::u16string_view(s)); }
-  static float GetFloat(double s) { return static_cast<float>(s); }
-  // A value of any kind: empty gives 0, a bool 1 or 0, a number is rounded, a text (UTF-16 or
-  // UTF-8) is read with the invariant format; anything else is std::invalid_argument.
+  // std::invalid_argument for a null pointer.
+  static float GetFloat(const char16_t* s);
+  // Rounded to the nearest float; a finite value beyond the float range is std::out_of_range.
+  static float GetFloat(double s);
+  // A value of any kind: empty (or a null text pointer) gives 0, a bool 1 or 0, a number is rounded,
+  // a text (UTF-16 or UTF-8) is read with the invariant format; anything else is std::invalid_argument.
   static float GetFloat(const std::any& s);
 
   // First character upper-cased by the current culture's rules; none or empty gives "".

@@ -1,9 +1,11 @@
 // Text and number conversions of Utils.
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include <unicode/unistr.h>
@@ -21,6 +23,20 @@ namespace {
 
 std::u16string asciiToUtf16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
+// Finite values from here on would round to infinity.
+constexpr double kFloatOverflow = 0x1.ffffffp127;
+
+// A number rounded to single precision; one too large for it is an error, not an infinity.
+template <class T>
+float toFloat(T value) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::isfinite(value) && std::fabs(value) >= static_cast<T>(kFloatOverflow)) {
+      throw std::out_of_range("GetFloat: " + std::to_string(value) + " is too large for a single-precision number");
+    }
+  }
+  return static_cast<float>(value);
+}
+
 template <class T>
 bool holds(const std::any& value) {
   return value.type() == typeid(T);
@@ -29,8 +45,13 @@ bool holds(const std::any& value) {
 template <class... Ts>
 std::optional<float> numberIn(const std::any& value) {
   std::optional<float> found;
-  ((holds<Ts>(value) ? (found = static_cast<float>(std::any_cast<Ts>(value)), true) : false) || ...);
+  ((holds<Ts>(value) ? (found = toFloat(std::any_cast<Ts>(value)), true) : false) || ...);
   return found;
+}
+
+bool isNullText(const std::any& value) {
+  return (holds<const char16_t*>(value) && !std::any_cast<const char16_t*>(value)) ||
+         (holds<const char*>(value) && !std::any_cast<const char*>(value));
 }
 
 std::optional<std::u16string> textIn(const std::any& value) {
@@ -47,8 +68,15 @@ std::optional<std::u16string> textIn(const std::any& value) {
 
 float Utils::GetFloat(std::u16string_view s) { return parseFloatText(s, floatSeparator); }
 
+float Utils::GetFloat(const char16_t* s) {
+  if (!s) throw std::invalid_argument("GetFloat: no text to read");
+  return GetFloat(std::u16string_view(s));
+}
+
+float Utils::GetFloat(double s) { return toFloat(s); }
+
 float Utils::GetFloat(const std::any& s) {
-  if (!s.has_value()) return 0.0f;
+  if (!s.has_value() || isNullText(s)) return 0.0f;
   if (holds<bool>(s)) return std::any_cast<bool>(s) ? 1.0f : 0.0f;
   if (auto number = numberIn<float, double, long double, signed char, unsigned char, short, unsigned short, int,
                              unsigned, long, unsigned long, long long, unsigned long long>(s)) {

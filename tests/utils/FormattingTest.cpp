@@ -1,6 +1,8 @@
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,6 +94,28 @@ TEST(GetFloat, ValuesOfAnyKind) {
   EXPECT_THROW(Utils::GetFloat(std::any{std::u16string(u"1.2.3")}), std::invalid_argument);
   EXPECT_THROW(Utils::GetFloat(std::any{std::vector<int>{1}}), std::invalid_argument);
   EXPECT_EQ(Utils::GetFloat(1.00000001), 1.0f);
+}
+
+TEST(GetFloat, NumbersBeyondSinglePrecisionAreErrors) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  // Just below the point where rounding would give infinity, the nearest float is the largest one.
+  EXPECT_EQ(Utils::GetFloat(0x1.fffffe8p127), kMax);
+  EXPECT_EQ(Utils::GetFloat(std::any{-0x1.fffffe8p127}), -kMax);
+  EXPECT_TRUE(std::isinf(Utils::GetFloat(std::numeric_limits<double>::infinity())));
+  EXPECT_TRUE(std::isnan(Utils::GetFloat(std::any{std::numeric_limits<double>::quiet_NaN()})));
+  for (double tooLarge : {0x1.ffffffp127, 1e39, -1e300, std::numeric_limits<double>::max()}) {
+    EXPECT_THROW(Utils::GetFloat(tooLarge), std::out_of_range) << tooLarge;
+    EXPECT_THROW(Utils::GetFloat(std::any{tooLarge}), std::out_of_range) << tooLarge;
+  }
+  EXPECT_THROW(Utils::GetFloat(std::any{1e4000L}), std::out_of_range);
+}
+
+TEST(GetFloat, NullTextPointers) {
+  // A null pointer is no text: an error where a text is required, none where any value will do.
+  EXPECT_THROW(Utils::GetFloat(static_cast<const char16_t*>(nullptr)), std::invalid_argument);
+  EXPECT_EQ(Utils::GetFloat(std::any{static_cast<const char16_t*>(nullptr)}), 0.0f);
+  EXPECT_EQ(Utils::GetFloat(std::any{static_cast<const char*>(nullptr)}), 0.0f);
+  EXPECT_EQ(Utils::GetFloat(std::any{static_cast<const char*>("2.5")}), 2.5f);
 }
 
 TEST(UCFirst, UpperCasesTheFirstCharacterOnly) {
