@@ -273,10 +273,12 @@ TEST_F(ServerManagerTest, AnErrorInAListenerEndsOnlyThatRequest) {
   thrower.Response.add([] { throw std::runtime_error("listener broke"); });
   ScopedLogCapture log;
   manager.OnServerStatusRequest();
+  std::weak_ptr<HttpRequest> request = transport->waiting().at(0);
   answerOldest(R"({"STATUS":"OK","VALUE":"VOTING1"})");
   EXPECT_TRUE(log->contains(LogLevel::Error, "listener broke"));
   EXPECT_EQ(data->ServerStatus, ServerStatus::Voting1);
   EXPECT_EQ(client.inFlight(), 0u);
+  EXPECT_TRUE(request.expired()) << "the request object is released with its routine";
   manager.OnServerStatusRequest();
   EXPECT_EQ(transport->sentCount(), 2u);
 }
