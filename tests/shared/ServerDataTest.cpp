@@ -39,9 +39,11 @@ TEST(ServerData, ResetReturnsRunTimeValuesAndKeepsAuthoredOnes) {
 TEST(ServerData, ResetWithoutGroups) {
   ServerData data;
   data.ServerStatus = ServerStatus::Ok;
+  data.InvestigationItems = {5};
   data.Wait = true;
   data.Reset();
   EXPECT_EQ(data.ServerStatus, ServerStatus::NotStarted);
+  EXPECT_TRUE(data.InvestigationItems.empty());
   EXPECT_FALSE(data.Wait);
 }
 
