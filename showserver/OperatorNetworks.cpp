@@ -50,10 +50,14 @@ bool OperatorNetworks::contains(const ip::address& address) const {
     }
     return false;
   }
-  // A link-local peer carries its interface's scope id, which no configured network has.
-  ip::address_v6 unscoped(plain.to_v6().to_bytes());
+  // A link-local peer carries its interface's scope id: a network written without one (fe80::/10)
+  // takes every interface, one written with one (fe80::1%eth0) only that interface.
+  const ip::address_v6 client = plain.to_v6();
   for (const auto& network : v6_) {
-    if (ip::network_v6(unscoped, network.prefix_length()).network() == network.network()) return true;
+    auto scope = network.address().scope_id();
+    if (scope != 0 && scope != client.scope_id()) continue;
+    auto clientNetwork = ip::network_v6(client, network.prefix_length()).network();
+    if (clientNetwork.to_bytes() == network.network().to_bytes()) return true;
   }
   return false;
 }

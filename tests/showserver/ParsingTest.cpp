@@ -74,6 +74,8 @@ TEST(OperatorNetworksMatch, Table) {
       // Link-local clients arrive with their interface's scope; the network is written without one.
       {{"fe80::/10"}, "fe80::1%1", true},
       {{"fe80::/10"}, "fec0::1%1", false},
+      {{"fe80::1%1"}, "fe80::1%1", true},
+      {{"fe80::1%1"}, "fe80::1%2", false},
   };
   for (const auto& [cidrs, address, expected] : cases) {
     auto networks = cidrs.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(cidrs);
