@@ -61,7 +61,10 @@ TEST(ServerProcess, KillNineUnderVotesLosesNoVoteAnsweredOk) {
         }
       });
     }
-    while (ok < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A server that stops answering fails the test instead of hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ok < 2000 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(ok.load(), 2000) << "the server stopped answering votes";
     server.process().signal(SIGKILL);
     EXPECT_EQ(server.process().wait(), 128 + SIGKILL);
     stop = true;
