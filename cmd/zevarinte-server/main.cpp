@@ -3,6 +3,7 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <csignal>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -77,6 +78,8 @@ std::unique_ptr<HttpServer> listen(ShowService& service, OperatorNetworks operat
 int run(const ServerOptions& options) {
   ServerLog::setVerbose(options.verbose);
   rlim_t openFiles = raiseOpenFileLimit();
+  // A peer that hangs up (Redis, a log pipe) must give a write error, not end the show's server.
+  std::signal(SIGPIPE, SIG_IGN);
   auto voting = VotingFile::load(options.voting);
   auto operators = options.operators.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(options.operators);
   auto store = openStore(options);
