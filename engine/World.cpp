@@ -32,8 +32,16 @@ World::World(std::shared_ptr<Clock> clock, std::shared_ptr<AssetStore> assets)
 World::~World() {
   tearingDown_ = true;
   routines_.stopEverything();
-  std::vector<Object*> roots = rootObjects();
-  for (auto* root : roots) tearDown(*root);
+  // A hook may move objects to the roots meanwhile: repeat until every root is torn down. Nothing
+  // wakes during teardown, so no hook runs twice and the loop ends.
+  for (bool again = true; again;) {
+    again = false;
+    for (auto* root : rootObjects()) {
+      if (!root->alive()) continue;
+      tearDown(*root);
+      again = true;
+    }
+  }
   roots_.clear();
   routines_.stopEverything();
 }

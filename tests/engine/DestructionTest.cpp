@@ -148,5 +148,19 @@ TEST(Destruction, WorldTeardownDestroysEverything) {
   EXPECT_EQ(journal.back(), "a:OnDestroy");
 }
 
+TEST(Destruction, WorldTeardownAlsoDestroysWhatAHookMovedToTheRoots) {
+  std::vector<std::string> journal;
+  {
+    World world;
+    auto& first = world.createObject("First");
+    auto& second = world.createObject("Second");
+    auto& moved = world.createObject("Moved", &second);
+    moved.addComponent<Recorder>(journal, "moved");
+    first.addComponent<Rescuer>().rescued = &moved;
+  }
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "moved:OnDisable"), 1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "moved:OnDestroy"), 1);
+}
+
 }  // namespace
 }  // namespace zv
