@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Log.h"
@@ -111,7 +112,11 @@ void World::collectActive(std::vector<Component*>& out) const {
   for (auto& root : roots_) root->collectComponents(out, false);
 }
 
-void World::loadScene(const std::function<void(World&)>& build) {
+void World::loadScene(std::function<void(World&)> build) {
+  if (inFrame_) {
+    pendingScene_ = std::move(build);
+    return;
+  }
   for (auto* root : rootObjects()) {
     if (!root->persistent_) destroyNow(*root);
   }
@@ -259,6 +264,7 @@ void World::tick() {
   deltaTime_ = now - time_;
   time_ = now;
   routines_.beginFrame(frameCount_, time_);
+  inFrame_ = true;
   runHooks(FrameStage::Early);
   runStarts();
   runUpdates();
@@ -267,6 +273,8 @@ void World::tick() {
   runHooks(FrameStage::Render);
   routines_.resumeEndOfFrame();
   processDestroys();
+  inFrame_ = false;
+  if (pendingScene_) loadScene(std::exchange(pendingScene_, nullptr));
 }
 
 void World::advance(double seconds) {

@@ -55,7 +55,9 @@ class World {
   std::vector<Object*> rootObjects() const;
 
   // Destroys every root object not marked to survive, at once, then builds the new scene.
-  void loadScene(const std::function<void(World&)>& build);
+  // Asked for during a frame (from a hook or a routine), the change waits for the end of that
+  // frame, so that nothing running is freed under its own feet.
+  void loadScene(std::function<void(World&)> build);
 
   // While a construction scope is open, new components are created without their hooks; when the
   // outermost scope closes, every new component is woken (Awake, OnEnable) in creation order, so
@@ -141,6 +143,8 @@ class World {
   int targetFrameRate_ = 60;
   bool quitRequested_ = false;
   bool tearingDown_ = false;
+  bool inFrame_ = false;
+  std::function<void(World&)> pendingScene_;
 };
 
 template <class T>

@@ -147,5 +147,30 @@ TEST(Scenes, PersistentRootSurvivesASceneChange) {
   EXPECT_NE(world.find("New"), nullptr);
 }
 
+// Asks for a new scene from its own Update, as a menu button would.
+class SceneSwitcher : public Component {
+ public:
+  explicit SceneSwitcher(std::vector<std::string>& journal) : journal_(journal) {}
+
+ protected:
+  void Update() override {
+    world().loadScene([](World& w) { w.createObject("Next"); });
+    journal_.push_back("still running after the request");
+  }
+
+ private:
+  std::vector<std::string>& journal_;
+};
+
+TEST(Scenes, ASceneChangeAskedForDuringAFrameWaitsForItsEnd) {
+  std::vector<std::string> journal;
+  World world;
+  world.createObject("Menu").addComponent<SceneSwitcher>(journal);
+  world.advance(0.016);
+  EXPECT_THAT(journal, ElementsAre("still running after the request"));
+  EXPECT_EQ(world.find("Menu"), nullptr);
+  EXPECT_NE(world.find("Next"), nullptr);
+}
+
 }  // namespace
 }  // namespace zv
