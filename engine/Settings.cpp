@@ -65,21 +65,22 @@ std::string Settings::getString(std::string_view key, std::string_view fallback)
   return value ? *value : std::string(fallback);
 }
 
-int Settings::getInt(std::string_view key, int fallback) const {
-  auto value = raw(key);
-  if (!value) return fallback;
-  int parsed = 0;
-  auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), parsed);
-  return ec == std::errc() && end == value->data() + value->size() ? parsed : fallback;
+namespace {
+
+// The whole text as a number of type T, or the fallback.
+template <class T>
+T parseOr(const std::optional<std::string>& text, T fallback) {
+  if (!text) return fallback;
+  T parsed{};
+  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), parsed);
+  return ec == std::errc() && end == text->data() + text->size() ? parsed : fallback;
 }
 
-float Settings::getFloat(std::string_view key, float fallback) const {
-  auto value = raw(key);
-  if (!value) return fallback;
-  float parsed = 0;
-  auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), parsed);
-  return ec == std::errc() && end == value->data() + value->size() ? parsed : fallback;
-}
+}  // namespace
+
+int Settings::getInt(std::string_view key, int fallback) const { return parseOr(raw(key), fallback); }
+
+float Settings::getFloat(std::string_view key, float fallback) const { return parseOr(raw(key), fallback); }
 
 void Settings::setString(std::string_view key, std::string_view value) {
   values_[std::string(key)] = std::string(value);
