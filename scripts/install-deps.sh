@@ -11,9 +11,11 @@ PACKAGES=(
   libboost-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libhiredis-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libzxing-dev libqrencode-dev libicu-dev libssl-dev libsndfile1-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libmosquitto-dev
   fonts-dejavu-core
   # servers and tools used by tests, benchmarks and content scripts
-  redis-server nginx-light wrk curl espeak-ng sox xvfb xauth imagemagick
+  redis-server mosquitto nginx-light wrk curl espeak-ng sox xvfb xauth imagemagick
 )
 
 missing=()
@@ -32,5 +34,5 @@ apt-get install -y --no-install-recommends "${missing[@]}"
 # nginx-light and redis-server start system services on install; the tests and benchmarks start
 # their own instances on free ports, so the system ones are not needed.
 if command -v systemctl >/dev/null 2>&1; then
-  systemctl disable --now nginx redis-server >/dev/null 2>&1 || true
+  systemctl disable --now nginx redis-server mosquitto >/dev/null 2>&1 || true
 fi
