@@ -1,0 +1,37 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/fleet/ServerUnderTest.h"
+
+namespace zv::fleet {
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct FleetOptions {
+  std::vector<StoreKind> stores{StoreKind::Memory, StoreKind::Journal, StoreKind::Redis};
+  int phones = 5000;
+  double measuredSeconds = 20;
+  std::vector<int> serverCores{0, 1};
+  std::vector<int> loadCores;  // default: every other core
+  bool findMax = false;
+  int maxPhones = 200000;
+  double p99LimitMs = 50;
+  bool voteStorm = false;
+  int phonesPerAddress = 500;
+  std::uint64_t seed = 1;
+  std::filesystem::path serverBinary;
+  std::filesystem::path votingFile;
+  std::optional<std::filesystem::path> jsonReport;
+  std::vector<std::string> serverArguments;
+
+  static FleetOptions parse(const std::vector<std::string>& args, const std::filesystem::path& self);
+  static const char* usage();
+};
+
+}  // namespace zv::fleet

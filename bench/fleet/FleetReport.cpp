@@ -1,0 +1,70 @@
+#include "bench/fleet/FleetReport.h"
+
+#include <iomanip>
+
+namespace zv::fleet {
+namespace {
+
+double ms(std::uint64_t micros) { return static_cast<double>(micros) / 1000.0; }
+
+std::uint64_t totalVotes(const std::map<std::string, std::uint64_t>& votes) {
+  std::uint64_t total = 0;
+  for (const auto& [key, count] : votes) total += count;
+  return total;
+}
+
+}  // namespace
+
+void printRunHeader(std::ostream& out) {
+  out << std::left << std::setw(8) << "store" << std::right << std::setw(8) << "phones" << std::setw(10) << "req/s"
+      << std::setw(9) << "p50 ms" << std::setw(9) << "p99 ms" << std::setw(10) << "p999 ms" << std::setw(10) << "max ms"
+      << std::setw(8) << "errors" << std::setw(9) << "cpu %" << std::setw(12) << "cpu%/1000" << std::setw(10) << "rss MiB"
+      << "  votes ok/counted  clues ok/set\n";
+}
+
+void printRun(std::ostream& out, const RunResult& run) {
+  out << std::left << std::setw(8) << storeName(run.store) << std::right << std::setw(8) << run.phones;
+  if (!run.failure.empty()) {
+    out << "  not measured: " << run.failure << "\n";
+    return;
+  }
+  const auto& latency = run.fleet.latency;
+  double seconds = run.plan.measuredSeconds;
+  double cpuPercent = 100.0 * run.serverCpuSeconds / seconds;
+  out << std::fixed << std::setprecision(0) << std::setw(10) << static_cast<double>(run.fleet.requests) / seconds
+      << std::setprecision(2) << std::setw(9) << ms(latency.quantile(0.5)) << std::setw(9) << ms(latency.quantile(0.99))
+      << std::setw(10) << ms(latency.quantile(0.999)) << std::setw(10) << ms(latency.max()) << std::setw(8)
+      << run.fleet.errors.total() << std::setprecision(0) << std::setw(9) << cpuPercent << std::setprecision(1)
+      << std::setw(12) << cpuPercent / (run.phones / 1000.0) << std::setw(10)
+      << static_cast<double>(run.peakResidentKib + run.redisResidentKib) / 1024.0 << "  " << totalVotes(run.fleet.votesOk) << "/"
+      << totalVotes(run.votesCounted) << (run.votesConsistent ? "" : " LOST") << "  " << run.fleet.cluesOk.size() << "/"
+      << run.clueSet.size() << (run.cluesConsistent ? "" : " LOST");
+  if (run.plan.voteStorm) {
+    out << std::setprecision(3) << "  storm: last vote answered " << run.fleet.lastVoteAnswer << " s, all counted "
+        << run.countedAfterLastAnswer << " s after";
+  }
+  out << "\n";
+  if (run.fleet.errors.total() > 0) {
+    const auto& e = run.fleet.errors;
+    out << "         errors: connect " << e.connect << ", closed " << e.closed << ", http " << e.http << ", refused "
+        << e.refused << ", unanswered " << e.unanswered << "\n";
+  }
+}
+
+nlohmann::json runJson(const RunResult& run) {
+  const auto& latency = run.fleet.latency;
+  const auto& e = run.fleet.errors;
+  return {{"store", storeName(run.store)}, {"phones", run.phones}, {"seconds", run.plan.measuredSeconds},
+          {"voteStorm", run.plan.voteStorm}, {"failure", run.failure}, {"requests", run.fleet.requests},
+          {"p50Ms", ms(latency.quantile(0.5))}, {"p99Ms", ms(latency.quantile(0.99))},
+          {"p999Ms", ms(latency.quantile(0.999))}, {"maxMs", ms(latency.max())},
+          {"writeP99Ms", ms(run.fleet.writeLatency.quantile(0.99))},
+          {"errors", {{"connect", e.connect}, {"closed", e.closed}, {"http", e.http}, {"refused", e.refused}, {"unanswered", e.unanswered}}},
+          {"serverCpuSeconds", run.serverCpuSeconds}, {"peakRssKib", run.peakResidentKib},
+          {"redisRssKib", run.redisResidentKib}, {"votesOk", run.fleet.votesOk}, {"votesCounted", run.votesCounted},
+          {"votesConsistent", run.votesConsistent}, {"cluesOk", run.fleet.cluesOk}, {"clueSet", run.clueSet},
+          {"cluesConsistent", run.cluesConsistent}, {"lastVoteAnswerSeconds", run.fleet.lastVoteAnswer},
+          {"countedAfterLastAnswerSeconds", run.countedAfterLastAnswer}};
+}
+
+}  // namespace zv::fleet

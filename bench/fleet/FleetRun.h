@@ -1,0 +1,50 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/fleet/PhoneWorker.h"
+#include "bench/fleet/ServerUnderTest.h"
+#include "bench/fleet/ShowPlan.h"
+
+namespace zv::fleet {
+
+struct FleetSetup {
+  ServerSetup server;
+  std::vector<int> loadCores;
+  int phonesPerAddress = 500;   // the server caps connections per address; stay well under it
+  int phonesPerProcess = 15000; // each process has its own open-file limit
+  double warmupSeconds = 2;
+  std::uint64_t seed = 1;
+  std::vector<std::string> voteKeys;
+};
+
+struct RunResult {
+  StoreKind store = StoreKind::Memory;
+  int phones = 0;
+  ShowPlan plan;
+  WorkerResult fleet;
+  double serverCpuSeconds = 0;
+  long residentKib = 0, peakResidentKib = 0, redisResidentKib = 0;
+  std::map<std::string, std::uint64_t> votesCounted;
+  std::vector<int> clueSet;
+  bool votesConsistent = false;  // every vote answered "OK" is counted
+  bool cluesConsistent = false;  // every clue answered "OK" is in the set
+  double countedAfterLastAnswer = -1;  // vote storm: seconds from the last vote answer until all were counted
+  std::string failure;           // why the run could not be made, when it could not
+
+  double p99Ms() const { return static_cast<double>(fleet.latency.quantile(0.99)) / 1000.0; }
+  bool held(double p99LimitMs) const {
+    return failure.empty() && fleet.errors.total() == 0 && votesConsistent && cluesConsistent && p99Ms() <= p99LimitMs;
+  }
+};
+
+// One measurement: a fresh server with the store, the fleet of phones and the console following
+// the plan, then the checks against the server's own counts and set.
+RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const FleetSetup& setup);
+
+// The most phones one server process can hold: its open-file limit less a margin for the
+// listener, the store and the console.
+int phonesTheServerCanOpen();
+
+}  // namespace zv::fleet
