@@ -33,3 +33,12 @@ void MemoryStore::applyNow(const Change& change) {
 }
 
 }  // namespace zv::showserver
+
+namespace zv::showserver {
+
+void MemoryStore::replace(ShowState state) {
+  std::unique_lock lock(mutex_);
+  state_ = std::move(state);
+}
+
+}  // namespace zv::showserver

@@ -18,6 +18,8 @@ class MemoryStore : public Store {
   void apply(Change change, Done done) override;
 
   void applyNow(const Change& change);
+  // Puts a whole new state in place at once (a copy of another store reloaded).
+  void replace(ShowState state);
 
  private:
   mutable std::shared_mutex mutex_;

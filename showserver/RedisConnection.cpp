@@ -2,6 +2,8 @@
 
 #include <hiredis/hiredis.h>
 
+#include <poll.h>
+
 #include <charconv>
 #include <stdexcept>
 
@@ -61,17 +63,39 @@ RedisConnection::RedisConnection(const RedisAddress& address) {
 }
 
 RedisConnection::Reply RedisConnection::command(const std::vector<std::string_view>& arguments) {
+  append(arguments);
+  Reply answer = reply();
+  if (answer->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + std::string(answer->str, answer->len));
+  return answer;
+}
+
+void RedisConnection::append(const std::vector<std::string_view>& arguments) {
   std::vector<const char*> pointers;
   std::vector<size_t> lengths;
   for (auto argument : arguments) {
     pointers.push_back(argument.data());
     lengths.push_back(argument.size());
   }
-  Reply reply(static_cast<redisReply*>(
-      redisCommandArgv(context_.get(), static_cast<int>(arguments.size()), pointers.data(), lengths.data())));
-  if (!reply) fail("Redis");
-  if (reply->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + std::string(reply->str, reply->len));
-  return reply;
+  if (redisAppendCommandArgv(context_.get(), static_cast<int>(arguments.size()), pointers.data(), lengths.data()) != REDIS_OK) {
+    fail("Redis");
+  }
+}
+
+RedisConnection::Reply RedisConnection::reply() {
+  void* raw = nullptr;
+  if (redisGetReply(context_.get(), &raw) != REDIS_OK || !raw) fail("Redis");
+  return Reply(static_cast<redisReply*>(raw));
+}
+
+RedisConnection::Reply RedisConnection::bufferedReply() {
+  void* raw = nullptr;
+  if (redisGetReplyFromReader(context_.get(), &raw) != REDIS_OK) fail("Redis");
+  return Reply(static_cast<redisReply*>(raw));
+}
+
+bool RedisConnection::waitReadable(int milliseconds) {
+  pollfd wanted{context_->fd, POLLIN, 0};
+  return poll(&wanted, 1, milliseconds) > 0;
 }
 
 void RedisConnection::fail(const std::string& what) {

@@ -36,6 +36,15 @@ class RedisConnection {
   Reply command(const std::vector<std::string_view>& arguments);
   bool broken() const { return broken_; }
 
+  // Pipelining: queue commands, then read their replies in order. A Redis error reply comes back
+  // as a reply of type error; only a lost connection throws.
+  void append(const std::vector<std::string_view>& arguments);
+  Reply reply();
+  // A reply already read off the socket, if any; never blocks.
+  Reply bufferedReply();
+  // Whether the socket has data within the time (for a subscriber that must also do other work).
+  bool waitReadable(int milliseconds);
+
  private:
   [[noreturn]] void fail(const std::string& what);
 

@@ -1,34 +1,35 @@
 #pragma once
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <vector>
-
+#include "showserver/AppliedSequence.h"
+#include "showserver/MemoryStore.h"
 #include "showserver/RedisConnection.h"
+#include "showserver/RedisReplica.h"
+#include "showserver/RedisWriter.h"
 #include "showserver/Store.h"
 
 namespace zv::showserver {
 
-// The state in one Redis server, so that several server processes answer as one. Every change is
-// a single atomic Redis command or script; "OK" means Redis has it (its own persistence settings
-// decide how durable that is).
+// The state in one Redis server, so that several server processes answer as one. Each server
+// answers reads from its own copy, which follows Redis's change channel; changes go to Redis
+// pipelined from a writer thread, each one atomic script, and "OK" means Redis has it (its own
+// persistence settings decide how durable that is) and this server's copy shows it. If Redis goes
+// away, reads go on from the copy, changes are refused, and both sides reconnect by themselves.
 class RedisStore : public Store {
  public:
-  explicit RedisStore(RedisAddress address);  // connects once, so a wrong address fails at start
+  explicit RedisStore(RedisAddress address);  // loads once, so a wrong address fails at start
 
-  std::string describe() const override { return "Redis " + address_.url(); }
-  std::string status() override;
-  ClueList clues() override;
-  std::vector<std::int64_t> counts(std::span<const std::string> keys) override;
-  void apply(Change change, Done done) override;
+  std::string describe() const override { return "Redis " + address_.url() + " (local copy, pipelined writes)"; }
+  std::string status() override { return copy_.status(); }
+  ClueList clues() override { return copy_.clues(); }
+  std::vector<std::int64_t> counts(std::span<const std::string> keys) override { return copy_.counts(keys); }
+  void apply(Change change, Done done) override { writer_.submit(std::move(change), std::move(done)); }
+  void drain() override { writer_.drain(); }
 
  private:
-  RedisConnection::Reply command(const std::vector<std::string_view>& arguments);
-  void write(const Change& change);
-
   RedisAddress address_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<RedisConnection>> idle_;
+  MemoryStore copy_;
+  AppliedSequence applied_;
+  RedisReplica replica_;
+  RedisWriter writer_;
 };
 
 }  // namespace zv::showserver

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -14,22 +15,31 @@ namespace {
 using nlohmann::json;
 using namespace testing;
 
-// A redis-server of the test's own, on a free loopback port, keeping nothing on disk.
+// A redis-server of the test's own, on a free loopback port, keeping nothing on disk; it can be
+// stopped and started again on the same port.
 class RedisServer {
  public:
-  explicit RedisServer(const TempFolder& folder) {
+  explicit RedisServer(const TempFolder& folder) : folder_(folder) {
     for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
       port_ = freePort();
-      process_ = std::make_unique<ChildProcess>(
-          "/usr/bin/redis-server",
-          std::vector<std::string>{"--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly",
-                                   "no", "--dir", folder.path(), "--protected-mode", "yes"},
-          folder.path() + "/redis.log");
-      ready_ = waitUntilUp();
+      ready_ = start();
     }
   }
   bool ready() const { return ready_; }
   std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+  void stop() {
+    process_->signal(SIGKILL);
+    process_->wait();
+    process_.reset();
+  }
+  bool start() {
+    process_ = std::make_unique<ChildProcess>(
+        "/usr/bin/redis-server",
+        std::vector<std::string>{"--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly",
+                                 "no", "--dir", folder_.path(), "--protected-mode", "yes"},
+        folder_.path() + "/redis.log");
+    return waitUntilUp();
+  }
 
  private:
   bool waitUntilUp() {
@@ -45,6 +55,7 @@ class RedisServer {
     return false;
   }
 
+  const TempFolder& folder_;
   int port_ = 0;
   std::unique_ptr<ChildProcess> process_;
   bool ready_ = false;
@@ -52,8 +63,22 @@ class RedisServer {
 
 class SharedRedis : public ::testing::Test {
  protected:
+  json ask(const ServerProcess& server, const std::string& query) {
+    return json::parse(client_.get(server.url() + "?" + query).body);
+  }
+  // Servers follow Redis through its change channel: another server's change shows within 100 ms.
+  bool showsWithin100ms(const ServerProcess& server, const std::string& query, const json& expected) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    do {
+      if (ask(server, query) == expected) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return ask(server, query) == expected;
+  }
+
   TempFolder folder_;
   RedisServer redis_{folder_};
+  HttpClient client_;
 };
 
 TEST_F(SharedRedis, TwoServersOnDifferentPortsAnswerAsOne) {
@@ -61,18 +86,16 @@ TEST_F(SharedRedis, TwoServersOnDifferentPortsAnswerAsOne) {
   ServerProcess a({"--redis", redis_.url()}, folder_.path() + "/a.log");
   ServerProcess b({"--redis", redis_.url()}, folder_.path() + "/b.log");
   ASSERT_NE(a.url(), b.url());
-  HttpClient client;
-  auto ask = [&](const ServerProcess& server, const std::string& query) {
-    return json::parse(client.get(server.url() + "?" + query).body);
-  };
   EXPECT_EQ(ask(b, "get_value&key=STATUS")["VALUE"], "NOT_STARTED");
   EXPECT_EQ(ask(a, "send_data&key=STATUS&value=INVESTIGATION1")["STATUS"], "OK");
-  EXPECT_EQ(ask(b, "get_value&key=STATUS")["VALUE"], "INVESTIGATION1");
+  EXPECT_EQ(ask(a, "get_value&key=STATUS")["VALUE"], "INVESTIGATION1") << "a server reads its own change at once";
+  EXPECT_TRUE(showsWithin100ms(b, "get_value&key=STATUS", {{"STATUS", "OK"}, {"VALUE", "INVESTIGATION1"}}));
   for (auto [server, clue] : {std::pair{&a, "12"}, {&b, "5"}, {&a, "12"}, {&b, "40"}}) {
     EXPECT_EQ(ask(*server, std::string("add_to_set&value=") + clue)["STATUS"], "OK");
   }
   EXPECT_EQ(ask(b, "set_wait_yes")["STATUS"], "OK");
-  EXPECT_EQ(ask(a, "get_value_hash&key=ITEMS_COLLECTED"), json({{"STATUS", "OK"}, {"ITEMS", {12, 5, 40}}, {"WAIT", "YES"}}));
+  EXPECT_TRUE(showsWithin100ms(a, "get_value_hash&key=ITEMS_COLLECTED",
+                               {{"STATUS", "OK"}, {"ITEMS", {12, 5, 40}}, {"WAIT", "YES"}}));
 
   // Votes sent to both, from several threads, are counted together.
   std::atomic<int> ok{0};
@@ -88,21 +111,95 @@ TEST_F(SharedRedis, TwoServersOnDifferentPortsAnswerAsOne) {
   }
   for (auto& voter : voters) voter.join();
   EXPECT_EQ(ok, 2000);
-  EXPECT_EQ(ask(a, "get_votes&id=0")["VOTES"], json({{"voto1_duca", 1000}, {"voto1_rigoletto", 1000}}));
-  EXPECT_EQ(ask(b, "get_votes&id=0"), ask(a, "get_votes&id=0"));
+  json both{{"STATUS", "OK"}, {"VOTES", {{"voto1_duca", 1000}, {"voto1_rigoletto", 1000}}}};
+  EXPECT_TRUE(showsWithin100ms(a, "get_votes&id=0", both));
+  EXPECT_TRUE(showsWithin100ms(b, "get_votes&id=0", both));
 
   EXPECT_EQ(ask(b, "set_all_items")["STATUS"], "OK");
-  EXPECT_EQ(ask(a, "get_value_hash&key=ITEMS_COLLECTED")["ITEMS"].size(), 44u);
+  EXPECT_EQ(ask(b, "get_value_hash&key=ITEMS_COLLECTED")["ITEMS"].size(), 44u);
   EXPECT_EQ(ask(a, "reset"), json({{"STATUS", "OK"}, {"VALUE", "NOT_STARTED"}}));
-  EXPECT_EQ(ask(b, "inv_result")["ITEMS"], json::array());
-  EXPECT_EQ(ask(b, "get_votes&id=0")["VOTES"], json({{"voto1_duca", 0}, {"voto1_rigoletto", 0}}));
-  EXPECT_EQ(ask(b, "get_value_hash&key=ITEMS_COLLECTED")["WAIT"], "NO");
+  EXPECT_TRUE(showsWithin100ms(b, "get_value_hash&key=ITEMS_COLLECTED", {{"STATUS", "OK"}, {"ITEMS", json::array()}, {"WAIT", "NO"}}));
+  EXPECT_TRUE(showsWithin100ms(b, "get_votes&id=0", {{"STATUS", "OK"}, {"VOTES", {{"voto1_duca", 0}, {"voto1_rigoletto", 0}}}}));
+}
+
+TEST_F(SharedRedis, TwentyThreadsThroughBothServersCountExactly) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess a({"--redis", redis_.url()}, folder_.path() + "/a.log");
+  ServerProcess b({"--redis", redis_.url()}, folder_.path() + "/b.log");
+  std::atomic<int> ok{0};
+  std::vector<std::thread> voters;
+  for (int t = 0; t < 20; ++t) {
+    voters.emplace_back([&, t] {
+      HttpClient own;
+      for (int i = 0; i < 100; ++i) {
+        const auto& server = (t + i) % 2 ? a : b;
+        std::string vote = server.url() + "?increment_data&key=" + (i % 4 ? "voto1_duca" : "voto1_rigoletto");
+        std::string clue = server.url() + "?add_to_set&value=" + std::to_string(1 + (t * 100 + i) % 17);
+        if (json::parse(own.get(vote).body)["STATUS"] == "OK") ++ok;
+        if (i % 10 == 0) own.get(clue);
+      }
+    });
+  }
+  for (auto& voter : voters) voter.join();
+  EXPECT_EQ(ok, 2000);
+  json counts{{"STATUS", "OK"}, {"VOTES", {{"voto1_duca", 1500}, {"voto1_rigoletto", 500}}}};
+  EXPECT_TRUE(showsWithin100ms(a, "get_votes&id=0", counts));
+  EXPECT_TRUE(showsWithin100ms(b, "get_votes&id=0", counts));
+  auto items = ask(a, "get_value_hash&key=ITEMS_COLLECTED")["ITEMS"];
+  EXPECT_EQ(items.size(), 17u);
+  EXPECT_TRUE(showsWithin100ms(b, "get_value_hash&key=ITEMS_COLLECTED", {{"STATUS", "OK"}, {"ITEMS", items}, {"WAIT", "NO"}}))
+      << "both servers hold the clues in the same order";
+}
+
+TEST_F(SharedRedis, ReadsGoOnWhileRedisIsDownAndWritesResumeAfter) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");
+  ASSERT_EQ(ask(server, "send_data&key=STATUS&value=VOTING1")["STATUS"], "OK");
+  ASSERT_EQ(ask(server, "increment_data&key=voto1_duca")["STATUS"], "OK");
+
+  redis_.stop();
+  EXPECT_EQ(ask(server, "get_value&key=STATUS"), json({{"STATUS", "OK"}, {"VALUE", "VOTING1"}}));
+  EXPECT_EQ(ask(server, "get_votes&id=0")["VOTES"]["voto1_duca"], 1);
+  auto refused = client_.get(server.url() + "?increment_data&key=voto1_duca");
+  EXPECT_EQ(json::parse(refused.body)["STATUS"], "ERROR");
+  EXPECT_EQ(refused.code, 503);
+  EXPECT_EQ(ask(server, "send_data&key=STATUS&value=OK")["STATUS"], "ERROR");
+  EXPECT_EQ(ask(server, "get_value&key=STATUS")["VALUE"], "VOTING1") << "a refused change changes nothing";
+
+  // Redis comes back empty (it keeps nothing on disk here): the server reconnects by itself.
+  ASSERT_TRUE(redis_.start());
+  json answer;
+  for (int i = 0; i < 100 && answer["STATUS"] != "OK"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    answer = ask(server, "increment_data&key=voto1_rigoletto");
+  }
+  EXPECT_EQ(answer["STATUS"], "OK");
+  EXPECT_TRUE(showsWithin100ms(server, "get_votes&id=0", {{"STATUS", "OK"}, {"VOTES", {{"voto1_duca", 0}, {"voto1_rigoletto", 1}}}}))
+      << "the copy follows what Redis holds now";
+}
+
+TEST_F(SharedRedis, AChangeWhoseMessageWasLostIsPickedUpByThePeriodicCheck) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");
+  ASSERT_EQ(ask(server, "send_data&key=STATUS&value=INVESTIGATION1")["STATUS"], "OK");
+  {
+    // Changed behind the servers' backs: the sequence moves, no message is published.
+    RedisConnection admin(RedisAddress::parse(redis_.url()));
+    admin.command({"SET", "zevarinte:status", "INVESTIGATION2"});
+    admin.command({"INCR", "zevarinte:sequence"});
+  }
+  json answer;
+  for (int i = 0; i < 60 && answer["VALUE"] != "INVESTIGATION2"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    answer = ask(server, "get_value&key=STATUS");
+  }
+  EXPECT_EQ(answer["VALUE"], "INVESTIGATION2");
 }
 
 TEST_F(SharedRedis, RedisGoneGivesErrorsThenRecovers) {
   ASSERT_TRUE(redis_.ready());
   ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");
-  HttpClient client;
+  HttpClient& client = client_;
   EXPECT_EQ(json::parse(client.get(server.url() + "?increment_data&key=voto1_duca").body)["STATUS"], "OK");
   {
     RedisConnection admin(RedisAddress::parse(redis_.url()));

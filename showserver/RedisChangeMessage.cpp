@@ -1,0 +1,43 @@
+#include "showserver/RedisChangeMessage.h"
+
+#include <array>
+#include <charconv>
+
+namespace zv::showserver {
+namespace {
+
+template <class T>
+bool readNumber(std::string_view text, T& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc{} && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string RedisChangeMessage::encodeChange(const Change& change) {
+  return std::to_string(static_cast<int>(change.kind)) + "|" + (change.flag ? "1" : "0") + "|" +
+         std::to_string(change.number) + "|" + change.text;
+}
+
+std::optional<RedisChangeMessage> RedisChangeMessage::decode(std::string_view message) {
+  std::array<std::string_view, 4> fields;
+  for (auto& field : fields) {
+    auto bar = message.find('|');
+    if (bar == std::string_view::npos) return std::nullopt;
+    field = message.substr(0, bar);
+    message.remove_prefix(bar + 1);
+  }
+  RedisChangeMessage decoded;
+  int kind = 0;
+  if (!readNumber(fields[0], decoded.sequence) || !readNumber(fields[1], kind) ||
+      !readNumber(fields[3], decoded.change.number) || (fields[2] != "0" && fields[2] != "1") ||
+      kind < static_cast<int>(Change::Kind::SetStatus) || kind > static_cast<int>(Change::Kind::Reset)) {
+    return std::nullopt;
+  }
+  decoded.change.kind = static_cast<Change::Kind>(kind);
+  decoded.change.flag = fields[2] == "1";
+  decoded.change.text = std::string(message);
+  return decoded;
+}
+
+}  // namespace zv::showserver

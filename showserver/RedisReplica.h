@@ -1,0 +1,44 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "showserver/AppliedSequence.h"
+#include "showserver/MemoryStore.h"
+#include "showserver/RedisConnection.h"
+
+namespace zv::showserver {
+
+// Keeps a server's copy of the show current with Redis: it follows the change channel and applies
+// each change in the order Redis made them, reloads the whole state when it (re)connects or
+// misses a change, and checks the sequence once a second in case a message went astray. While
+// Redis is away the copy stays as it was, so reads go on.
+class RedisReplica {
+ public:
+  RedisReplica(RedisAddress address, MemoryStore& copy, AppliedSequence& applied);
+  ~RedisReplica();
+  RedisReplica(const RedisReplica&) = delete;
+  RedisReplica& operator=(const RedisReplica&) = delete;
+
+  // Loads the state once; throws StoreError when Redis cannot be reached (a wrong address fails
+  // at start).
+  void load();
+  void start();
+
+ private:
+  void run();
+  void follow();
+  void reload(RedisConnection& query);
+  void onMessage(const redisReply& reply, RedisConnection& query);
+  void checkSequence(RedisConnection& query);
+
+  RedisAddress address_;
+  MemoryStore& copy_;
+  AppliedSequence& applied_;
+  std::atomic<bool> stopping_{false};
+  std::uint64_t suspectedBehind_ = 0;
+  bool lost_ = false;
+  std::thread thread_;
+};
+
+}  // namespace zv::showserver

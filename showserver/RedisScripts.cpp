@@ -1,0 +1,74 @@
+#include "showserver/RedisScripts.h"
+
+#include "showserver/RedisChangeMessage.h"
+#include "showserver/RedisKeys.h"
+
+namespace zv::showserver {
+namespace {
+using namespace redis_keys;
+
+// Every write script ends by numbering its change and publishing it; KEYS[1] is the sequence,
+// ARGV[1] the encoded change.
+std::string withPublication(std::string_view change) {
+  return std::string(change) + " local s = redis.call('INCR', KEYS[1]) redis.call('PUBLISH', '" +
+         std::string(kChanges) + "', s .. '|' .. ARGV[1]) return s";
+}
+
+const std::string kSetScript = withPublication("redis.call('SET', KEYS[2], ARGV[2])");
+const std::string kVoteScript = withPublication("redis.call('HINCRBY', KEYS[2], ARGV[2], 1)");
+// ARGV[2] is the most distinct clues the set may hold; a change that would pass it changes nothing.
+const std::string kAddCluesScript = withPublication(
+    "local fresh = {} "
+    "for i = 3, #ARGV do "
+    "  if redis.call('SISMEMBER', KEYS[2], ARGV[i]) == 0 then fresh[#fresh + 1] = ARGV[i] end "
+    "end "
+    "if redis.call('SCARD', KEYS[2]) + #fresh > tonumber(ARGV[2]) then "
+    "  return redis.error_reply('the collected set is full') "
+    "end "
+    "for _, clue in ipairs(fresh) do "
+    "  redis.call('SADD', KEYS[2], clue) redis.call('RPUSH', KEYS[3], clue) "
+    "end");
+const std::string kResetScript =
+    withPublication("redis.call('DEL', KEYS[2], KEYS[3], KEYS[4], KEYS[5]) redis.call('SET', KEYS[6], ARGV[2])");
+constexpr std::string_view kSnapshotScript =
+    "return {redis.call('GET', KEYS[1]), redis.call('GET', KEYS[2]), redis.call('LRANGE', KEYS[3], 0, -1), "
+    "redis.call('GET', KEYS[4]), redis.call('HGETALL', KEYS[5])}";
+
+std::vector<std::string> eval(std::string_view script, std::vector<std::string_view> keys, std::vector<std::string> arguments) {
+  std::vector<std::string> command{"EVAL", std::string(script), std::to_string(keys.size())};
+  command.insert(command.end(), keys.begin(), keys.end());
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+}  // namespace
+
+std::vector<std::string> redisWriteCommand(const Change& change) {
+  std::string message = RedisChangeMessage::encodeChange(change);
+  switch (change.kind) {
+    case Change::Kind::SetStatus:
+      return eval(kSetScript, {kSequence, kStatus}, {message, change.text});
+    case Change::Kind::SetWait:
+      return eval(kSetScript, {kSequence, kWait}, {message, change.flag ? "1" : "0"});
+    case Change::Kind::Vote:
+      return eval(kVoteScript, {kSequence, kVotes}, {message, change.text});
+    case Change::Kind::AddClue:
+      return eval(kAddCluesScript, {kSequence, kClueSet, kClueList},
+                  {message, std::to_string(kMaxClues), std::to_string(change.number)});
+    case Change::Kind::AddAllClues: {
+      std::vector<std::string> arguments{message, std::to_string(kMaxClues)};
+      for (std::int32_t clue = kFirstClue; clue <= kLastClue; ++clue) arguments.push_back(std::to_string(clue));
+      return eval(kAddCluesScript, {kSequence, kClueSet, kClueList}, arguments);
+    }
+    case Change::Kind::Reset:
+      return eval(kResetScript, {kSequence, kClueList, kClueSet, kVotes, kWait, kStatus},
+                  {message, std::string(kStartStatus)});
+  }
+  return {};
+}
+
+std::vector<std::string_view> redisSnapshotCommand() {
+  return {"EVAL", kSnapshotScript, "5", kSequence, kStatus, kClueList, kWait, kVotes};
+}
+
+}  // namespace zv::showserver

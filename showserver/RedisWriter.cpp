@@ -1,0 +1,120 @@
+#include "showserver/RedisWriter.h"
+
+#include <hiredis/hiredis.h>
+
+#include "showserver/RedisScripts.h"
+#include "showserver/ServerLog.h"
+
+namespace zv::showserver {
+namespace {
+using Clock = std::chrono::steady_clock;
+// How long an answer waits for the server's own copy to show the change.
+constexpr auto kCopyWait = std::chrono::milliseconds(250);
+constexpr std::size_t kMostPerRound = 4096;
+}  // namespace
+
+RedisWriter::RedisWriter(RedisAddress address, AppliedSequence& applied)
+    : address_(std::move(address)), applied_(applied), thread_([this] { run(); }) {}
+
+RedisWriter::~RedisWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void RedisWriter::submit(Change change, Store::Done done) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({std::move(change), std::move(done)});
+  }
+  wake_.notify_one();
+}
+
+void RedisWriter::drain() {
+  std::unique_lock lock(mutex_);
+  drained_.wait(lock, [&] { return queue_.empty() && !writing_; });
+  lock.unlock();
+  while (!applied_.idle()) {
+    applied_.expire(Clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void RedisWriter::run() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait_for(lock, std::chrono::milliseconds(50), [&] { return stopping_ || !queue_.empty(); });
+    std::deque<Pending> batch;
+    while (!queue_.empty() && batch.size() < kMostPerRound) {
+      batch.push_back(std::move(queue_.front()));
+      queue_.pop_front();
+    }
+    if (batch.empty() && stopping_) break;
+    writing_ = true;
+    lock.unlock();
+    if (!batch.empty()) write(batch);
+    applied_.expire(Clock::now());
+    lock.lock();
+    writing_ = false;
+    drained_.notify_all();
+  }
+}
+
+bool RedisWriter::connected() {
+  if (connection_ && !connection_->broken()) return true;
+  connection_.reset();
+  if (Clock::now() < nextAttempt_) return false;
+  try {
+    connection_ = std::make_unique<RedisConnection>(address_);
+    if (!lastFailure_.empty()) ServerLog::info("Redis reachable again for writes");
+    lastFailure_.clear();
+    return true;
+  } catch (const StoreError& error) {
+    if (lastFailure_.empty()) ServerLog::warning(std::string("Redis unreachable, changes are refused: ") + error.what());
+    lastFailure_ = error.what();
+    nextAttempt_ = Clock::now() + std::chrono::milliseconds(100);
+    return false;
+  }
+}
+
+void RedisWriter::write(std::deque<Pending>& batch) {
+  if (!connected()) {
+    for (auto& pending : batch) pending.done(lastFailure_.empty() ? "Redis unreachable" : lastFailure_);
+    return;
+  }
+  std::size_t sent = 0;
+  try {
+    for (const auto& pending : batch) {
+      auto command = redisWriteCommand(pending.change);
+      connection_->append({command.begin(), command.end()});
+      ++sent;
+    }
+  } catch (const StoreError&) {
+    // Nothing went out yet: hiredis sends what was appended only when the first reply is read.
+  }
+  std::size_t answered = 0;
+  try {
+    for (; answered < sent; ++answered) {
+      auto reply = connection_->reply();
+      auto& pending = batch[answered];
+      if (reply->type == REDIS_REPLY_ERROR) {
+        pending.done("Redis: " + std::string(reply->str, reply->len));
+      } else if (reply->type == REDIS_REPLY_INTEGER) {
+        applied_.whenReached(static_cast<std::uint64_t>(reply->integer), std::move(pending.done), Clock::now() + kCopyWait);
+      } else {
+        pending.done("Redis: unexpected reply to a change");
+      }
+    }
+  } catch (const StoreError& error) {
+    // The connection broke: whatever has no reply may or may not have been made, so it is not "OK".
+    lastFailure_ = error.what();
+    ServerLog::warning(std::string("Redis connection lost while writing: ") + error.what());
+    connection_.reset();
+  }
+  for (std::size_t i = answered; i < batch.size(); ++i) batch[i].done(lastFailure_.empty() ? "Redis unreachable" : lastFailure_);
+}
+
+}  // namespace zv::showserver
