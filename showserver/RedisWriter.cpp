@@ -68,6 +68,7 @@ bool RedisWriter::connected() {
   connection_.reset();
   if (Clock::now() < nextAttempt_) return false;
   try {
+    digests_.clear();
     connection_ = std::make_unique<RedisConnection>(address_);
     if (!lastFailure_.empty()) ServerLog::info("Redis reachable again for writes");
     lastFailure_.clear();
@@ -80,20 +81,37 @@ bool RedisWriter::connected() {
   }
 }
 
+std::vector<std::string> RedisWriter::byDigest(std::vector<std::string> command) {
+  if (command.size() < 2 || command[0] != "EVAL") return command;
+  auto known = digests_.find(command[1]);
+  if (known == digests_.end()) {
+    auto reply = connection_->command({"SCRIPT", "LOAD", command[1]});
+    known = digests_.emplace(command[1], std::string(reply->str, reply->len)).first;
+  }
+  command[0] = "EVALSHA";
+  command[1] = known->second;
+  return command;
+}
+
 void RedisWriter::write(std::deque<Pending>& batch) {
   if (!connected()) {
     for (auto& pending : batch) pending.done(lastFailure_.empty() ? "Redis unreachable" : lastFailure_);
     return;
   }
+  std::vector<std::vector<std::string>> commands;
   std::size_t sent = 0;
   try {
-    for (const auto& pending : batch) {
-      auto command = redisWriteCommand(pending.change);
+    // Scripts are looked up before anything is queued: a lookup's reply must not be taken for a
+    // change's.
+    for (const auto& pending : batch) commands.push_back(byDigest(redisWriteCommand(pending.change)));
+    for (const auto& command : commands) {
       connection_->append({command.begin(), command.end()});
       ++sent;
     }
-  } catch (const StoreError&) {
-    // Nothing went out yet: hiredis sends what was appended only when the first reply is read.
+  } catch (const StoreError& error) {
+    lastFailure_ = error.what();
+    connection_.reset();
+    sent = 0;
   }
   std::size_t answered = 0;
   try {
@@ -101,7 +119,9 @@ void RedisWriter::write(std::deque<Pending>& batch) {
       auto reply = connection_->reply();
       auto& pending = batch[answered];
       if (reply->type == REDIS_REPLY_ERROR) {
-        pending.done("Redis: " + std::string(reply->str, reply->len));
+        std::string refusal(reply->str, reply->len);
+        if (refusal.starts_with("NOSCRIPT")) digests_.clear();  // its scripts were flushed: load them again
+        pending.done("Redis: " + refusal);
       } else if (reply->type == REDIS_REPLY_INTEGER) {
         applied_.whenReached(static_cast<std::uint64_t>(reply->integer), std::move(pending.done), Clock::now() + kCopyWait);
       } else {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "showserver/AppliedSequence.h"
 #include "showserver/RedisConnection.h"
@@ -35,10 +36,13 @@ class RedisWriter {
   void run();
   void write(std::deque<Pending>& batch);
   bool connected();
+  // EVAL sends the whole script each time; once Redis knows a script, EVALSHA names it by digest.
+  std::vector<std::string> byDigest(std::vector<std::string> command);
 
   RedisAddress address_;
   AppliedSequence& applied_;
   std::unique_ptr<RedisConnection> connection_;
+  std::unordered_map<std::string, std::string> digests_;  // script -> digest, for this connection
   std::chrono::steady_clock::time_point nextAttempt_{};
   std::string lastFailure_;
 

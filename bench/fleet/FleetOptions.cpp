@@ -46,7 +46,7 @@ std::vector<int> cores(const std::string& flag, const std::string& text) {
 const char* FleetOptions::usage() {
   return "usage: zevarinte-fleet [--stores memory,journal,redis] [--phones N] [--seconds S]\n"
          "                       [--find-max [--max-phones N] [--p99-limit MS]] [--vote-storm]\n"
-         "                       [--server-cores 0,1] [--load-cores 2-7] [--per-address N] [--seed N]\n"
+         "                       [--server-cores 0,1] [--redis-cores 0,1] [--load-cores 2-7] [--per-address N] [--seed N]\n"
          "                       [--server PATH] [--voting FILE] [--json FILE] [-- SERVER-ARGS...]\n";
 }
 
@@ -85,6 +85,8 @@ FleetOptions FleetOptions::parse(const std::vector<std::string>& args, const std
       options.voteStorm = true;
     } else if (flag == "--server-cores") {
       options.serverCores = cores(flag, value());
+    } else if (flag == "--redis-cores") {
+      options.redisCores = cores(flag, value());
     } else if (flag == "--load-cores") {
       options.loadCores = cores(flag, value());
       loadGiven = true;
@@ -98,6 +100,8 @@ FleetOptions FleetOptions::parse(const std::vector<std::string>& args, const std
       options.votingFile = value();
     } else if (flag == "--json") {
       options.jsonReport = value();
+    } else if (flag == "--help" || flag == "-h") {
+      throw UsageError("");
     } else if (flag == "--") {
       options.serverArguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
       break;
@@ -108,7 +112,8 @@ FleetOptions FleetOptions::parse(const std::vector<std::string>& args, const std
   if (!loadGiven) {
     int count = static_cast<int>(std::thread::hardware_concurrency());
     for (int core = 0; core < count; ++core) {
-      if (std::find(options.serverCores.begin(), options.serverCores.end(), core) == options.serverCores.end()) {
+      auto used = [&](const std::vector<int>& list) { return std::find(list.begin(), list.end(), core) != list.end(); };
+      if (!used(options.serverCores) && !used(options.redisCores)) {
         options.loadCores.push_back(core);
       }
     }

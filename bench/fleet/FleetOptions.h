@@ -19,6 +19,7 @@ struct FleetOptions {
   double measuredSeconds = 20;
   std::vector<int> serverCores{0, 1};
   std::vector<int> loadCores;  // default: every other core
+  std::vector<int> redisCores; // default: the server's cores
   bool findMax = false;
   int maxPhones = 200000;
   double p99LimitMs = 50;

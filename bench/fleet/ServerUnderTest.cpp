@@ -93,7 +93,7 @@ ServerUnderTest::ServerUnderTest(StoreKind store, const ServerSetup& setup) {
     redis = std::make_unique<ChildProcess>(
         std::vector<std::string>{"redis-server", "--port", std::to_string(redisPort), "--bind", "127.0.0.1",
                                  "--save", "", "--appendonly", "no", "--dir", setup.workFolder.string()},
-        setup.cores, (setup.workFolder / "redis.log").string());
+        setup.redisCores.empty() ? setup.cores : setup.redisCores, (setup.workFolder / "redis.log").string());
     for (int i = 0; i < 200 && !accepts(redisPort); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     if (!accepts(redisPort)) throw std::runtime_error("redis-server did not start (see redis.log)");
     argv.insert(argv.end(), {"--redis", "redis://127.0.0.1:" + std::to_string(redisPort)});

@@ -16,7 +16,8 @@ StoreKind parseStore(const std::string& name);
 struct ServerSetup {
   std::filesystem::path serverBinary;
   std::filesystem::path workFolder;  // journal files and logs
-  std::vector<int> cores;            // the server (and its Redis) run only here
+  std::vector<int> cores;            // the server runs only here
+  std::vector<int> redisCores;       // and its Redis here (by default on the server's cores)
   std::vector<std::string> extraArguments;
 };
 

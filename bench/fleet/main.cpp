@@ -63,14 +63,23 @@ int main(int argc, char** argv) {
   try {
     options = FleetOptions::parse({argv + 1, argv + argc}, std::filesystem::absolute(argv[0]));
   } catch (const UsageError& error) {
+    if (*error.what() == '\0') {
+      std::cout << FleetOptions::usage();
+      return 0;
+    }
     std::cerr << "zevarinte-fleet: " << error.what() << "\n" << FleetOptions::usage();
     return 2;
   }
+  // One server process cannot hold more connections than its open-file limit allows.
+  bool cappedByFiles = options.maxPhones >= phonesTheServerCanOpen();
+  options.maxPhones = std::min(options.maxPhones, phonesTheServerCanOpen());
+  options.phones = std::min(options.phones, options.maxPhones);
   try {
     FleetSetup setup;
     setup.server.serverBinary = options.serverBinary;
     setup.server.workFolder = std::filesystem::temp_directory_path() / ("zevarinte-fleet-" + std::to_string(getpid()));
     setup.server.cores = options.serverCores;
+    setup.server.redisCores = options.redisCores;
     setup.server.extraArguments = options.serverArguments;
     setup.loadCores = options.loadCores;
     setup.phonesPerAddress = options.phonesPerAddress;
@@ -112,6 +121,9 @@ int main(int argc, char** argv) {
                 << " phones (p99 " << result.p99Ms() << " ms)";
       if (memory && memory != &result && memory->held(options.p99LimitMs) && result.held(options.p99LimitMs)) {
         std::cout << ", " << static_cast<double>(result.phones) / memory->phones << " x memory";
+      }
+      if (options.findMax && cappedByFiles && result.phones == options.maxPhones) {
+        std::cout << " - the open-file limit, not the server, stopped the fleet here";
       }
       std::cout << "\n";
     }
