@@ -33,7 +33,7 @@ class ConsoleFixture : public ::testing::Test {
 
   ConsoleFixture() {
     Globals::SERVER_URL = kServer;
-    transport = std::make_shared<ScriptedTransport>();
+    transport = std::make_shared<ScriptedTransport>([this] { return world.time(); });
     transport->setResponder([this](const std::string& url) -> std::optional<HttpResponse> {
       const std::string query = url.substr(url.find('?') + 1);
       sent.push_back({world.time(), query});
