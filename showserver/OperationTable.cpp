@@ -53,6 +53,9 @@ void addToSet(const Request& request, Reply reply) {
   auto text = *request.query.param("value");
   auto clue = parseInt32(text);
   if (!clue) return reply(notDecimal("value", text));
+  if (!request.clues.contains(*clue)) {
+    return reply(Answer::error(400, std::to_string(*clue) + " is not a clue of this show (" + request.clues.describe() + ")"));
+  }
   auto list = request.store.clues();
   bool known = std::find(list.clues.begin(), list.clues.end(), *clue) != list.clues.end();
   if (!known && list.clues.size() >= kMaxClues) {
@@ -98,7 +101,9 @@ void reset(const Request& request, Reply reply) {
   write(request, Change::reset(), std::move(reply), Answer::value(kStartStatus));
 }
 
-void setAllItems(const Request& request, Reply reply) { write(request, Change::addAllClues(), std::move(reply)); }
+void setAllItems(const Request& request, Reply reply) {
+  write(request, Change::addAllClues(request.clues.numbers(kMaxClues)), std::move(reply));
+}
 
 void invResult(const Request& request, Reply reply) {
   const auto& keys = request.voting.allKeys();
@@ -128,7 +133,7 @@ constexpr Operation kOperations[] = {
   {"set_wait_yes",   {},                kOperator, setWaitYes,    "set the wait flag"},
   {"set_wait_no",    {},                kOperator, setWaitNo,     "clear the wait flag"},
   {"reset",          {},                kOperator, reset,         "clear clues, counts and wait flag; status NOT_STARTED"},
-  {"set_all_items",  {},                kOperator, setAllItems,   "add clues 1 to 44"},
+  {"set_all_items",  {},                kOperator, setAllItems,   "add every clue of the show"},
 };
 // clang-format on
 

@@ -117,7 +117,7 @@ void RedisStore::write(const Change& change) {
     }
     case Change::Kind::AddAllClues: {
       std::vector<std::string> clues;
-      for (std::int32_t clue = kFirstClue; clue <= kLastClue; ++clue) clues.push_back(std::to_string(clue));
+      for (std::int32_t clue : change.numbers) clues.push_back(std::to_string(clue));
       std::vector<std::string_view> arguments{"EVAL", kAddClueScript, "2", kClueSetKey, kClueListKey};
       arguments.insert(arguments.end(), clues.begin(), clues.end());
       command(arguments);

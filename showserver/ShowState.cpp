@@ -11,7 +11,7 @@ void ShowState::apply(const Change& change) {
       addClue(change.number);
       break;
     case Change::Kind::AddAllClues:
-      for (std::int32_t clue = kFirstClue; clue <= kLastClue; ++clue) addClue(clue);
+      for (std::int32_t clue : change.numbers) addClue(clue);
       break;
     case Change::Kind::Vote:
       ++counts_[change.text];

@@ -30,7 +30,7 @@ const char* kVoting = R"({"VotingGroup": [{"Question": "q", "Element": [
 // A real server on a free loopback port, in this process.
 struct LiveServer {
   explicit LiveServer(Store& store, OperatorNetworks operators = OperatorNetworks::loopback(), HttpLimits limits = {})
-      : service(store, voting),
+      : service(store, voting, clues),
         server(service, std::move(operators), {boost::asio::ip::make_address("127.0.0.1"), 0}, 4, limits) {
     ServerLog::setQuiet(true);
     server.start();
@@ -46,6 +46,7 @@ struct LiveServer {
   int port() const { return server.endpoint().port(); }
 
   VotingFile voting = VotingFile::parse(kVoting, "test");
+  ClueSet clues = ClueSet::parse("1-44");
   ShowService service;
   HttpServer server;
 };

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "showserver/ChildProcess.h"
+#include "showserver/ClueSet.h"
 #include "showserver/JournalStore.h"
 
 namespace zv::showserver {
@@ -51,7 +52,7 @@ TEST(JournalStore, ResetThenAllCluesSurviveRestart) {
     applyAndWait(store, Change::setWait(true));
     applyAndWait(store, Change::reset());
     applyAndWait(store, Change::addClue(40));
-    applyAndWait(store, Change::addAllClues());
+    applyAndWait(store, Change::addAllClues(ClueSet::parse("1-44").numbers(kMaxClues)));
   }
   JournalStore reopened(folder.path());
   auto list = reopened.clues();
