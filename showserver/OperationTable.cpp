@@ -29,8 +29,15 @@ Answer wrongKey(std::string_view expected, std::string_view got) {
 
 // Hands the change to the store; the answer goes out once the store has it.
 void write(const Request& request, Change change, Reply reply, Answer success = Answer::ok()) {
-  request.store.apply(std::move(change), [reply = std::move(reply), success = std::move(success)](const std::string& error) {
-    reply(error.empty() ? success : Answer::storeFailure(error));
+  request.store.apply(std::move(change), [reply = std::move(reply), success = std::move(success)](const ChangeResult& result) {
+    switch (result.kind) {
+      case ChangeResult::Kind::Stored:
+        return reply(success);
+      case ChangeResult::Kind::SetFull:
+        return reply(Answer::error(409, "the collected set is full (" + std::to_string(kMaxClues) + " clues)"));
+      case ChangeResult::Kind::Failed:
+        return reply(Answer::storeFailure(result.error));
+    }
   });
 }
 
@@ -55,11 +62,6 @@ void addToSet(const Request& request, Reply reply) {
   if (!clue) return reply(notDecimal("value", text));
   if (!request.clues.contains(*clue)) {
     return reply(Answer::error(400, std::to_string(*clue) + " is not a clue of this show (" + request.clues.describe() + ")"));
-  }
-  auto list = request.store.clues();
-  bool known = std::find(list.clues.begin(), list.clues.end(), *clue) != list.clues.end();
-  if (!known && list.clues.size() >= kMaxClues) {
-    return reply(Answer::error(409, "the collected set is full (" + std::to_string(kMaxClues) + " clues)"));
   }
   write(request, Change::addClue(*clue), std::move(reply));
 }

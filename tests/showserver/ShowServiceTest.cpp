@@ -65,7 +65,7 @@ TEST_F(ShowServiceTest, ShowRunsThroughEveryOperation) {
 
   EXPECT_EQ(askJson("set_all_items")["STATUS"], "OK");
   auto items = askJson("get_value_hash&key=ITEMS_COLLECTED")["ITEMS"].get<std::vector<int>>();
-  ASSERT_GT(items.size(), 44u);  // 7, 3, 2000, then the clues still missing, lowest first
+  ASSERT_EQ(items.size(), kMaxClues);  // 7, 3, 2000, then the clues still missing, lowest first, up to the bound
   EXPECT_EQ((std::vector<int>(items.begin(), items.begin() + 5)), (std::vector<int>{7, 3, 2000, 1, 2}));
 
   EXPECT_EQ(askJson("set_wait_yes")["STATUS"], "OK");
@@ -206,7 +206,7 @@ class BrokenStore : public Store {
   std::string status() override { throw StoreError("backend down"); }
   ClueList clues() override { throw StoreError("backend down"); }
   std::vector<std::int64_t> counts(std::span<const std::string>) override { throw StoreError("backend down"); }
-  void apply(Change, Done done) override { done("backend down"); }
+  void apply(Change, Done done) override { done(ChangeResult::failed("backend down")); }
 };
 
 TEST(ShowServiceFailure, StoreFailureIsNeverReportedAsOk) {
