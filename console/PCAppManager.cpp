@@ -219,7 +219,12 @@ Routine PCAppManager::SendServerData() {
   prevServerStatus = serverStatus;
   serverStatus = ServerStatusBasedOnTime();
   BranchIfVotingEnds();
-  if (!isInvestigation(serverStatus) && json.WAIT == protocol::kWaitYes) raise(OnServerStopWaitingForAudio);
+  // Only a jingle sequence holds the phones. A flag still set without one (its clear was lost, or
+  // the console left during a jingle) would stop every phone scanning: clear it again.
+  // Once a second at most (ticks come a second apart, give or take a frame): an answer sent
+  // before the last clear arrived may still say YES.
+  const bool clearedLately = lastClear_ && world().time() - *lastClear_ < 0.9 * Globals::POLLING_TIME;
+  if (json.WAIT == protocol::kWaitYes && !clueSequenceRunning_ && !clearedLately) clearWait();
   const std::string status = ServerStatusBasedOnTime();
   if (OnServerChangeStatus) OnServerChangeStatus->Raise(status);
   Log::info("Status written: " + status);
@@ -295,6 +300,7 @@ Routine PCAppManager::PlaySoundClueAcquired(std::int32_t id) {
   if (isPlayingClueAcquiredSound) co_return;
   const std::string clue = "clue " + std::to_string(id);
   isPlayingClueAcquiredSound = true;
+  clueSequenceRunning_ = true;
   raise(OnServerStartWaitingForAudio);
   co_await WaitForSeconds{0.5};
   if (ClueAcquiredJingle && ShowAudioPlayer) ShowAudioPlayer->playOneShot(*ClueAcquiredJingle, 1.0f);
@@ -307,8 +313,24 @@ Routine PCAppManager::PlaySoundClueAcquired(std::int32_t id) {
   }
   isPlayingClueAcquiredSound = false;
   co_await WaitForSeconds{0.5};
-  raise(OnServerStopWaitingForAudio);
+  clueSequenceRunning_ = false;
+  clearWait();
   Log::info("Jingle end for " + clue);
+}
+
+void PCAppManager::clearWait() {
+  lastClear_ = world().time();
+  raise(OnServerStopWaitingForAudio);
+}
+
+void PCAppManager::ClearWaitFlag() {
+  Log::info("Wait flag cleared by the operator");
+  clearWait();
+}
+
+void PCAppManager::ClearWaitFlagOnExit() {
+  Log::info("Wait flag cleared: the console is closing");
+  clearWait();
 }
 
 void PCAppManager::UpdateScoreValues() {

@@ -92,6 +92,12 @@ class PCAppManager : public Component {
   Routine GetRequest(std::string uri);
   Routine PlaySoundClueAcquired(std::int32_t id);
   void UpdateScoreValues();
+  // The operator's control: clears the server's wait flag, which holds every phone's scanning.
+  void ClearWaitFlag();
+  // The same on the way out: a console closed during a jingle must not leave the phones held.
+  void ClearWaitFlagOnExit();
+  // Whether a jingle sequence is running, from its raise of the wait to its clear.
+  bool clueSequenceRunning() const { return clueSequenceRunning_; }
 
   // What the operator's panel shows about the server: whether the latest items query got through.
   struct ServerLink {
@@ -113,8 +119,11 @@ class PCAppManager : public Component {
   void jumpTo(Branch branch, const std::string& why);
   void noteServerLink(bool reachable);
   void takeItems(const JsonResponse& answer);
+  void clearWait();
 
   ServerLink serverLink_;
+  bool clueSequenceRunning_ = false;
+  std::optional<double> lastClear_;  // world time of the latest clear of the wait flag
 };
 
 }  // namespace zv

@@ -72,6 +72,18 @@ TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
   EXPECT_EQ(status["VALUE"], "IN_PROGRESS");
 }
 
+// The flag as a jingle leaves it when the console is closed in the middle of it.
+TEST(ConsoleEndToEnd, ClosingTheConsoleClearsTheWaitFlag) {
+  ServerProcess server({"--memory"}, "console-e2e-server.log");
+  HttpClient http;
+  query(http, server.url(), "set_wait_yes");
+  ASSERT_EQ(nlohmann::json::parse(query(http, server.url(), "get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "YES");
+  auto run = runConsole({"--headless", "--server", server.url(), "--time-scale", "0", "--run-for", "0"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.has("Wait flag cleared: the console is closing"));
+  EXPECT_EQ(nlohmann::json::parse(query(http, server.url(), "get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "NO");
+}
+
 TEST(ConsoleEndToEnd, AnUnreachableServerLeavesTheConsoleRunning) {
   const int port = showserver::testing::freePort();
   auto run = runConsole({"--headless", "--server", "http://127.0.0.1:" + std::to_string(port) + "/server/index.php",
