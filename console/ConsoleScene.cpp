@@ -95,6 +95,7 @@ void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetu
   auto& server = host.addComponent<ServerManager>();
   server.ServerData = setup.serverData;
   server.PollOnStart = false;  // the console writes the status; it has no need to read it back
+  manager.Server = &server;
   manager.OnServerChangeStatus = channel<GameStringEvent>(world, "OnServerChangeStatus");
   manager.OnServerStartWaitingForAudio = channel<GameEvent>(world, "OnServerStartWaitingForAudio");
   manager.OnServerStopWaitingForAudio = channel<GameEvent>(world, "OnServerStopWaitingForAudio");

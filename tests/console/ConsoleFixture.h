@@ -80,10 +80,6 @@ class ConsoleFixture : public ::testing::Test {
     auto writes = sentMatching("send_data&key=STATUS&value=");
     return writes.empty() ? "" : writes.back().query.substr(std::string("send_data&key=STATUS&value=").size());
   }
-  void setVotes(int group, int duca, int rigoletto) {
-    state->VotingGroup[static_cast<std::size_t>(group)].Element[0].Result = duca;
-    state->VotingGroup[static_cast<std::size_t>(group)].Element[1].Result = rigoletto;
-  }
 
   World world;
   std::shared_ptr<ScriptedTransport> transport;

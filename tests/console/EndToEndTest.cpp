@@ -59,7 +59,7 @@ TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
                          "--run-for", "10"});
   ASSERT_EQ(run.exitCode, 0);
   const auto vote = run.find("Status written: VOTING1");
-  const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1)");
+  const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)");
   const auto after = run.find("Status written: IN_PROGRESS", jump);
   ASSERT_LT(vote, run.lines.size());
   ASSERT_LT(jump, run.lines.size()) << "no jump; last line: " << run.lines.back();
