@@ -29,7 +29,7 @@ void AppliedSequence::whenReached(std::uint64_t sequence, Store::Done done, Cloc
       return;
     }
   }
-  done({});
+  done(ChangeResult::stored());
 }
 
 void AppliedSequence::expire(Clock::time_point now) {
@@ -45,7 +45,7 @@ void AppliedSequence::expire(Clock::time_point now) {
       }
     }
   }
-  for (auto& done : late) done({});
+  for (auto& done : late) done(ChangeResult::stored());
 }
 
 bool AppliedSequence::idle() const {
@@ -57,7 +57,7 @@ void AppliedSequence::release(std::multimap<std::uint64_t, Waiter>::iterator end
   std::vector<Store::Done> ready;
   for (auto it = waiters_.begin(); it != end; it = waiters_.erase(it)) ready.push_back(std::move(it->second.done));
   lock.unlock();
-  for (auto& done : ready) done({});
+  for (auto& done : ready) done(ChangeResult::stored());
 }
 
 }  // namespace zv::showserver

@@ -14,9 +14,14 @@ bool readNumber(std::string_view text, T& value) {
 
 }  // namespace
 
+// Adding every clue carries its numbers in the text field, joined by commas.
 std::string RedisChangeMessage::encodeChange(const Change& change) {
+  std::string text = change.text;
+  if (change.kind == Change::Kind::AddAllClues) {
+    for (std::size_t i = 0; i < change.numbers.size(); ++i) text += (i ? "," : "") + std::to_string(change.numbers[i]);
+  }
   return std::to_string(static_cast<int>(change.kind)) + "|" + (change.flag ? "1" : "0") + "|" +
-         std::to_string(change.number) + "|" + change.text;
+         std::to_string(change.number) + "|" + text;
 }
 
 std::optional<RedisChangeMessage> RedisChangeMessage::decode(std::string_view message) {
@@ -36,7 +41,17 @@ std::optional<RedisChangeMessage> RedisChangeMessage::decode(std::string_view me
   }
   decoded.change.kind = static_cast<Change::Kind>(kind);
   decoded.change.flag = fields[2] == "1";
-  decoded.change.text = std::string(message);
+  if (decoded.change.kind != Change::Kind::AddAllClues) {
+    decoded.change.text = std::string(message);
+    return decoded;
+  }
+  while (!message.empty()) {
+    auto comma = message.find(',');
+    std::int32_t clue = 0;
+    if (!readNumber(message.substr(0, comma), clue)) return std::nullopt;
+    decoded.change.numbers.push_back(clue);
+    message.remove_prefix(comma == std::string_view::npos ? message.size() : comma + 1);
+  }
   return decoded;
 }
 

@@ -16,17 +16,19 @@ std::string withPublication(std::string_view change) {
 
 const std::string kSetScript = withPublication("redis.call('SET', KEYS[2], ARGV[2])");
 const std::string kVoteScript = withPublication("redis.call('HINCRBY', KEYS[2], ARGV[2], 1)");
-// ARGV[2] is the most distinct clues the set may hold; a change that would pass it changes nothing.
+// ARGV[2] is the most distinct clues the set may hold, the rest are clues. A single new clue that
+// finds the set full is refused whole ("SETFULL", nothing published); adding every clue adds those
+// that fit, as a server's own copy does when it applies the same change.
 const std::string kAddCluesScript = withPublication(
-    "local fresh = {} "
+    "local room = tonumber(ARGV[2]) - redis.call('SCARD', KEYS[2]) "
     "for i = 3, #ARGV do "
-    "  if redis.call('SISMEMBER', KEYS[2], ARGV[i]) == 0 then fresh[#fresh + 1] = ARGV[i] end "
-    "end "
-    "if redis.call('SCARD', KEYS[2]) + #fresh > tonumber(ARGV[2]) then "
-    "  return redis.error_reply('the collected set is full') "
-    "end "
-    "for _, clue in ipairs(fresh) do "
-    "  redis.call('SADD', KEYS[2], clue) redis.call('RPUSH', KEYS[3], clue) "
+    "  if redis.call('SISMEMBER', KEYS[2], ARGV[i]) == 0 then "
+    "    if room <= 0 then "
+    "      if #ARGV == 3 then return redis.error_reply('SETFULL the collected set is full') end "
+    "    else "
+    "      redis.call('SADD', KEYS[2], ARGV[i]) redis.call('RPUSH', KEYS[3], ARGV[i]) room = room - 1 "
+    "    end "
+    "  end "
     "end");
 const std::string kResetScript =
     withPublication("redis.call('DEL', KEYS[2], KEYS[3], KEYS[4], KEYS[5]) redis.call('SET', KEYS[6], ARGV[2])");
@@ -57,7 +59,7 @@ std::vector<std::string> redisWriteCommand(const Change& change) {
                   {message, std::to_string(kMaxClues), std::to_string(change.number)});
     case Change::Kind::AddAllClues: {
       std::vector<std::string> arguments{message, std::to_string(kMaxClues)};
-      for (std::int32_t clue = kFirstClue; clue <= kLastClue; ++clue) arguments.push_back(std::to_string(clue));
+      for (std::int32_t clue : change.numbers) arguments.push_back(std::to_string(clue));
       return eval(kAddCluesScript, {kSequence, kClueSet, kClueList}, arguments);
     }
     case Change::Kind::Reset:

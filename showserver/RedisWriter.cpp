@@ -95,7 +95,7 @@ std::vector<std::string> RedisWriter::byDigest(std::vector<std::string> command)
 
 void RedisWriter::write(std::deque<Pending>& batch) {
   if (!connected()) {
-    for (auto& pending : batch) pending.done(lastFailure_.empty() ? "Redis unreachable" : lastFailure_);
+    for (auto& pending : batch) pending.done(ChangeResult::failed(lastFailure_.empty() ? "Redis unreachable" : lastFailure_));
     return;
   }
   std::vector<std::vector<std::string>> commands;
@@ -121,11 +121,11 @@ void RedisWriter::write(std::deque<Pending>& batch) {
       if (reply->type == REDIS_REPLY_ERROR) {
         std::string refusal(reply->str, reply->len);
         if (refusal.starts_with("NOSCRIPT")) digests_.clear();  // its scripts were flushed: load them again
-        pending.done("Redis: " + refusal);
+        pending.done(refusal.starts_with("SETFULL") ? ChangeResult::setFull() : ChangeResult::failed("Redis: " + refusal));
       } else if (reply->type == REDIS_REPLY_INTEGER) {
         applied_.whenReached(static_cast<std::uint64_t>(reply->integer), std::move(pending.done), Clock::now() + kCopyWait);
       } else {
-        pending.done("Redis: unexpected reply to a change");
+        pending.done(ChangeResult::failed("Redis: unexpected reply to a change"));
       }
     }
   } catch (const StoreError& error) {
@@ -134,7 +134,9 @@ void RedisWriter::write(std::deque<Pending>& batch) {
     ServerLog::warning(std::string("Redis connection lost while writing: ") + error.what());
     connection_.reset();
   }
-  for (std::size_t i = answered; i < batch.size(); ++i) batch[i].done(lastFailure_.empty() ? "Redis unreachable" : lastFailure_);
+  for (std::size_t i = answered; i < batch.size(); ++i) {
+    batch[i].done(ChangeResult::failed(lastFailure_.empty() ? "Redis unreachable" : lastFailure_));
+  }
 }
 
 }  // namespace zv::showserver

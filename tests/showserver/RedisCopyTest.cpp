@@ -15,7 +15,7 @@ using Clock = AppliedSequence::Clock;
 TEST(AppliedSequence, AnswersAWriteOnceTheCopyHoldsItOrAtItsDeadline) {
   AppliedSequence applied;
   std::vector<std::string> answered;
-  auto note = [&](std::string name) { return [&answered, name](const std::string&) { answered.push_back(name); }; };
+  auto note = [&](std::string name) { return [&answered, name](const ChangeResult&) { answered.push_back(name); }; };
   auto later = Clock::now() + std::chrono::hours(1);
 
   applied.whenReached(3, note("third"), later);
@@ -41,7 +41,7 @@ TEST(AppliedSequence, AnswersAWriteOnceTheCopyHoldsItOrAtItsDeadline) {
 }
 
 TEST(RedisChangeMessage, CarriesEveryChangeWithItsSequence) {
-  for (const Change& change : {Change::setStatus("VOTING1"), Change::addClue(-7), Change::addAllClues(),
+  for (const Change& change : {Change::setStatus("VOTING1"), Change::addClue(-7), Change::addAllClues({3, 1, 2}), Change::addAllClues({}),
                                Change::vote("voto1_duca"), Change::setWait(true), Change::reset(),
                                Change::setStatus("A|B")}) {
     auto decoded = RedisChangeMessage::decode("42|" + RedisChangeMessage::encodeChange(change));
@@ -51,12 +51,13 @@ TEST(RedisChangeMessage, CarriesEveryChangeWithItsSequence) {
     EXPECT_EQ(decoded->change.text, change.text);
     EXPECT_EQ(decoded->change.number, change.number);
     EXPECT_EQ(decoded->change.flag, change.flag);
+    EXPECT_EQ(decoded->change.numbers, change.numbers);
   }
 }
 
 TEST(RedisChangeMessage, RefusesWhatIsNotAChange) {
   for (const char* message : {"", "42", "42|1|0|0", "x|0|0|0|OK", "42|9|0|0|OK", "42|-1|0|0|OK", "42|0|2|0|OK",
-                              "42|0|0|99999999999|OK", "-1|0|0|0|OK"}) {
+                              "42|0|0|99999999999|OK", "-1|0|0|0|OK", "42|2|0|0|1,x", "42|2|0|0|1,,2"}) {
     EXPECT_FALSE(RedisChangeMessage::decode(message)) << message;
   }
 }
