@@ -29,6 +29,8 @@ class JournalScreen : public GameScreen {
     _Transition();
     _Exit();
   }
+  // Leaves without being asked, as a screen whose own button closes it would.
+  void ExitOnItsOwn() { _Exit(); }
 
  private:
   GameScreens type_;
@@ -43,6 +45,11 @@ class JournalModal : public ModalScreen {
   void LeaveScreen() override { journal_->push_back("leave modal " + std::to_string(number)); }
   void SetObjectData(std::any data) override {
     if (data.has_value()) number = std::any_cast<std::int32_t>(data);
+  }
+  // Closes the way the app's modals do: leave, then remove its own object.
+  void CloseModal() {
+    LeaveScreen();
+    world().destroy(object());
   }
   std::int32_t number = -1;
 
