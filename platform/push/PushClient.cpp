@@ -2,9 +2,14 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <utility>
 
@@ -17,6 +22,8 @@ namespace {
 constexpr unsigned kReconnectMinSeconds = 1;
 constexpr unsigned kReconnectMaxSeconds = 30;
 constexpr int kKeepAliveSeconds = 30;
+// How long one network step may wait for traffic, and so how soon stop() is heard.
+constexpr int kLoopStepMs = 100;
 // Longest payload shown in a log line about a dropped message.
 constexpr std::size_t kLoggedPayloadBytes = 120;
 
@@ -42,6 +49,10 @@ struct PushClient::Session {
   std::atomic<bool> connected{false};
   std::mutex mutex;
   std::vector<PushNotification> received;
+  std::thread network;
+  std::mutex wakeMutex;
+  std::condition_variable wake;
+  bool stopping = false;  // under wakeMutex
 
   static Session& of(void* user) { return *static_cast<Session*>(user); }
 
@@ -83,6 +94,49 @@ struct PushClient::Session {
   }
 
   std::string where() const { return broker.host + ":" + std::to_string(broker.port); }
+
+  bool isStopping() {
+    std::lock_guard lock(wakeMutex);
+    return stopping;
+  }
+
+  // Sleeps for the back-off; false when stop() came meanwhile.
+  bool backOff(unsigned seconds) {
+    std::unique_lock lock(wakeMutex);
+    return !wake.wait_for(lock, std::chrono::seconds(seconds), [&] { return stopping; });
+  }
+
+  // The network thread: connect (the name look-up and TCP connect happen here, not on the frame
+  // loop), serve the connection in short steps, and after any failure wait and try again, the wait
+  // doubling up to its maximum while the broker stays away.
+  void run() {
+    unsigned delay = kReconnectMinSeconds;
+    bool reportedDown = false;
+    while (!isStopping()) {
+      int result = mosquitto_connect_async(client, broker.host.c_str(), broker.port, kKeepAliveSeconds);
+      while (result == MOSQ_ERR_SUCCESS && !isStopping()) {
+        result = mosquitto_loop(client, kLoopStepMs, 1);
+        if (connected) {
+          delay = kReconnectMinSeconds;
+          reportedDown = true;  // a loss from here on is reported by onDisconnect
+        }
+      }
+      if (isStopping()) break;
+      if (!reportedDown) {
+        Log::info("push: broker " + where() + " not reachable (" + describe(result) + "), retrying with back-off");
+        reportedDown = true;
+      }
+      if (!backOff(delay)) break;
+      delay = std::min(delay * 2, kReconnectMaxSeconds);
+    }
+    mosquitto_disconnect(client);
+    mosquitto_loop(client, 0, 1);
+  }
+
+  static std::string describe(int result) {
+    if (result == MOSQ_ERR_ERRNO) return std::strerror(errno);
+    return mosquitto_strerror(result);
+  }
 };
 
 PushClient::PushClient() = default;
@@ -139,27 +193,21 @@ bool PushClient::start(const std::string& appId, const std::string& brokerUrl) {
   mosquitto_subscribe_callback_set(session->client, &Session::onSubscribe);
   mosquitto_disconnect_callback_set(session->client, &Session::onDisconnect);
   mosquitto_message_callback_set(session->client, &Session::onMessage);
-  mosquitto_reconnect_delay_set(session->client, kReconnectMinSeconds, kReconnectMaxSeconds, true);
-  // The connection itself is made on the network thread; a broker that is down now is retried.
-  const int connect = mosquitto_connect_async(session->client, session->broker.host.c_str(), session->broker.port,
-                                              kKeepAliveSeconds);
-  if (connect != MOSQ_ERR_SUCCESS)
-    Log::info("push: broker " + session->where() + " not reachable yet (" +
-              (connect == MOSQ_ERR_ERRNO ? std::string("connection failed") : mosquitto_strerror(connect)) +
-              "), retrying");
-  const int loop = mosquitto_loop_start(session->client);
-  if (loop != MOSQ_ERR_SUCCESS) {
-    mosquitto_destroy(session->client);
-    throw std::runtime_error(std::string("push: cannot start the network thread: ") + mosquitto_strerror(loop));
-  }
+  mosquitto_threaded_set(session->client, true);
+  Session* running = session.get();
+  session->network = std::thread([running] { running->run(); });
   session_ = std::move(session);
   return true;
 }
 
 void PushClient::stop() {
   if (!session_) return;
-  mosquitto_disconnect(session_->client);
-  mosquitto_loop_stop(session_->client, true);
+  {
+    std::lock_guard lock(session_->wakeMutex);
+    session_->stopping = true;
+  }
+  session_->wake.notify_all();
+  session_->network.join();
   mosquitto_destroy(session_->client);
   session_.reset();
 }

@@ -7,7 +7,7 @@
 
 namespace zv {
 
-// Receives push notifications over MQTT (libmosquitto). The network runs on the library's own
+// Receives push notifications over MQTT (libmosquitto). The network runs on a thread of its own
 // thread; received notifications wait in a queue that the frame loop empties with takeMessages(),
 // so nothing here ever blocks a frame. A broker that is down or goes away is retried with
 // back-off; a malformed message is logged and dropped.

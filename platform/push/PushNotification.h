@@ -10,6 +10,8 @@ struct PushNotification {
   std::string title;
   std::string message;
 
+  bool operator==(const PushNotification&) const = default;
+
   // Nothing unless payload is a JSON object with string members "title" and "message".
   static std::optional<PushNotification> parse(std::string_view payload);
 };
