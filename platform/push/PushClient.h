@@ -7,8 +7,8 @@
 
 namespace zv {
 
-// Receives push notifications over MQTT (libmosquitto). The network runs on a thread of its own
-// thread; received notifications wait in a queue that the frame loop empties with takeMessages(),
+// Receives push notifications over MQTT (libmosquitto). The network runs on a thread of its own;
+// received notifications wait in a queue that the frame loop empties with takeMessages(),
 // so nothing here ever blocks a frame. A broker that is down or goes away is retried with
 // back-off; a malformed message is logged and dropped.
 class PushClient {
