@@ -15,8 +15,8 @@
 namespace zv {
 namespace {
 
-constexpr float CellSize = 310.0f;
-constexpr float CellGap = 35.0f;
+constexpr float CellSize = 470.0f;
+constexpr float CellGap = 60.0f;
 
 // Shows its label while the list it watches has no element in it.
 class EmptyListHint : public Component {
@@ -71,7 +71,7 @@ void buildScreen(Object& root) {
   auto& grid = clues.addComponent<GridLayoutGroup>();
   grid.cellSize = {CellSize, CellSize};
   grid.spacing = {CellGap, CellGap};
-  grid.constraintCount = 3;
+  grid.constraintCount = 2;
   grid.centered = false;
   grid.fitHeightToContent = true;
   scroll.content = &cluesRect;

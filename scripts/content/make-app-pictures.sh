@@ -20,7 +20,6 @@ convert -size 1080x1920 "radial-gradient:#3a1a40-$night" \
   -fill "$gold" -stroke none \
   -draw "path 'M 300,640 Q 540,520 780,640 Q 800,800 660,830 Q 590,845 540,760 Q 490,845 420,830 Q 280,800 300,640 Z'" \
   -fill "$night" -draw "ellipse 430,690 60,34 0,360 ellipse 650,690 60,34 0,360" \
-  -fill none -stroke "$gold" -strokewidth 10 -draw "path 'M 440,780 Q 540,840 640,780'" \
   -stroke "$gold" -strokewidth 8 -draw "line 300,640 230,760 line 780,640 850,760" -stroke none \
   -fill "$gold" -font "$serif" -pointsize 150 -gravity north -annotate +0+960 "Zevarinte" \
   -fill "#d8d0c4" -font "$serifItalic" -pointsize 56 -annotate +0+1150 "un'indagine all'opera" \
