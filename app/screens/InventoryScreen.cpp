@@ -1,7 +1,7 @@
 #include "app/screens/InventoryScreen.h"
 
 #include "app/ScreenManager.h"
-#include "app/screens/DeviceFeedback.h"
+#include "app/device/AppDevice.h"
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -67,7 +67,7 @@ void InventoryScreen::DeleteAllClues() {
 }
 
 void InventoryScreen::OpenClueModal(std::int32_t id) {
-  vibrateDevice(world());
+  AppDevice::of(world()).vibrate();
   auto clue = world().assets().load<ClueType>(ClueType::AssetPath(id));
   if (!clue) return;
   if (auto* manager = ScreenManager::Instance(world())) manager->OpenModal(ModalScreens::ClueModal, clue);

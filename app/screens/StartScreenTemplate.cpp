@@ -2,6 +2,7 @@
 
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/StartScreen.h"
+#include "app/screens/StartScreenLayout.h"
 #include "engine/AssetStore.h"
 #include "engine/Object.h"
 
@@ -11,10 +12,7 @@ namespace {
 void buildScreen(Object& root) {
   ScreenStyle::screenRoot(root);
   root.addComponent<StartScreen>();
-  ScreenStyle::rect(root, "Rule", 140, 700, 800, 6, ScreenStyle::accent);
-  ScreenStyle::label(root, "Title", "<b>Zevarinte</b>", 60, 480, 960, 200, 130, ScreenStyle::ink, Text::Align::Center);
-  ScreenStyle::label(root, "Subtitle", "L'indagine comincia a teatro.\nTieni il telefono a portata di mano.", 90, 760,
-                     900, 300, 52, ScreenStyle::muted, Text::Align::Center);
+  buildStartScreenLayout(root);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/screens/DeviceFeedback.h"
+#include "app/device/AppDevice.h"
 #include "app/screens/VotePercentages.h"
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
@@ -46,7 +46,7 @@ void VotingModal::EnterScreen() {
     Tweens::scale(*VoteModalRT, {1, 1, 1}, 0.5f).setEase(Ease::OutBounce);
   }
   startRoutine(PollServerForVotes());
-  vibrateDevice(world());
+  AppDevice::of(world()).vibrate();
 }
 
 Routine VotingModal::PollServerForVotes() {

@@ -5,14 +5,9 @@
 #include <memory>
 
 #include "app/ScreenManager.h"
-#include "app/animations/IntroAnimation.h"
-#include "app/screens/ClueModalTemplate.h"
-#include "app/screens/InventoryScreenTemplate.h"
-#include "app/screens/MenuModalTemplate.h"
+#include "app/screens/CompanionTemplates.h"
 #include "app/screens/SceneAssets.h"
 #include "app/screens/ScreenStyle.h"
-#include "app/screens/StartScreenLayout.h"
-#include "app/screens/VotingModalTemplate.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Settings.h"
@@ -32,30 +27,21 @@
 namespace zv {
 namespace {
 
-// The start and investigation screens as plain screens around their layouts, so the pictures do
-// not need the whole app.
-class PictureScreen : public GameScreen {
+// Until the investigation screen has its template, a plain screen with a title stands in for it.
+class StandInScreen : public GameScreen {
  public:
-  explicit PictureScreen(GameScreens type) : type_(type) {}
-  void EnterScreen() override { screenType = type_; }
+  void EnterScreen() override { screenType = GameScreens::InvestigationScreen; }
   void LeaveScreen(GameScreens) override {
     _Transition();
     _Exit();
   }
-
- private:
-  GameScreens type_;
 };
 
-void registerPictureScreens(AssetStore& assets) {
-  assets.registerTemplate("GameScreens/StartScreen", [](Object& root) {
-    ScreenStyle::screenRoot(root);
-    root.addComponent<PictureScreen>(GameScreens::StartScreen);
-    buildStartScreenLayout(root);
-  });
+void registerStandIns(AssetStore& assets) {
+  if (assets.findTemplate("GameScreens/InvestigationScreen")) return;
   assets.registerTemplate("GameScreens/InvestigationScreen", [](Object& root) {
     ScreenStyle::screenRoot(root);
-    root.addComponent<PictureScreen>(GameScreens::InvestigationScreen);
+    root.addComponent<StandInScreen>();
     ScreenStyle::header(root, "Indagine");
     ScreenStyle::spinner(root, 440, 800, 200);
   });
@@ -104,11 +90,8 @@ int render(const std::filesystem::path& dir) {
   auto settings = std::make_shared<Settings>(settingsFile);
   world.setService(settings);
   auto data = showState(world);
-  registerPictureScreens(world.assets());
-  registerInventoryScreenTemplate(world.assets());
-  registerClueModalTemplates(world.assets());
-  registerMenuModalTemplate(world.assets());
-  registerVotingModalTemplate(world.assets());
+  registerCompanionTemplates(world.assets());
+  registerStandIns(world.assets());
 
   auto canvasSurface = SdlCanvas::offscreen(1080, 1920);
   if (!canvasSurface) return 1;
@@ -160,7 +143,7 @@ int render(const std::filesystem::path& dir) {
   shots.press("MenuButton");
   world.runFor(0.3);
   shots.press("MenuInvestigation");
-  ok = ok && shots.take("11-investigation-stand-in", 0.5);
+  ok = ok && shots.take("11-investigation", 0.5);
   return ok ? 0 : 1;
 }
 
