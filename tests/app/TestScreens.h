@@ -63,8 +63,9 @@ inline void registerTestScreens(World& world, const std::shared_ptr<Journal>& jo
       root.addComponent<JournalScreen>(type, journal);
     });
   }
-  world.assets().registerTemplate("ModalScreens/VotingModal",
-                                  [journal](Object& root) { root.addComponent<JournalModal>(journal); });
+  world.assets().registerTemplate("ModalScreens/VotingModal", [journal](Object& root) {
+    root.addComponent<JournalModal>(journal).screenType = ModalScreens::VotingModal;
+  });
 }
 
 }  // namespace zv::test
