@@ -2,6 +2,7 @@
 
 #include "app/screens/ClueModalTemplate.h"
 #include "app/screens/InventoryScreenTemplate.h"
+#include "app/screens/InvestigationScreenTemplate.h"
 #include "app/screens/MenuModalTemplate.h"
 #include "app/screens/StartScreenTemplate.h"
 #include "app/screens/VotingModalTemplate.h"
@@ -11,6 +12,7 @@ namespace zv {
 void registerCompanionTemplates(AssetStore& assets) {
   registerStartScreenTemplate(assets);
   registerInventoryScreenTemplate(assets);
+  registerInvestigationScreenTemplate(assets);
   registerMenuModalTemplate(assets);
   registerClueModalTemplates(assets);
   registerVotingModalTemplate(assets);
