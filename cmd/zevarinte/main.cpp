@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AppScreens.h"
 #include "Gallery.h"
 
 namespace {
@@ -16,6 +17,7 @@ struct Command {
 
 constexpr Command commands[] = {
     {"gallery", zv::runGallery, "gallery --out FILE.png | --window   one screen of every UI element"},
+    {"app-screens", zv::runAppScreens, "app-screens --out DIR   pictures of the companion app's screens"},
 };
 
 int usage() {
