@@ -38,6 +38,14 @@ double SimulatedAudience::pause(double from, double to) {
   return std::uniform_real_distribution<double>(from, to)(random_);
 }
 
+bool SimulatedAudience::tap(const std::string& name) {
+  auto centre = visibleCentre(world_, name);
+  if (!centre) return false;
+  Log::info("tap " + name);
+  tapAt(events_, centre->x, centre->y);
+  return true;
+}
+
 void SimulatedAudience::onFrame() {
   if (options_.voter != Voter::None) watchVote();
   if (options_.ackAlerts) watchAlert();
@@ -55,10 +63,7 @@ void SimulatedAudience::watchVote() {
   }
   if (!modal) voteAt_.reset();
   // Not yet pressable (still coming in): try again next frame.
-  if (due(voteAt_, world_.time()) && tapObject(world_, events_, voteTarget_)) {
-    Log::info("tap " + voteTarget_);
-    voteAt_.reset();
-  }
+  if (due(voteAt_, world_.time()) && tap(voteTarget_)) voteAt_.reset();
 }
 
 void SimulatedAudience::watchAlert() {
@@ -71,10 +76,7 @@ void SimulatedAudience::watchAlert() {
     seenAlert_ = alert->shownCount();
     ackAt_ = world_.time() + pause(1.0, 3.0);
   }
-  if (due(ackAt_, world_.time()) && tapObject(world_, events_, NativeAlert::ButtonName)) {
-    Log::info(std::string("tap ") + NativeAlert::ButtonName);
-    ackAt_.reset();
-  }
+  if (due(ackAt_, world_.time()) && tap(NativeAlert::ButtonName)) ackAt_.reset();
 }
 
 }  // namespace zv

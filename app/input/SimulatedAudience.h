@@ -35,6 +35,8 @@ class SimulatedAudience {
   void watchVote();
   void watchAlert();
   double pause(double from, double to);
+  // Logs "tap NAME" and taps, when NAME is visible.
+  bool tap(const std::string& name);
 
   World& world_;
   EventSystem& events_;
