@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/push/MosquittoBroker.h"
 #include "showserver/ChildProcess.h"
 #include "showserver/HttpClient.h"
 
@@ -53,13 +55,17 @@ class AppProgramTest : public ::testing::Test {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 
-  AppRun runApp(std::vector<std::string> args) {
+  // onLine sees each log line as it comes, while the app runs.
+  AppRun runApp(std::vector<std::string> args, const std::function<void(const std::string&)>& onLine = {}) {
     args.insert(args.begin(), {"--data", (fs::path(folder.path()) / "data").string()});
     const std::string errors = (fs::path(folder.path()) / ("app-stderr-" + std::to_string(++runs) + ".log")).string();
     AppRun run;
     {
       ChildProcess app(ZEVARINTE_APP_BIN, args, errors);
-      while (auto line = app.readLine(std::chrono::seconds(30))) run.lines.push_back(*line);
+      while (auto line = app.readLine(std::chrono::seconds(30))) {
+        run.lines.push_back(*line);
+        if (onLine) onLine(*line);
+      }
       run.exitCode = app.wait();
     }
     std::ifstream in(errors);
@@ -135,6 +141,30 @@ TEST_F(AppProgramTest, TheBackKeyQuitsBeforeTheRunIsOver) {
   EXPECT_EQ(run.exitCode, 0) << run.all();
   ASSERT_TRUE(run.has("back key: the app quits")) << run.all();
   EXPECT_TRUE(run.lines[run.find("back key: the app quits")].find("[    0.5") == 0) << run.all();
+}
+
+// A notification sent while the app runs shows as the in-app alert.
+TEST_F(AppProgramTest, APushNotificationShowsAsTheAlert) {
+  test::MosquittoBroker broker(folder.path(), showserver::testing::freePort());
+  ASSERT_TRUE(broker.start());
+  test::TestPublisher publisher(broker.port());
+  ASSERT_TRUE(publisher.connected());
+  bool sent = false;
+  AppRun run = runApp(headless({"--run-for", "12", "--push", broker.url()}), [&](const std::string& line) {
+    const std::string listening = ", listening on ";
+    const auto at = line.find(listening);
+    if (sent || at == std::string::npos) return;
+    const std::string topic = line.substr(at + listening.size());
+    sent = publisher.publish(topic, "not json") &&
+           publisher.publish(topic, R"({"title": "Novità", "message": "Il secondo atto sta per cominciare"})");
+  });
+  ASSERT_TRUE(sent) << run.all();
+  ASSERT_EQ(run.exitCode, 0) << run.all();
+  const auto push = run.find("push \"Novità\": Il secondo atto sta per cominciare");
+  ASSERT_LT(push, run.lines.size()) << run.all();
+  EXPECT_EQ(run.find("alert \"Novità\": Il secondo atto sta per cominciare"), push + 1);
+  EXPECT_TRUE(run.all().find("dropped a malformed notification") != std::string::npos) << run.all();
+  EXPECT_TRUE(run.all().find("listening on zevarinte/") != std::string::npos);
 }
 
 // Width and height from a PNG's header chunk.
