@@ -41,6 +41,12 @@ double SimulatedAudience::pause(double from, double to) {
 bool SimulatedAudience::tap(const std::string& name) {
   auto centre = visibleCentre(world_, name);
   if (!centre) return false;
+  // A person waits while something covers the button (an alert over the vote, say) rather than
+  // tapping the cover.
+  Object* onTop = events_.objectAt(centre->x, centre->y);
+  bool reachable = false;
+  for (Object* at = onTop; at && !reachable; at = at->parent()) reachable = at->name() == name;
+  if (!reachable) return false;
   Log::info("tap " + name);
   tapAt(events_, centre->x, centre->y);
   return true;
