@@ -85,6 +85,11 @@ TEST_F(MenuModalTest, TheEntryOfTheShownScreenOnlySlidesTheMenuOut) {
   Ref<GameScreen> inventory = manager.currentScreen;
   takeSent();
   Ref<ModalScreen> menu(&openMenu());
+  for (const char* entry : {"MenuStart", "MenuInventory", "MenuInvestigation"}) {
+    EXPECT_EQ(menu->object().findChild(std::string("Panel/") + entry + "/Marker") != nullptr,
+              std::string(entry) == "MenuInventory")
+        << entry << ": only the shown screen's entry is marked";
+  }
   world.runFor(0.3);
   tap("MenuInventory");
   EXPECT_NEAR(untilGone(menu), 0.2, kFrame + 1e-9);
