@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CompanionScreensFixture.h"
+#include "app/screens/ClueAcquiredModal.h"
 #include "app/screens/ClueModal.h"
 #include "app/screens/InventoryScreen.h"
 #include "platform/sdl/Texture.h"
@@ -155,6 +157,31 @@ TEST_F(InventoryScreenTest, TheCardBouncesInAndAQuickSecondCloseRestartsTheShrin
   EXPECT_TRUE(card);
   world.advance(kFrame);
   EXPECT_FALSE(card) << "removed when the second shrink completes";
+}
+
+TEST_F(InventoryScreenTest, TheClueModalsTakeOnlyAClueRecord) {
+  for (std::any wrong : {std::any(std::int32_t{12}), std::any(std::string("12")), std::any()}) {
+    manager.OpenModal(ModalScreens::ClueModal, wrong);
+    world.advance(kFrame);
+    EXPECT_TRUE(world.findObjectsOfType<ClueModal>().empty());
+  }
+  EXPECT_TRUE(log->contains(LogLevel::Error, "Cannot open ClueModal"));
+}
+
+TEST_F(InventoryScreenTest, TheClueAcquiredCardShowsPictureAndNameAndClosesAtOnce) {
+  Object* card = world.instantiate("ModalScreens/ClueAcquiredModal", canvas);
+  ASSERT_NE(card, nullptr);
+  auto* modal = card->getComponent<ClueAcquiredModal>();
+  auto clue = world.assets().load<ClueType>(ClueType::AssetPath(20));
+  modal->SetObjectData(clue);
+  EXPECT_EQ(modal->ClueText->text, "<size=60>" + clue->Name);
+  EXPECT_EQ(modal->ClueImage->sprite, texture(clue->Image));
+  EXPECT_THROW(modal->SetObjectData(std::any(20)), std::bad_any_cast);
+  Ref<Object> alive(card);
+  tap("ClueAcquiredClose");
+  EXPECT_TRUE(alive) << "removed at the end of the frame";
+  world.advance(kFrame);
+  EXPECT_FALSE(alive) << "no animation";
 }
 
 }  // namespace
