@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -149,16 +152,31 @@ TEST_F(AppProgramTest, APushNotificationShowsAsTheAlert) {
   ASSERT_TRUE(broker.start());
   test::TestPublisher publisher(broker.port());
   ASSERT_TRUE(publisher.connected());
-  bool sent = false;
-  AppRun run = runApp(headless({"--run-for", "12", "--push", broker.url()}), [&](const std::string& line) {
-    const std::string listening = ", listening on ";
-    const auto at = line.find(listening);
-    if (sent || at == std::string::npos) return;
-    const std::string topic = line.substr(at + listening.size());
-    sent = publisher.publish(topic, "not json") &&
-           publisher.publish(topic, R"({"title": "Novità", "message": "Il secondo atto sta per cominciare"})");
+  const std::string notice = R"({"title": "Novità", "message": "Il secondo atto sta per cominciare"})";
+  // The app says it listens once it has asked for the topic; the broker may take the first
+  // message before that request, so the sender repeats until the app shows it.
+  std::mutex mutex;
+  std::string topic;
+  std::atomic<bool> received{false}, done{false};
+  std::thread sender([&] {
+    for (int i = 0; i < 40 && !received && !done; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::lock_guard lock(mutex);
+      if (topic.empty()) continue;
+      publisher.publish(topic, "not json");
+      publisher.publish(topic, notice);
+    }
   });
-  ASSERT_TRUE(sent) << run.all();
+  AppRun run = runApp(headless({"--run-for", "16", "--push", broker.url()}), [&](const std::string& line) {
+    const std::string listening = ", listening on ";
+    if (const auto at = line.find(listening); at != std::string::npos) {
+      std::lock_guard lock(mutex);
+      topic = line.substr(at + listening.size());
+    }
+    if (line.find("push \"Novità\"") != std::string::npos) received = true;
+  });
+  done = true;
+  sender.join();
   ASSERT_EQ(run.exitCode, 0) << run.all();
   const auto push = run.find("push \"Novità\": Il secondo atto sta per cominciare");
   ASSERT_LT(push, run.lines.size()) << run.all();
