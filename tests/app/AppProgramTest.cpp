@@ -212,6 +212,16 @@ TEST_F(AppProgramTest, ScreenshotsAreOfTheWholeScreenAtTheirTimes) {
   EXPECT_TRUE(run.has("warning: Screenshot " + late.string() + " not taken: the run ended before its time"));
 }
 
+// The window path (SDL's offscreen video driver stands in for a display): opens, runs, stops.
+TEST_F(AppProgramTest, AWindowRunStartsAndStops) {
+  const auto shot = fs::path(folder.path()) / "window.png";
+  AppRun run = runApp({"--server", server.url(), "--camera", "denied", "--window", "360x640", "--run-for", "1.5",
+                       "--screenshot-at", "1:" + shot.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.all();
+  EXPECT_TRUE(run.has("screen StartScreen")) << run.all();
+  EXPECT_EQ(pngSize(shot), std::make_pair(1080u, 1920u)) << "a screenshot is of the whole screen, not the window";
+}
+
 TEST_F(AppProgramTest, BadOptionsAreRefusedWithTheReason) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--window", "big"}, "--window needs WIDTHxHEIGHT"},
