@@ -12,7 +12,7 @@ namespace zv {
 void InputScriptPlayer::install(World& world, EventSystem& events, std::vector<InputAction> actions) {
   auto player = std::make_shared<InputScriptPlayer>(world, events, std::move(actions));
   world.setService(player);
-  world.addFrameHook(FrameStage::Early, [raw = player.get()] { raw->runDue(); });
+  world.addFrameHook(FrameStage::Early, [player] { player->runDue(); });
 }
 
 InputScriptPlayer::InputScriptPlayer(World& world, EventSystem& events, std::vector<InputAction> actions)

@@ -28,7 +28,7 @@ std::optional<SimulatedAudience::Voter> SimulatedAudience::parseVoter(const std:
 void SimulatedAudience::install(World& world, EventSystem& events, Options options) {
   auto audience = std::make_shared<SimulatedAudience>(world, events, options);
   world.setService(audience);
-  world.addFrameHook(FrameStage::Early, [raw = audience.get()] { raw->onFrame(); });
+  world.addFrameHook(FrameStage::Early, [audience] { audience->onFrame(); });
 }
 
 SimulatedAudience::SimulatedAudience(World& world, EventSystem& events, Options options)
