@@ -1,10 +1,9 @@
 #include "showserver/Answer.h"
 
-#include <atomic>
-#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "server/Protocol.h"
+#include "showserver/LogThrottle.h"
 #include "showserver/ServerLog.h"
 
 namespace zv::showserver {
@@ -30,17 +29,8 @@ Answer Answer::error(unsigned httpStatus, std::string_view message) {
 }
 
 Answer Answer::storeFailure(std::string_view message) {
-  static std::atomic<std::int64_t> lastSecond{-1};
-  static std::atomic<std::int64_t> unlogged{0};
-  using namespace std::chrono;
-  std::int64_t now = duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
-  std::int64_t last = lastSecond.load();
-  if (now != last && lastSecond.compare_exchange_strong(last, now)) {
-    auto more = unlogged.exchange(0);
-    ServerLog::error("store: " + std::string(message) + (more ? " (" + std::to_string(more) + " more since)" : ""));
-  } else {
-    ++unlogged;
-  }
+  static LogThrottle throttle;
+  if (auto line = throttle.pass("store: " + std::string(message))) ServerLog::error(*line);
   return error(503, message);
 }
 

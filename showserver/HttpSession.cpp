@@ -13,9 +13,9 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 
-HttpSession::HttpSession(net::ip::tcp::socket socket, ShowService& service, const OperatorNetworks& operators,
-                         const HttpLimits& limits)
-    : stream_(std::move(socket)), buffer_(limits.readBufferBytes()), service_(service), limits_(limits) {
+HttpSession::HttpSession(net::ip::tcp::socket socket, ConnectionLimit::Slot slot, ShowService& service,
+                         const OperatorNetworks& operators, const HttpLimits& limits)
+    : stream_(std::move(socket)), slot_(std::move(slot)), buffer_(limits.readBufferBytes()), service_(service), limits_(limits) {
   beast::error_code error;
   auto remote = stream_.socket().remote_endpoint(error);
   if (!error) {
@@ -31,7 +31,23 @@ void HttpSession::read() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(limits_.headerBytes));
   parser_->body_limit(limits_.bodyBytes);
+  if (buffer_.size() == 0) return waitForRequest();
+  readRequest();  // the client sent the next request already
+}
+
+// Between requests the idle time applies; the request's own deadline starts with its first bytes.
+void HttpSession::waitForRequest() {
   stream_.expires_after(limits_.idle);
+  stream_.async_read_some(buffer_.prepare(std::min<std::size_t>(4096, buffer_.max_size())),
+                          [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                            if (error) return self->onRead(error);
+                            self->buffer_.commit(bytes);
+                            self->readRequest();
+                          });
+}
+
+void HttpSession::readRequest() {
+  stream_.expires_after(limits_.head);
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
 }

@@ -224,13 +224,74 @@ TEST(HttpServer, MalformedHttpClosesOnlyThatConnection) {
 
 TEST(HttpServer, IdleConnectionsAreClosed) {
   MemoryStore store;
-  LiveServer live(store, OperatorNetworks::loopback(), HttpLimits{8192, 1024, std::chrono::seconds(1)});
+  LiveServer live(store, OperatorNetworks::loopback(), HttpLimits{8192, 1024, std::chrono::seconds(1), std::chrono::seconds(1)});
   bool closed = false;
   rawExchange(live.port(), "", closed);
   EXPECT_TRUE(closed);
   // Half a request, never finished, ends the same way.
   rawExchange(live.port(), "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\n", closed);
   EXPECT_TRUE(closed);
+}
+
+// Sends one status query on a raw connection and reads one answer's worth; empty when it was closed.
+std::string askRaw(int fd) {
+  const std::string request = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\n\r\n";
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) <= 0) return {};
+  char buffer[4096];
+  ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+  return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
+}
+
+TEST(HttpServer, ARequestTrickledInIsCutOffAtItsDeadlineWhileOthersGoOn) {
+  MemoryStore store;
+  HttpLimits limits;
+  limits.head = std::chrono::seconds(1);
+  LiveServer live(store, OperatorNetworks::loopback(), limits);
+  HttpClient phone;
+  ASSERT_EQ(phone.get(live.url("get_value&key=STATUS")).code, 200);
+  int quiet = connectTo(live.port(), 5);  // connected, sends nothing yet: only the idle time applies
+  int slow = connectTo(live.port(), 5);
+  const std::string head = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nX-Slow: " + std::string(100, 'a');
+  bool cut = false;
+  // A byte every 200 ms, for at most 5 s; the idle time is 60 s.
+  for (std::size_t i = 0; i < 25 && !cut; ++i) {
+    if (send(slow, &head[i], 1, MSG_NOSIGNAL) <= 0) cut = true;
+    pollfd closed{slow, POLLIN, 0};
+    if (!cut && poll(&closed, 1, 200) > 0) cut = true;
+    EXPECT_EQ(phone.get(live.url("get_value&key=STATUS")).newConnections, 0) << "a working phone was disturbed";
+  }
+  EXPECT_TRUE(cut) << "the trickled request kept its connection";
+  EXPECT_TRUE(askRaw(quiet).starts_with("HTTP/1.1 200")) << "a connection that was only quiet was closed";
+  close(quiet);
+  close(slow);
+}
+
+TEST(HttpServer, OneAddressHoldsAtMostItsConnections) {
+  MemoryStore store;
+  HttpLimits limits;
+  limits.connectionsPerAddress = 3;
+  LiveServer live(store, OperatorNetworks::loopback(), limits);
+  HttpClient phone;
+  ASSERT_EQ(phone.get(live.url("get_value&key=STATUS")).code, 200);
+  int second = connectTo(live.port(), 5), third = connectTo(live.port(), 5);
+  ASSERT_TRUE(askRaw(second).starts_with("HTTP/1.1 200"));
+  ASSERT_TRUE(askRaw(third).starts_with("HTTP/1.1 200"));
+  int fourth = connectTo(live.port(), 2);
+  EXPECT_EQ(askRaw(fourth), "") << "one connection too many was served";
+  close(fourth);
+  EXPECT_EQ(phone.get(live.url("get_value&key=STATUS")).newConnections, 0);
+  EXPECT_TRUE(askRaw(third).starts_with("HTTP/1.1 200"));
+  // A connection that ends gives its place back.
+  close(second);
+  bool admitted = false;
+  for (int attempt = 0; attempt < 40 && !admitted; ++attempt) {
+    int next = connectTo(live.port(), 2);
+    admitted = askRaw(next).starts_with("HTTP/1.1 200");
+    close(next);
+    if (!admitted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(admitted);
+  close(third);
 }
 
 TEST(HttpServer, OperatorOperationsRefusedOutsideOperatorNetworks) {
