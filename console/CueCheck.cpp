@@ -93,6 +93,20 @@ void checkBranchTimes(const Timecodes& sheet, std::vector<CueProblem>& problems)
   }
 }
 
+// A cue that starts where the show stops can never be played: a click on its block, or a jump or
+// seek to its start, stops the show there.
+void checkStopWindow(const Timecodes& sheet, std::vector<CueProblem>& problems) {
+  for (std::size_t i = 0; i + 1 < sheet.Timecode.size(); ++i) {
+    const auto start = static_cast<float>(Timecodes::ToSeconds(sheet.Timecode[i]));
+    if (start >= kStopWindowStart && start <= kStopWindowEnd) {
+      problems.push_back({Severity::Error, i,
+                          "starts inside the stop window (" + formatClock(kStopWindowStart) + " to " +
+                              formatClock(kStopWindowEnd) + ", both included): the show stops at its start, "
+                              "so it can never be played; move it out of the window"});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<CueProblem> checkCues(const Timecodes& sheet) {
@@ -105,6 +119,7 @@ std::vector<CueProblem> checkCues(const Timecodes& sheet) {
   checkStatuses(sheet, problems);
   checkVotes(sheet, problems);
   checkBranchTimes(sheet, problems);
+  checkStopWindow(sheet, problems);
   return problems;
 }
 

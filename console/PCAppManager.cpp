@@ -246,6 +246,9 @@ void PCAppManager::ApplyEndOfTrackRules() {
   if (position >= kStopWindowStart && position <= kStopWindowEnd && ShowAudioPlayer) {
     if (ShowAudioPlayer->isPlaying()) Log::info("Show stopped at " + secondsText(position) + " s");
     ShowAudioPlayer->stop();
+    // A stop rewinds the player; the show stays where it ended instead of restarting from the
+    // opening at the next Play.
+    ShowAudioPlayer->setPosition(position);
   }
 }
 

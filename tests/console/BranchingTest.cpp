@@ -118,8 +118,10 @@ TEST_P(VoteDecision, AFinishedVoteIsDecidedOnCountsAskedForAtItsEnd) {
   EXPECT_GE(c.GetClipTime(), k.target);
   EXPECT_LT(c.GetClipTime(), k.target + 4.0f);  // jumped, then played on
   EXPECT_EQ(capture->contains(LogLevel::Warning, "No counts answer for VOTING1"), !k.delay || k.fails);
-  // The status of the branch goes out as soon as the show has jumped there.
-  EXPECT_EQ(lineAfter(capture->entries(), "Branch jump to"), "Status written: IN_PROGRESS");
+  // The status at the branch goes out as soon as the show has jumped there (the Duca side starts
+  // half a second after its branch time, in the "OK" cue that ends the show).
+  EXPECT_EQ(lineAfter(capture->entries(), "Branch jump to"),
+            std::string("Status written: ") + (k.target == 1299.01f ? "IN_PROGRESS" : "OK"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +170,7 @@ TEST_F(Branching, EndOfTheLastSectionGoesOnAtTolvaneInTheSameFrame) {
   EXPECT_FLOAT_EQ(c.Slider->value(), 3006.0f / 5235.0f);
 }
 
-TEST_F(Branching, TheStopWindowStopsTheShow) {
+TEST_F(Branching, TheStopWindowStopsTheShowAndKeepsItThere) {
   auto& c = startAuthoredShow();
   c.SetSliderAndClipTime(3351.5f);
   c.Play();
@@ -176,10 +178,27 @@ TEST_F(Branching, TheStopWindowStopsTheShow) {
   run(1.0);
   EXPECT_FALSE(player->isPlaying());
   EXPECT_TRUE(capture->contains(LogLevel::Info, "Show stopped at 3352.0"));
-  // A seek into the window while paused is stopped too: the player rewinds on a stop.
+  EXPECT_NEAR(c.GetClipTime(), 3352.0f, 0.05f);  // not back at the opening
+  // Both ends belong to the window. The rule is applied at once, so the position it reads is
+  // exactly the one sought to.
+  struct Case {
+    float position;
+    bool stops;
+  };
+  for (auto [position, stops] : {Case{3351.99f, false}, Case{3352.0f, true}, Case{3352.5f, true},
+                                 Case{3353.0f, true}, Case{3353.01f, false}}) {
+    SCOPED_TRACE(position);
+    c.SetClipTime(position);
+    c.Play();
+    c.ApplyEndOfTrackRules();
+    EXPECT_EQ(player->isPlaying(), !stops);
+    EXPECT_FLOAT_EQ(c.GetClipTime(), position);
+    c.Pause();
+  }
+  // Paused in the window, a seek there keeps its place too.
   c.SetClipTime(3352.5f);
   world.advance(1.0 / 60.0);
-  EXPECT_FLOAT_EQ(c.GetClipTime(), 0.0f);
+  EXPECT_FLOAT_EQ(c.GetClipTime(), 3352.5f);
 }
 
 }  // namespace

@@ -60,11 +60,14 @@ TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
   ASSERT_EQ(run.exitCode, 0);
   const auto vote = run.find("Status written: VOTING1");
   const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)");
-  const auto after = run.find("Status written: IN_PROGRESS", jump);
   ASSERT_LT(vote, run.lines.size());
   ASSERT_LT(jump, run.lines.size()) << "no jump; last line: " << run.lines.back();
   EXPECT_LT(vote, jump);
-  EXPECT_EQ(after, jump + 1);  // the tick that jumped writes the status at the new position
+  // The status at the new position goes out at once: the last half second of the "OK" cue that
+  // ends the other side, then the Duca side's first cue.
+  ASSERT_LT(jump + 1, run.lines.size());
+  EXPECT_NE(run.lines[jump + 1].find("Status written: OK"), std::string::npos) << run.lines[jump + 1];
+  EXPECT_LT(run.find("Status written: IN_PROGRESS", jump), run.lines.size());
   EXPECT_FALSE(run.has("Request Error"));
 
   auto status = nlohmann::json::parse(query(http, server.url(), "get_value&key=STATUS"));
