@@ -143,6 +143,18 @@ constexpr Operation kOperations[] = {
 
 std::span<const Operation> operations() { return kOperations; }
 
+std::size_t mostParameters() {
+  static const std::size_t most = [] {
+    std::size_t result = 0;
+    for (const auto& operation : kOperations) {
+      result = std::max<std::size_t>(result, std::count_if(operation.params.begin(), operation.params.end(),
+                                                           [](std::string_view param) { return !param.empty(); }));
+    }
+    return result;
+  }();
+  return most;
+}
+
 const Operation* findOperation(std::string_view name) {
   for (const auto& operation : kOperations) {
     if (operation.name == name) return &operation;

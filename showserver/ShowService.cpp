@@ -6,7 +6,7 @@ namespace zv::showserver {
 
 void ShowService::handle(std::string_view queryText, bool fromOperator, Reply reply) {
   std::string error;
-  auto query = Query::parse(queryText, error);
+  auto query = Query::parse(queryText, error, mostParameters());
   if (!query) return reply(Answer::error(400, error));
   const Operation* operation = findOperation(query->operation());
   if (!operation) return reply(Answer::error(400, "unknown operation '" + query->operation() + "'"));

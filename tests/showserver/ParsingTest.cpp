@@ -14,7 +14,7 @@ namespace {
 
 TEST(QueryParse, FirstWordIsTheOperationThenParameters) {
   std::string error;
-  auto query = Query::parse("send_data&key=STATUS&value=VOTING1&flag&&x=a=b", error);
+  auto query = Query::parse("send_data&key=STATUS&value=VOTING1&flag&&x=a=b", error, 4);
   ASSERT_TRUE(query) << error;
   EXPECT_EQ(query->operation(), "send_data");
   EXPECT_EQ(query->param("key"), "STATUS");
@@ -22,6 +22,9 @@ TEST(QueryParse, FirstWordIsTheOperationThenParameters) {
   EXPECT_EQ(query->param("flag"), "");
   EXPECT_EQ(query->param("x"), "a=b");
   EXPECT_FALSE(query->param("missing"));
+  EXPECT_FALSE(Query::parse("send_data&key=STATUS&value=VOTING1&flag&&x=a=b", error, 3));
+  EXPECT_NE(error.find("too many parameters"), std::string::npos) << error;
+  EXPECT_TRUE(Query::parse("get_value&&&&key=STATUS&&", error, 1)) << "empty parts are no parameters";
 }
 
 TEST(ClueSetParse, NumbersAndRanges) {

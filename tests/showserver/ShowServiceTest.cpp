@@ -136,6 +136,8 @@ TEST_F(ShowServiceTest, BadInputIsAnErrorAndChangesNothing) {
       {"send_data&key=OTHER&value=OK", 400},
       {"send_data&key=STATUS&value=voting1", 400},
       {"send_data&key=STATUS&value=", 400},
+      {"send_data&key=STATUS&value=OK&key2=x", 400},
+      {"increment_data&key=a0&x&y", 400},
   };
   for (const auto& [query, httpStatus] : cases) {
     Answer answer = ask(query);
@@ -145,6 +147,16 @@ TEST_F(ShowServiceTest, BadInputIsAnErrorAndChangesNothing) {
     EXPECT_FALSE(body["ERROR"].get<std::string>().empty()) << query;
   }
   EXPECT_EQ(snapshot(), before);
+}
+
+// A query with thousands of parameters is refused as such, not compared pair by pair.
+TEST_F(ShowServiceTest, AQueryWithManyParametersIsRefused) {
+  std::string query = "increment_data&key=a0";
+  for (int i = 0; i < 1500; ++i) query += "&p" + std::to_string(i) + "=" + std::to_string(i);
+  Answer answer = ask(query);
+  EXPECT_EQ(answer.httpStatus, 400u);
+  EXPECT_NE(json::parse(answer.body)["ERROR"].get<std::string>().find("too many parameters"), std::string::npos);
+  EXPECT_EQ(askJson("get_votes&id=0")["VOTES"]["a0"], 0);
 }
 
 TEST_F(ShowServiceTest, OperatorOperationsOnlyFromOperatorAddresses) {
