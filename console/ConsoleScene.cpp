@@ -5,6 +5,7 @@
 #include "console/ConsoleColors.h"
 #include "console/ConsoleStatusPanel.h"
 #include "console/PCAppManager.h"
+#include "console/StatusWriter.h"
 #include "engine/World.h"
 #include "server/ServerManager.h"
 #include "shared/GameEvent.h"
@@ -90,9 +91,12 @@ void listen(Object& host, std::shared_ptr<Channel> event, Call call) {
   listener.Response.add(std::move(call));
 }
 
-void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetup& setup) {
+void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetup& setup, ConsoleStatusPanel& panel) {
   Object& host = world.createObject("ServerManager");
   auto& server = host.addComponent<ServerManager>();
+  // Status writes go through a writer that reads their answers; the server manager drops them.
+  auto& writer = host.addComponent<StatusWriter>();
+  panel.statusWriter = &writer;
   server.ServerData = setup.serverData;
   server.PollOnStart = false;  // the console writes the status; it has no need to read it back
   manager.Server = &server;
@@ -101,8 +105,9 @@ void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetu
   manager.OnServerStopWaitingForAudio = channel<GameEvent>(world, "OnServerStopWaitingForAudio");
   manager.OnServerVotesRequest = channel<GameIntEvent>(world, "OnServerVotesRequest");
   Ref<ServerManager> link(server);
-  listen<GameStringEventListener>(host, manager.OnServerChangeStatus, [link](const std::string& status) {
-    if (link) link->OnServerChangeStatus(status);
+  Ref<StatusWriter> statusWriter(writer);
+  listen<GameStringEventListener>(host, manager.OnServerChangeStatus, [statusWriter](const std::string& status) {
+    if (statusWriter) statusWriter->OnServerChangeStatus(status);
   });
   listen<GameEventListener>(host, manager.OnServerStartWaitingForAudio, [link] {
     if (link) link->OnServerStartWaitingForAudio();
@@ -125,17 +130,24 @@ void buildHeader(World& world, Object& canvas, ConsoleStatusPanel& panel) {
 }
 
 void buildStatus(World& world, Object& canvas, ConsoleStatusPanel& panel) {
-  Object& status = box(world, "Status", canvas, 40, 760, kWidth - 80, 190);
+  Object& status = box(world, "Status", canvas, 40, 790, kWidth - 80, 165);
   fill(status, ConsoleColors::panel);
-  label(world, "StatusCaption", status, 30, 120, 600, 50, "Stato inviato ai telefoni", 26, ConsoleColors::dim);
-  panel.statusLabel = &label(world, "StatusValue", status, 30, 20, 700, 100, "", 72, ConsoleColors::accent);
+  label(world, "StatusCaption", status, 30, 115, 600, 45, "Stato inviato ai telefoni", 26, ConsoleColors::dim);
+  panel.statusLabel = &label(world, "StatusValue", status, 30, 10, 700, 100, "", 72, ConsoleColors::accent);
   panel.statusLabel->fontStyle = FontStyle::Bold;
-  label(world, "CueCaption", status, 760, 120, 600, 50, "Cue corrente", 26, ConsoleColors::dim);
-  panel.cueLabel = &label(world, "CueValue", status, 760, 20, 620, 100, "", 44);
-  label(world, "PositionCaption", status, 1380, 120, 440, 50, "Posizione / durata", 26, ConsoleColors::dim,
+  label(world, "CueCaption", status, 760, 115, 600, 45, "Cue corrente", 26, ConsoleColors::dim);
+  panel.cueLabel = &label(world, "CueValue", status, 760, 10, 620, 100, "", 44);
+  label(world, "PositionCaption", status, 1380, 115, 440, 45, "Posizione / durata", 26, ConsoleColors::dim,
         Text::Align::End);
-  panel.positionLabel = &label(world, "PositionValue", status, 1300, 20, 520, 100, "", 52, ConsoleColors::text,
+  panel.positionLabel = &label(world, "PositionValue", status, 1300, 10, 520, 100, "", 52, ConsoleColors::text,
                                Text::Align::End);
+
+  // What needs the operator now: shown until it is over.
+  Object& alarm = box(world, "Alarm", canvas, 40, 732, kWidth - 80, 50);
+  fill(alarm, ConsoleColors::bad);
+  panel.alarmLabel = &label(world, "Text", alarm, 20, 0, kWidth - 120, 50, "", 28);
+  panel.alarmLabel->fontStyle = FontStyle::Bold;
+  panel.alarm = &alarm;
 }
 
 void buildTransport(World& world, Object& canvas, PCAppManager& manager, ConsoleStatusPanel& panel) {
@@ -248,7 +260,7 @@ PCAppManager& buildConsoleScene(World& world, const ConsoleSceneSetup& setup) {
   buildStatus(world, canvas, panel);
   buildTransport(world, canvas, manager, panel);
   buildVotes(world, canvas, manager, setup);
-  buildServerLink(world, manager, setup);
+  buildServerLink(world, manager, setup, panel);
   return manager;
 }
 

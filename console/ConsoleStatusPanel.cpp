@@ -8,6 +8,7 @@
 #include "console/ClockText.h"
 #include "console/ConsoleColors.h"
 #include "console/PCAppManager.h"
+#include "console/StatusWriter.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 #include "ui/Image.h"
@@ -55,6 +56,22 @@ void ConsoleStatusPanel::Update() {
   }
   updateServer();
   updateTimeline();
+  updateAlarm();
+}
+
+std::string ConsoleStatusPanel::alarmText() const {
+  std::string text;
+  if (statusWriter && statusWriter->refusal()) {
+    const auto& refusal = *statusWriter->refusal();
+    text = "Il server rifiuta lo stato " + refusal.status + " (" + refusal.why + ")";
+  }
+  return text;
+}
+
+void ConsoleStatusPanel::updateAlarm() {
+  const std::string text = alarmText();
+  if (alarmLabel) alarmLabel->text = text;
+  if (alarm) alarm->setActive(!text.empty());
 }
 
 void ConsoleStatusPanel::updateServer() {

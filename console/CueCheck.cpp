@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "console/Branch.h"
 #include "console/ClockText.h"
 #include "console/Timecodes.h"
+#include "engine/Log.h"
 #include "server/Protocol.h"
 
 namespace zv {
@@ -131,6 +133,24 @@ std::string describe(const CueProblem& problem, const Timecodes& sheet) {
             formatClock(Timecodes::ToSeconds(tc)) + ", " + tc.ServerStatus + "): ";
   }
   return text + problem.message;
+}
+
+}  // namespace zv
+
+namespace zv {
+
+void refuseUnsoundSheet(const Timecodes& sheet, const std::string& source) {
+  std::string errors;
+  for (const auto& problem : checkCues(sheet)) {
+    if (problem.severity == CueProblem::Severity::Warning) {
+      Log::warning(source + ": " + describe(problem, sheet));
+    } else {
+      errors += "\n  " + describe(problem, sheet);
+    }
+  }
+  if (!errors.empty()) {
+    throw std::runtime_error(source + " cannot be played (zevarinte-console --check-cues shows the same):" + errors);
+  }
 }
 
 }  // namespace zv

@@ -150,6 +150,7 @@ struct Show {
 
 Show loadShow(const ConsoleOptions& options, World& world) {
   Show show{Timecodes::fromFile(options.cues), loadShowState(options.voting), world.assets().load<AudioClip>("Audio/Jingle")};
+  refuseUnsoundSheet(*show.sheet, "cue sheet " + options.cues.string());
   if (!show.jingle) Log::warning("No jingle at Audio/Jingle: new clues will play their audio only");
   return show;
 }

@@ -87,7 +87,9 @@ TEST(CueCheck, CatchesWhatTheConsoleNeverChecks) {
 }
 
 TEST(CueCheck, AShortTimelineIsAWarningOnly) {
-  auto sheet = Timecodes::parse(R"({"Timecode":[{"ServerStatus":"IN_PROGRESS"},{"Minute":10}]})");
+  auto sheet = Timecodes::parse(R"({"Timecode":[
+      {"MarkerName":"a","ServerStatus":"IN_PROGRESS","Hour":0,"Minute":0,"Second":0},
+      {"MarkerName":"b","ServerStatus":"OK","Hour":0,"Minute":10,"Second":0}]})");
   auto problems = checkCues(*sheet);
   ASSERT_FALSE(problems.empty());
   bool warned = false;

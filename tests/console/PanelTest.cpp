@@ -1,5 +1,6 @@
 // What the operator reads: the status panel's texts, the server light and the drawn window.
 #include "ConsoleFixture.h"
+#include "engine/Log.h"
 #include "console/ConsoleColors.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/Texture.h"
@@ -57,6 +58,30 @@ TEST_F(Panel, ShowsTheWaitFlagAndClearsItByHand) {
   const auto clears = sentMatching("set_wait_no").size();
   ASSERT_TRUE(world.find("Canvas")->findChild("ClearWait")->getComponent<Button>()->press());
   EXPECT_EQ(sentMatching("set_wait_no").size(), clears + 1);
+}
+
+TEST_F(Panel, AStatusWriteTheServerRefusesIsAnErrorAndAnAlarmUntilOneIsAccepted) {
+  std::string writeAnswer = R"({"STATUS":"ERROR","VALUE":"unknown status"})";
+  transport->setResponder([&](const std::string& url) -> std::optional<HttpResponse> {
+    if (url.find("send_data") != std::string::npos) return HttpResponse::answer(200, writeAnswer);
+    return HttpResponse::answer(200, R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})");
+  });
+  ScopedLogCapture capture;
+  start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
+  Object* alarm = world.find("Canvas")->findChild("Alarm");
+  ASSERT_TRUE(alarm);
+  run(0.1);
+  EXPECT_TRUE(capture->contains(LogLevel::Error, "The server refused the status OK"));
+  EXPECT_TRUE(alarm->activeSelf());
+  EXPECT_EQ(text("Alarm/Text").rfind("Il server rifiuta lo stato OK", 0), 0u) << text("Alarm/Text");
+  for (const char* answer : {"<html>500</html>", ""}) {
+    writeAnswer = answer;
+    run(1.1);
+    EXPECT_TRUE(alarm->activeSelf()) << answer;
+  }
+  writeAnswer = R"({"STATUS":"OK"})";
+  run(1.1);
+  EXPECT_FALSE(alarm->activeSelf());
 }
 
 TEST_F(Panel, TheWindowDrawsThePlayingCueLit) {
