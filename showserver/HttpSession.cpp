@@ -1,6 +1,8 @@
 #include "showserver/HttpSession.h"
 
+#include <algorithm>
 #include <boost/asio/dispatch.hpp>
+#include <cctype>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
@@ -12,6 +14,53 @@ namespace zv::showserver {
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
+
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return result;
+}
+
+std::string_view trim(std::string_view text) {
+  auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The only transfer coding a request may carry is "chunked" alone. Anything else would be read as
+// a request without a body, and its body then as the next request on the connection.
+bool unacceptableTransferCoding(const http::request<http::string_body>& request) {
+  std::size_t codings = 0;
+  for (auto field = request.find(http::field::transfer_encoding);
+       field != request.end() && field->name() == http::field::transfer_encoding; ++field) {
+    std::string_view list(field->value().data(), field->value().size());
+    for (std::size_t start = 0; start <= list.size();) {
+      auto comma = std::min(list.find(',', start), list.size());
+      auto coding = trim(list.substr(start, comma - start));
+      start = comma + 1;
+      if (coding.empty()) continue;
+      if (lower(coding) != "chunked" || ++codings > 1) return true;
+    }
+  }
+  return codings == 0 && request.count(http::field::transfer_encoding) > 0;
+}
+
+// Browsers say where a request comes from: Sec-Fetch-Site, and Origin for script requests.
+bool fromForeignPage(const http::request<http::string_body>& request) {
+  if (auto site = request.find("Sec-Fetch-Site"); site != request.end()) {
+    auto value = lower(trim(std::string_view(site->value().data(), site->value().size())));
+    if (value != "same-origin" && value != "none") return true;
+  }
+  auto origin = request.find(http::field::origin);
+  if (origin == request.end()) return false;
+  auto value = lower(trim(std::string_view(origin->value().data(), origin->value().size())));
+  auto host = lower(trim(std::string_view(request[http::field::host].data(), request[http::field::host].size())));
+  return host.empty() || (value != "http://" + host && value != "https://" + host);
+}
+
+}  // namespace
 
 HttpSession::HttpSession(net::ip::tcp::socket socket, ConnectionLimit::Slot slot, ShowService& service,
                          const OperatorNetworks& operators, const HttpLimits& limits)
@@ -79,6 +128,10 @@ void HttpSession::handle(const Request& request) {
   if (ServerLog::verbose()) {
     ServerLog::request(peer_ + " " + std::string(request.method_string()) + " " + std::string(target));
   }
+  if (unacceptableTransferCoding(request)) {
+    ServerLog::request("refused transfer coding from " + peer_);
+    return send(Answer::error(400, "the only transfer coding accepted is chunked"), false);
+  }
   if (request.method() != http::verb::get) return send(Answer::error(405, "only GET is served"), keepAlive);
   auto mark = target.find('?');
   if (target.substr(0, mark) != protocol::kScriptPath) {
@@ -86,7 +139,7 @@ void HttpSession::handle(const Request& request) {
                 keepAlive);
   }
   std::string_view query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
-  service_.handle(query, fromOperator_, [self = shared_from_this(), keepAlive](Answer answer) {
+  service_.handle(query, Caller{fromOperator_, fromOperator_ && fromForeignPage(request)}, [self = shared_from_this(), keepAlive](Answer answer) {
     // A journal commit answers from its own thread: hop back onto this connection's thread.
     auto executor = self->stream_.get_executor();
     net::dispatch(executor, [self, keepAlive, answer = std::move(answer)]() mutable {

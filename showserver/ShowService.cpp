@@ -4,14 +4,18 @@
 
 namespace zv::showserver {
 
-void ShowService::handle(std::string_view queryText, bool fromOperator, Reply reply) {
+void ShowService::handle(std::string_view queryText, Caller caller, Reply reply) {
   std::string error;
   auto query = Query::parse(queryText, error, mostParameters());
   if (!query) return reply(Answer::error(400, error));
   const Operation* operation = findOperation(query->operation());
   if (!operation) return reply(Answer::error(400, "unknown operation '" + query->operation() + "'"));
-  if (operation->access == Access::Operator && !fromOperator) {
+  if (operation->access == Access::Operator && !caller.operatorAddress) {
     return reply(Answer::error(403, "'" + query->operation() + "' is for the operator's addresses only"));
+  }
+  // A web page of another site open in the operator's browser must not run the show.
+  if (operation->access == Access::Operator && caller.foreignPage) {
+    return reply(Answer::error(403, "'" + query->operation() + "' is refused from a web page of another site"));
   }
   for (auto param : operation->params) {
     if (!param.empty() && !query->param(param)) {

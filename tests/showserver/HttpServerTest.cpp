@@ -294,6 +294,63 @@ TEST(HttpServer, OneAddressHoldsAtMostItsConnections) {
   close(third);
 }
 
+// A body the server would not read must not be taken for the next request on the connection.
+TEST(HttpServer, OtherTransferCodingsAreRefusedAndTheConnectionClosed) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string smuggled = "GET /server/index.php?set_wait_yes HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (const char* coding : {"xchunked", "chunked, identity", "identity", "gzip, chunked", "chunked, chunked"}) {
+    bool closed = false;
+    std::string answer = rawExchange(live.port(),
+                                     "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\n"
+                                     "Transfer-Encoding: " + std::string(coding) + "\r\n\r\n" + smuggled, closed);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << coding << ": " << answer.substr(0, 80);
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << coding << ": a second answer came";
+    EXPECT_TRUE(closed) << coding;
+  }
+  EXPECT_FALSE(store.clues().wait) << "the smuggled request ran";
+  bool closed = false;
+  std::string chunked = rawExchange(live.port(),
+                                    "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\n"
+                                    "Transfer-Encoding: Chunked\r\nConnection: close\r\n\r\n0\r\n\r\n", closed);
+  EXPECT_TRUE(chunked.starts_with("HTTP/1.1 200")) << chunked.substr(0, 80);
+}
+
+// A web page of another site, open in the operator's browser, reaches the server from the
+// operator's own address: its requests must not run the show.
+TEST(HttpServer, OperatorOperationsFromAForeignPageAreRefused) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string host = "127.0.0.1:" + std::to_string(live.port());
+  auto ask = [&](const std::string& query, const std::string& headers) {
+    bool closed = false;
+    return rawExchange(live.port(), "GET /server/index.php?" + query + " HTTP/1.1\r\nHost: " + host +
+                                        "\r\nConnection: close\r\n" + headers + "\r\n", closed);
+  };
+  struct Case {
+    std::string headers;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Origin: http://evil.example\r\n", true},
+      {"Origin: null\r\n", true},
+      {"Origin: http://127.0.0.1:1\r\n", true},
+      {"Sec-Fetch-Site: cross-site\r\n", true},
+      {"Sec-Fetch-Site: same-site\r\n", true},
+      {"Origin: http://" + host + "\r\nSec-Fetch-Site: same-origin\r\n", false},
+      {"Sec-Fetch-Site: none\r\n", false},
+      {"", false},
+  };
+  for (const auto& [headers, refused] : cases) {
+    std::string answer = ask("set_wait_yes", headers);
+    EXPECT_TRUE(answer.starts_with(refused ? "HTTP/1.1 403" : "HTTP/1.1 200")) << headers << answer.substr(0, 80);
+    EXPECT_EQ(store.clues().wait, !refused) << headers;
+    ask("set_wait_no", "");
+  }
+  // The audience's own operations are not the operator's to guard.
+  EXPECT_TRUE(ask("increment_data&key=duca", "Origin: http://evil.example\r\n").starts_with("HTTP/1.1 200"));
+}
+
 TEST(HttpServer, OperatorOperationsRefusedOutsideOperatorNetworks) {
   MemoryStore store;
   LiveServer live(store, OperatorNetworks::parse({"10.0.0.0/8"}));

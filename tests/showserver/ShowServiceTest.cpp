@@ -23,7 +23,7 @@ class ShowServiceTest : public ::testing::Test {
  protected:
   Answer ask(std::string_view query, bool fromOperator = true) {
     Answer result{0, {}};
-    service_.handle(query, fromOperator, [&](Answer answer) { result = std::move(answer); });
+    service_.handle(query, Caller{fromOperator}, [&](Answer answer) { result = std::move(answer); });
     EXPECT_NE(result.httpStatus, 0u) << "no answer to " << query;
     return result;
   }
@@ -197,7 +197,7 @@ TEST(ShowServiceClues, OnlyTheShowsCluesAreCollected) {
   ShowService service(store, voting, clues);
   auto ask = [&](const std::string& query) {
     Answer result{0, {}};
-    service.handle(query, false, [&](Answer answer) { result = std::move(answer); });
+    service.handle(query, Caller{false}, [&](Answer answer) { result = std::move(answer); });
     return result;
   };
   for (int madeUp : {0, 45, 46, 100, 1000, 99999, -1, -44, 2147483647}) {
@@ -230,7 +230,7 @@ TEST(ShowServiceFailure, StoreFailureIsNeverReportedAsOk) {
   for (auto query : {"get_value&key=STATUS", "get_value_hash&key=ITEMS_COLLECTED", "add_to_set&value=1", "get_votes&id=0",
                      "increment_data&key=a0", "send_data&key=STATUS&value=OK", "set_wait_yes", "reset", "inv_result"}) {
     Answer result{0, {}};
-    service.handle(query, true, [&](Answer answer) { result = std::move(answer); });
+    service.handle(query, Caller{true}, [&](Answer answer) { result = std::move(answer); });
     EXPECT_EQ(result.httpStatus, 503u) << query;
     json body = json::parse(result.body);
     EXPECT_EQ(body["STATUS"], "ERROR") << query;
