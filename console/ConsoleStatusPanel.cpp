@@ -61,9 +61,11 @@ void ConsoleStatusPanel::Update() {
 
 std::string ConsoleStatusPanel::alarmText() const {
   std::string text;
+  auto add = [&text](const std::string& line) { text += (text.empty() ? "" : " · ") + line; };
+  if (manager && manager->audioDeviceLost()) add("AUDIO PERSO: il dispositivo audio non risponde");
   if (statusWriter && statusWriter->refusal()) {
     const auto& refusal = *statusWriter->refusal();
-    text = "Il server rifiuta lo stato " + refusal.status + " (" + refusal.why + ")";
+    add("Il server rifiuta lo stato " + refusal.status + " (" + refusal.why + ")");
   }
   return text;
 }

@@ -68,6 +68,10 @@ void PCAppManager::Update() {
   if (IsSliderUpdating) SetSliderBasedOnTime();
   UpdateScoreValues();
   ApplyEndOfTrackRules();
+  if (!audioLost_ && ShowAudioPlayer && ShowAudioPlayer->deviceLost()) {
+    audioLost_ = true;
+    Log::error("The audio device is lost: the show track stands still at " + secondsText(GetClipTime()) + " s");
+  }
 }
 
 // Transport.

@@ -116,6 +116,8 @@ class PCAppManager : public Component {
     double lastChange = 0.0;  // world time
   };
   const ServerLink& serverLink() const { return serverLink_; }
+  // Whether the show audio's device has gone away during the show (logged once, as an error).
+  bool audioDeviceLost() const { return audioLost_; }
   // The cue under the play position, if any.
   std::optional<std::size_t> currentCue() const;
 
@@ -135,6 +137,7 @@ class PCAppManager : public Component {
 
   ServerLink serverLink_;
   bool clueSequenceRunning_ = false;
+  bool audioLost_ = false;
   std::optional<double> lastClear_;  // world time of the latest clear of the wait flag
 };
 

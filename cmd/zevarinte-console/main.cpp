@@ -131,8 +131,11 @@ void prepareTrack(AudioPlayer& player, const ConsoleOptions& options, const Time
   if (track) {
     if (!player.openTrack(*track)) throw std::runtime_error("the show track cannot be played");
     Log::info("Show track " + track->string() + ", " + formatClock(player.trackLength()));
+    // Cues past the end could never be reached, and the show would stop short of its end.
     if (player.trackLength() + 0.5 < sheet.Duration()) {
-      Log::warning("The show track is shorter than the cue sheet (" + formatClock(sheet.Duration()) + ")");
+      throw std::runtime_error("the show track " + track->string() + " (" + formatClock(player.trackLength()) +
+                               ") is shorter than the cue sheet, whose last entry is at " +
+                               formatClock(sheet.Duration()));
     }
     return;
   }
@@ -201,9 +204,16 @@ int screenshot(const ConsoleOptions& options) {
   return 0;
 }
 
-std::shared_ptr<AudioPlayer> windowAudio(World& world) {
-  if (auto mixer = MixerAudioPlayer::create()) return std::shared_ptr<AudioPlayer>(std::move(mixer));
-  Log::warning("No audio device: the show runs silent on the console's clock");
+// A window run plays the show's sound: without a device it refuses, unless asked to run silent.
+std::shared_ptr<AudioPlayer> windowAudio(World& world, const ConsoleOptions& options) {
+  if (!options.silent) {
+    if (auto mixer = MixerAudioPlayer::create()) return std::shared_ptr<AudioPlayer>(std::move(mixer));
+    if (options.track || std::filesystem::exists(demoTrack())) {
+      throw std::runtime_error("no audio device, so the show track cannot be heard; check the sound card, or pass "
+                               "--silent to run the window without sound on the console's clock");
+    }
+  }
+  Log::warning("No sound: the show runs silent on the console's clock");
   return std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
 }
 
@@ -217,7 +227,7 @@ int runWindow(const ConsoleOptions& options) {
   auto& events = EventSystem::install(world);
   auto pump = std::make_shared<SdlEventPump>(canvas.get());
   events.setSource([pump] { return pump->poll(); });
-  auto& manager = startScene(world, show, windowAudio(world), options);
+  auto& manager = startScene(world, show, windowAudio(world, options), options);
   bindConsoleKeys(events, manager);
   FrameLoop(world).run(loopOptions(world, options));
   leaveShow(world, manager);

@@ -116,6 +116,27 @@ TEST_F(ProgramsTest, ConsoleRefusesASheetTheCheckFails) {
   }
 }
 
+// A window run with a track plays it aloud: no sound device, or a track that ends before the cue
+// sheet does, and it refuses to start rather than run a silent or short show.
+TEST_F(ProgramsTest, ConsoleWindowRefusesToRunAShowItCannotPlay) {
+  const std::string console = std::string(ZEVARINTE_CONSOLE_BIN) + " --server http://127.0.0.1:1/server/index.php";
+  const std::string shortTrack = quoted(fs::path(ZEVARINTE_ASSET_DIR) / "Audio/Jingle.ogg");
+  const std::string noDevice = "SDL_AUDIODRIVER=no-such-driver ";
+
+  auto deaf = run(noDevice + console + " --track " + shortTrack + " --run-for 1");
+  EXPECT_EQ(deaf.exitCode, 1) << deaf.output;
+  EXPECT_NE(deaf.output.find("no audio device"), std::string::npos) << deaf.output;
+  EXPECT_NE(deaf.output.find("--silent"), std::string::npos) << deaf.output;
+
+  auto tooShort = run(noDevice + console + " --silent --track " + shortTrack + " --run-for 1");
+  EXPECT_EQ(tooShort.exitCode, 1) << tooShort.output;
+  EXPECT_NE(tooShort.output.find("is shorter than the cue sheet, whose last entry is at 1:27:15"), std::string::npos)
+      << tooShort.output;
+
+  auto silent = run(noDevice + console + " --silent --run-for 1");
+  EXPECT_EQ(silent.exitCode, 0) << silent.output;
+}
+
 TEST_F(ProgramsTest, ConsoleRefusesAnEmptyCueSheetWithAClearMessage) {
   auto empty = dir / "empty.json";
   std::ofstream(empty) << R"({"Timecode": []})";

@@ -84,6 +84,21 @@ TEST_F(Panel, AStatusWriteTheServerRefusesIsAnErrorAndAnAlarmUntilOneIsAccepted)
   EXPECT_FALSE(alarm->activeSelf());
 }
 
+TEST_F(Panel, ALostAudioDeviceIsALastingAlarm) {
+  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
+  c.Play();
+  run(1.0);
+  Object* alarm = world.find("Canvas")->findChild("Alarm");
+  EXPECT_FALSE(alarm->activeSelf());
+  ScopedLogCapture capture;
+  player->loseDevice();
+  run(5.0);
+  EXPECT_TRUE(alarm->activeSelf());
+  EXPECT_EQ(text("Alarm/Text").rfind("AUDIO PERSO", 0), 0u) << text("Alarm/Text");
+  EXPECT_EQ(capture->count(LogLevel::Error), 1u);  // once, not every frame
+  EXPECT_TRUE(capture->contains(LogLevel::Error, "The audio device is lost"));
+}
+
 TEST_F(Panel, TheWindowDrawsThePlayingCueLit) {
   auto& c = startAuthoredShow();
   auto& renderer = UiRenderer::install(world, SdlCanvas::offscreen(1920, 1080));
