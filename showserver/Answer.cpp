@@ -12,13 +12,14 @@ Answer Answer::ok() { return {200, R"({"STATUS":"OK"})"}; }
 
 Answer Answer::ok(nlohmann::json members) {
   members["STATUS"] = protocol::kOk;
-  return {200, members.dump()};
+  // Text from a store (Redis is shared) may not be valid UTF-8: replaced, never a throw.
+  return {200, members.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
 Answer Answer::value(std::string_view value) {
   // The busiest answer of all (every phone, every second): built without a JSON tree.
   std::string body = R"({"STATUS":"OK","VALUE":)";
-  body += nlohmann::json(value).dump();
+  body += nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   body += '}';
   return {200, std::move(body)};
 }

@@ -22,6 +22,20 @@ std::vector<std::unique_ptr<net::io_context>> makeContexts(unsigned threads) {
   return contexts;
 }
 
+// An exception out of a handler must not end the server: log it and go on with the others.
+void runGuarded(net::io_context& context) {
+  for (;;) {
+    try {
+      context.run();
+      return;
+    } catch (const std::exception& error) {
+      ServerLog::error(std::string("I/O thread: ") + error.what());
+    } catch (...) {
+      ServerLog::error("I/O thread: unknown exception");
+    }
+  }
+}
+
 }  // namespace
 
 HttpServer::HttpServer(ShowService& service, OperatorNetworks operators, const tcp::endpoint& endpoint,
@@ -50,7 +64,7 @@ void HttpServer::start() {
   accept();
   for (auto& context : contexts_) {
     guards_.push_back(net::make_work_guard(*context));
-    threads_.emplace_back([&context] { context->run(); });
+    threads_.emplace_back([&context] { runGuarded(*context); });
   }
 }
 

@@ -77,6 +77,7 @@ HttpSession::HttpSession(net::ip::tcp::socket socket, ConnectionLimit::Slot slot
 void HttpSession::start() { read(); }
 
 void HttpSession::read() {
+  answered_ = false;
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(limits_.headerBytes));
   parser_->body_limit(limits_.bodyBytes);
@@ -139,7 +140,8 @@ void HttpSession::handle(const Request& request) {
                 keepAlive);
   }
   std::string_view query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
-  service_.handle(query, Caller{fromOperator_, fromOperator_ && fromForeignPage(request)}, [self = shared_from_this(), keepAlive](Answer answer) {
+  Caller caller{fromOperator_, fromOperator_ && fromForeignPage(request)};
+  service_.handle(query, caller, [self = shared_from_this(), keepAlive](Answer answer) {
     // A journal commit answers from its own thread: hop back onto this connection's thread.
     auto executor = self->stream_.get_executor();
     net::dispatch(executor, [self, keepAlive, answer = std::move(answer)]() mutable {
@@ -149,6 +151,8 @@ void HttpSession::handle(const Request& request) {
 }
 
 void HttpSession::send(Answer answer, bool keepAlive) {
+  if (answered_) return;
+  answered_ = true;
   response_ = {};
   response_.version(11);
   response_.result(answer.httpStatus);

@@ -45,6 +45,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   ShowService& service_;
   const HttpLimits& limits_;
   bool fromOperator_ = false;
+  bool answered_ = false;  // this request has its answer; a second one would be a bug, dropped
   std::string peer_;
 };
 

@@ -26,6 +26,8 @@ class ShowService {
   Store& store() { return store_; }
 
  private:
+  void run(std::string_view queryText, Caller caller, const Reply& reply);
+
   Store& store_;
   const VotingFile& voting_;
   const ClueSet& clues_;

@@ -351,6 +351,25 @@ TEST(HttpServer, OperatorOperationsFromAForeignPageAreRefused) {
   EXPECT_TRUE(ask("increment_data&key=duca", "Origin: http://evil.example\r\n").starts_with("HTTP/1.1 200"));
 }
 
+// A fault in one request is that request's 500; the connection and the server go on.
+TEST(HttpServer, AFaultyRequestIsA500AndTheServerGoesOn) {
+  class ThrowingStore : public MemoryStore {
+   public:
+    ClueList clues() override { throw std::runtime_error("a bug in the store"); }
+  } store;
+  LiveServer live(store);
+  HttpClient phone;
+  for (int i = 0; i < 3; ++i) {
+    auto reply = phone.get(live.url("get_value_hash&key=ITEMS_COLLECTED"));
+    ASSERT_FALSE(reply.transportError);
+    EXPECT_EQ(reply.code, 500);
+    EXPECT_EQ(json::parse(reply.body)["STATUS"], "ERROR");
+  }
+  auto status = phone.get(live.url("get_value&key=STATUS"));
+  EXPECT_EQ(status.code, 200);
+  EXPECT_EQ(status.newConnections, 0);
+}
+
 TEST(HttpServer, OperatorOperationsRefusedOutsideOperatorNetworks) {
   MemoryStore store;
   LiveServer live(store, OperatorNetworks::parse({"10.0.0.0/8"}));

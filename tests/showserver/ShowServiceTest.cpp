@@ -221,6 +221,48 @@ class BrokenStore : public Store {
   void apply(Change, Done done) override { done(ChangeResult::failed("backend down")); }
 };
 
+// A store with a fault of its own: what it throws, or what odd text it holds.
+class FaultyStore : public MemoryStore {
+ public:
+  std::function<std::string()> statusFault;
+  std::string status() override { return statusFault(); }
+};
+
+TEST(ShowServiceFailure, AnythingAHandlerThrowsEndsThatRequestWithA500) {
+  ServerLog::setQuiet(true);
+  VotingFile voting = VotingFile::parse(kVoting, "test");
+  ClueSet clues = ClueSet::parse("1-44");
+  FaultyStore store;
+  ShowService service(store, voting, clues);
+  const std::function<std::string()> faults[] = {
+      []() -> std::string { throw std::logic_error("a bug"); },
+      []() -> std::string { throw std::bad_alloc(); },
+      []() -> std::string { throw 42; },
+  };
+  for (const auto& fault : faults) {
+    store.statusFault = fault;
+    int replies = 0;
+    Answer result{0, {}};
+    service.handle("get_value&key=STATUS", Caller{false}, [&](Answer answer) {
+      ++replies;
+      result = std::move(answer);
+    });
+    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(result.httpStatus, 500u);
+    EXPECT_EQ(json::parse(result.body)["STATUS"], "ERROR");
+  }
+  // Text that is not UTF-8 is answered with replacement characters, not an exception.
+  store.statusFault = [] { return std::string("VOTING\xff"); };
+  Answer result{0, {}};
+  service.handle("get_value&key=STATUS", Caller{false}, [&](Answer answer) { result = std::move(answer); });
+  EXPECT_EQ(result.httpStatus, 200u);
+  EXPECT_EQ(json::parse(result.body)["VALUE"], "VOTING\xef\xbf\xbd");
+  store.statusFault = [] { return std::string("OK"); };
+  result = {0, {}};
+  service.handle("inv_result", Caller{false}, [&](Answer answer) { result = std::move(answer); });
+  EXPECT_EQ(result.httpStatus, 200u);
+}
+
 TEST(ShowServiceFailure, StoreFailureIsNeverReportedAsOk) {
   ServerLog::setQuiet(true);
   VotingFile voting = VotingFile::parse(kVoting, "test");
