@@ -64,6 +64,13 @@ void checkVotes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
   const auto last = sheet.Timecode.size() - 1;
   for (std::size_t i = 0; i < last; ++i) {
     if (!isBranchingVote(sheet.Timecode[i].ServerStatus)) continue;
+    if (i + 1 < last && sheet.Timecode[i + 1].ServerStatus == sheet.Timecode[i].ServerStatus) {
+      // The vote ends where its last part does; only the boundary between the parts is a risk.
+      problems.push_back({Severity::Warning, i,
+                          "the vote goes on in the next cue: a status tick landing exactly on the boundary "
+                          "reads \"OK\" there and ends the vote early; one cue is safer"});
+      continue;
+    }
     if (i + 1 == last) {
       problems.push_back({Severity::Error, i, "the vote runs into the end of the timeline: it needs an \"OK\" cue after it, or the show never branches"});
     } else if (sheet.Timecode[i + 1].ServerStatus != "OK") {
@@ -71,11 +78,13 @@ void checkVotes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
                           "the vote is followed by \"" + sheet.Timecode[i + 1].ServerStatus +
                               "\", not by an \"OK\" cue: the show never branches"});
     } else if (const auto length = cueLength(sheet, i + 1); length >= 0 && length < kShortestResultCue) {
-      // Status ticks come a frame over a second apart, so they can step over a one-second cue.
+      // Status ticks come a second apart plus up to a frame, at any point of the second, so two
+      // of them can fall either side of a one-second cue.
       problems.push_back({Severity::Error, i,
                           "the \"OK\" cue after the vote lasts " + std::to_string(length) +
-                              " s: the status tick, once a second, can miss it and the show never branches; "
-                              "give it at least " + std::to_string(kShortestResultCue) + " s"});
+                              " s: status ticks come a second apart plus up to a frame, so they can step over "
+                              "it and the show never branches; give it at least " +
+                              std::to_string(kShortestResultCue) + " s"});
     }
   }
 }

@@ -269,7 +269,12 @@ Routine PCAppManager::SendServerData() {
   const bool clearedLately = lastClear_ && world().time() - *lastClear_ < 0.9 * Globals::POLLING_TIME;
   if (json.WAIT == protocol::kWaitYes && !clueSequenceRunning_ && !clearedLately) clearWait();
   writeStatus();
-  co_await WaitForSeconds{Globals::POLLING_TIME};
+  double phase = 0.0;
+  if (!tickPhased_) {
+    tickPhased_ = true;
+    if (world().clock().isVirtual()) phase = kVirtualTickPhase;
+  }
+  co_await WaitForSeconds{Globals::POLLING_TIME + phase};
   startRoutine(SendServerData());
 }
 

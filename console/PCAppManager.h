@@ -59,6 +59,11 @@ class PCAppManager : public Component {
   // A finished vote is decided on counts asked for when it ends; past this limit without an
   // answer, on the last counts known.
   static constexpr double kVoteCountsLimit = 2.0;
+  // On a virtual clock every frame time is exact, so status ticks a whole second apart would land
+  // exactly on the whole-second cue boundaries (each derived as "OK") whenever the play position
+  // started on a whole second. A live tick falls anywhere within the second: the first tick after
+  // start-up waits this much longer, so the later ones fall between whole seconds too.
+  static constexpr double kVirtualTickPhase = 0.37;
 
   // Run-time state.
   bool isPlayingClueAcquiredSound = false;
@@ -138,6 +143,7 @@ class PCAppManager : public Component {
   ServerLink serverLink_;
   bool clueSequenceRunning_ = false;
   bool audioLost_ = false;
+  bool tickPhased_ = false;
   std::optional<double> lastClear_;  // world time of the latest clear of the wait flag
 };
 

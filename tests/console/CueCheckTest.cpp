@@ -99,6 +99,19 @@ TEST(CueCheck, AShortTimelineIsAWarningOnly) {
   EXPECT_TRUE(warned);
 }
 
+// What the console does with it: the vote ends with its last part, so this is no error, but a
+// tick exactly on the boundary would end it there.
+TEST(CueCheck, AVoteSplitIntoTwoCuesIsAWarning) {
+  auto sheet = authored();
+  sheet->Timecode.insert(sheet->Timecode.begin() + 3, {"Primo voto, seconda parte", "VOTING1", 0, 19, 30});
+  EXPECT_TRUE(errors(*sheet).empty()) << errors(*sheet).front();
+  const auto problems = checkCues(*sheet);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].severity, CueProblem::Severity::Warning);
+  EXPECT_NE(describe(problems[0], *sheet).find("entry 3 \"Primo voto\" (0:18:00, VOTING1): the vote goes on in the next cue"),
+            std::string::npos);
+}
+
 TEST(CueCheck, TheEndMarkStatusIsNotChecked) {
   auto sheet = authored();
   sheet->Timecode.back().ServerStatus = "whatever";
