@@ -19,6 +19,7 @@ namespace zv {
 namespace {
 
 constexpr float kNarrowestNamedBlock = 60.0f;
+constexpr double kSlowAnswer = 2.0;  // seconds
 
 // The playing cue's block: its colour a third of the way to white, so its name stays readable.
 Color lit(Color c) { return {c.r + (1 - c.r) * 0.35f, c.g + (1 - c.g) * 0.35f, c.b + (1 - c.b) * 0.35f, 1.0f}; }
@@ -78,16 +79,25 @@ void ConsoleStatusPanel::updateAlarm() {
 
 void ConsoleStatusPanel::updateServer() {
   const auto& link = manager->serverLink();
+  // Polls go out every second: past two seconds without an answer the server is slow or hung,
+  // even before a query has failed.
+  const double silence = world().time() - link.lastAnswer;
+  const bool late = link.everAnswered && link.reachable && silence > kSlowAnswer;
   if (serverLabel) {
     if (!link.everAnswered) {
       serverLabel->text = "Server: in attesa di risposta";
+    } else if (late) {
+      serverLabel->text = "Server lento: nessuna risposta da " + formatClock(silence);
     } else {
       serverLabel->text = std::string(link.reachable ? "Server raggiungibile" : "Server NON raggiungibile") +
                           " da " + formatClock(world().time() - link.lastChange);
     }
   }
   if (serverLight) {
-    serverLight->color = !link.everAnswered ? ConsoleColors::dim : link.reachable ? ConsoleColors::good : ConsoleColors::bad;
+    serverLight->color = !link.everAnswered ? ConsoleColors::dim
+                         : late             ? ConsoleColors::late
+                         : link.reachable   ? ConsoleColors::good
+                                            : ConsoleColors::bad;
   }
 }
 

@@ -301,6 +301,7 @@ void PCAppManager::noteServerLink(bool reachable) {
   if (!serverLink_.everAnswered || serverLink_.reachable != reachable) serverLink_.lastChange = world().time();
   serverLink_.everAnswered = true;
   serverLink_.reachable = reachable;
+  if (reachable) serverLink_.lastAnswer = world().time();
 }
 
 Routine PCAppManager::GetRequest(std::string uri) {
@@ -310,7 +311,15 @@ Routine PCAppManager::GetRequest(std::string uri) {
     co_return;
   }
   auto request = client->get(std::move(uri));
-  co_await request;
+  const double deadline = world().time() + kRequestLimit;
+  // Named, not a temporary: g++ 12 destroys a temporary awaitable holding a std::function twice.
+  WaitUntil answered{[&] { return request->isDone() || world().time() >= deadline; }};
+  co_await answered;
+  if (!request->isDone()) {
+    Log::warning("Request Error: no answer within " + secondsText(static_cast<float>(kRequestLimit)) + " s");
+    noteServerLink(false);
+    co_return;
+  }
   if (request->transportError()) {
     Log::warning("Request Error");
     noteServerLink(false);

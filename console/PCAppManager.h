@@ -119,7 +119,11 @@ class PCAppManager : public Component {
     bool everAnswered = false;
     bool reachable = false;
     double lastChange = 0.0;  // world time
+    double lastAnswer = 0.0;  // world time of the latest answer
   };
+  // The console's own items query gives up on an answer after this long: a server that accepts
+  // and never answers is then told of within seconds, and its queries do not pile up.
+  static constexpr double kRequestLimit = 2.0;
   const ServerLink& serverLink() const { return serverLink_; }
   // Whether the show audio's device has gone away during the show (logged once, as an error).
   bool audioDeviceLost() const { return audioLost_; }

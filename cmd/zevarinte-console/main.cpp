@@ -50,6 +50,14 @@ class StampedLogSink : public LogSink {
   const World& world_;
 };
 
+// Transfers a little longer than the console waits for its own polls (2 s), so that those it has
+// given up on do not pile up against a server that never answers.
+void installHttp(World& world) {
+  CurlTransport::Options curl;
+  curl.requestLimit = std::chrono::milliseconds(2500);
+  HttpClient::installCurl(world, curl);
+}
+
 volatile std::sig_atomic_t stopAsked = 0;
 
 void askToStop(int) { stopAsked = 1; }
@@ -172,7 +180,7 @@ int runHeadless(const ConsoleOptions& options) {
   auto sink = std::make_shared<StampedLogSink>(world);
   Log::addSink(sink);
   Log::setStderrEnabled(false);
-  HttpClient::installCurl(world);
+  installHttp(world);
   Show show = loadShow(options, world);
   auto player = std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
   auto& manager = startScene(world, show, player, options);
@@ -186,7 +194,7 @@ int runHeadless(const ConsoleOptions& options) {
 
 int screenshot(const ConsoleOptions& options) {
   World world;
-  HttpClient::installCurl(world);
+  installHttp(world);
   Show show = loadShow(options, world);
   auto player = std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
   auto& renderer = UiRenderer::install(world, SdlCanvas::offscreen(1920, 1080));
@@ -219,7 +227,7 @@ std::shared_ptr<AudioPlayer> windowAudio(World& world, const ConsoleOptions& opt
 
 int runWindow(const ConsoleOptions& options) {
   World world(std::make_shared<RealClock>());
-  HttpClient::installCurl(world);
+  installHttp(world);
   Show show = loadShow(options, world);
   std::shared_ptr<SdlCanvas> canvas = SdlCanvas::openWindow("Zevarinte · console di regia", 1920, 1080);
   if (!canvas) throw std::runtime_error("no window can be opened (use --headless or --screenshot without a display)");

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -85,6 +88,27 @@ TEST(ConsoleEndToEnd, ClosingTheConsoleClearsTheWaitFlag) {
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.has("Wait flag cleared: the console is closing"));
   EXPECT_EQ(nlohmann::json::parse(query(http, server.url(), "get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "NO");
+}
+
+// A server that takes connections and never answers: a loopback socket nobody accepts on.
+TEST(ConsoleEndToEnd, AHungServerIsToldOfWithinSeconds) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 64), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/server/index.php";
+  auto run = runConsole({"--headless", "--server", url, "--run-for", "4"});
+  ::close(listener);
+  EXPECT_EQ(run.exitCode, 0);
+  // Lines are stamped with the console's clock: the first poll, at 0:00:00, gives up at 0:00:02.
+  const auto error = run.find("Request Error");
+  ASSERT_LT(error, run.lines.size());
+  EXPECT_EQ(run.lines[error].rfind("[0:00:02]", 0), 0u) << run.lines[error];
 }
 
 TEST(ConsoleEndToEnd, AnUnreachableServerLeavesTheConsoleRunning) {

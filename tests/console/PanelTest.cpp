@@ -46,6 +46,33 @@ TEST_F(Panel, ServerLightFollowsTheItemsQuery) {
   EXPECT_EQ(text("Header/Server").rfind("Server NON raggiungibile", 0), 0u);
 }
 
+// A server that accepts and never answers: amber once two seconds pass without an answer, a
+// failure two seconds after the query that got none, not after the transport's long limit.
+TEST_F(Panel, AHungServerTurnsTheLightAmberThenRed) {
+  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
+  run(0.1);
+  ASSERT_EQ(light(), ConsoleColors::good);
+  const double lastAnswer = c.serverLink().lastAnswer;
+  std::optional<double> firstUnanswered;
+  transport->setDelayedResponder([&](const std::string& url) -> std::optional<ScriptedTransport::Delayed> {
+    if (url.find("get_value_hash") == std::string::npos) return ScriptedTransport::Delayed{HttpResponse::answer(200, R"({"STATUS":"OK"})")};
+    if (!firstUnanswered) firstUnanswered = world.time();
+    return std::nullopt;
+  });
+  ScopedLogCapture capture;
+  while (world.time() < lastAnswer + 1.9) world.advance(1.0 / 60.0);
+  EXPECT_EQ(light(), ConsoleColors::good);
+  run(0.2);
+  EXPECT_EQ(light(), ConsoleColors::late);
+  EXPECT_EQ(text("Header/Server").rfind("Server lento", 0), 0u) << text("Header/Server");
+  ASSERT_TRUE(firstUnanswered);
+  while (!capture->contains(LogLevel::Warning, "Request Error") && world.time() < 10.0) world.advance(1.0 / 60.0);
+  EXPECT_NEAR(world.time() - *firstUnanswered, 2.0, 0.05);
+  EXPECT_TRUE(capture->contains(LogLevel::Warning, "Request Error: no answer within 2.00 s"));
+  run(0.1);
+  EXPECT_EQ(light(), ConsoleColors::bad);
+}
+
 TEST_F(Panel, ShowsTheWaitFlagAndClearsItByHand) {
   itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"YES"})";
   start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
