@@ -65,9 +65,18 @@ inline constexpr std::string_view kResetQuery = "reset";
 inline constexpr std::string_view kAddAllCluesQuery = "set_all_items";
 inline constexpr std::string_view kInvestigationResultQuery = "inv_result";
 
-// Answer members.
-inline constexpr std::string_view kOk = "OK";
+// Answer members, and the words they carry.
+inline constexpr std::string_view kJsonMember = "JSON";
+inline constexpr std::string_view kStatusMember = "STATUS";
+inline constexpr std::string_view kValueMember = "VALUE";
+inline constexpr std::string_view kItemsMember = "ITEMS";
+inline constexpr std::string_view kVotesMember = "VOTES";
+inline constexpr std::string_view kWaitMember = "WAIT";
+inline constexpr std::string_view kErrorMember = "ERROR";  // the server's reason, beside a STATUS that is not OK
+inline constexpr std::string_view kOk = "OK";              // STATUS of a request carried out
+inline constexpr std::string_view kNotOk = "ERROR";        // STATUS of a request refused
 inline constexpr std::string_view kWaitYes = "YES";
+inline constexpr std::string_view kWaitNo = "NO";
 
 // Path of the server script on every host.
 inline constexpr std::string_view kScriptPath = "/server/index.php";
