@@ -337,10 +337,10 @@ Routine PCAppManager::GetRequest(std::string uri) {
   if (!decoded) co_return;
   json = std::move(*decoded);
   if (json.STATUS != protocol::kOk) co_return;
-  // An "OK" answer without a list says nothing about the clues: the set stays as it was rather
-  // than reading as "every clue vanished".
+  // An "OK" answer without a list (or with null for one) says nothing about the clues: the set
+  // stays as it was rather than reading as "every clue vanished".
   const auto body = nlohmann::json::parse(request->text(), nullptr, false);
-  if (!body.is_object() || !body.contains("ITEMS")) {
+  if (!body.is_object() || !body.contains("ITEMS") || body["ITEMS"].is_null()) {
     Log::warning("Items answer without ITEMS ignored");
     co_return;
   }

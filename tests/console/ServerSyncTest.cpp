@@ -209,7 +209,8 @@ TEST_F(ServerSync, BadAnswersChangeNothing) {
   for (const auto& k : std::vector<Case>{{std::nullopt, "Request Error", "NO"},
                                          {"<html>502 Bad Gateway</html>", "Items answer cannot be read", ""},
                                          {R"({"STATUS":"ok","ITEMS":[3,4],"WAIT":"YES"})", "", "YES"},
-                                         {R"({"STATUS":"OK","WAIT":"NO"})", "Items answer without ITEMS", "NO"}}) {
+                                         {R"({"STATUS":"OK","WAIT":"NO"})", "Items answer without ITEMS", "NO"},
+                                         {R"({"STATUS":"OK","ITEMS":null,"WAIT":"NO"})", "Items answer without ITEMS", "NO"}}) {
     SCOPED_TRACE(k.body.value_or("transport failure"));
     c.json.WAIT = "NO";
     transport->setResponder([&](const std::string& url) -> std::optional<HttpResponse> {
