@@ -40,6 +40,14 @@ inline constexpr std::array<StatusName, 11> kStatusNames{{
     {ServerStatus::Error, "ERROR"},
 }};
 
+// The table's string for a status of the table, at compile time too.
+constexpr std::string_view statusText(ServerStatus status) {
+  for (const auto& entry : kStatusNames) {
+    if (entry.status == status) return entry.text;
+  }
+  return "ERROR";
+}
+
 // Exact, case-sensitive; anything else gives Error.
 ServerStatus StringToEnum(std::string_view text);
 // Any number outside the table gives "ERROR".
@@ -51,6 +59,10 @@ bool IsStatusString(std::string_view text);
 // every other byte percent-encoded, so that a value can never add parameters of its own. Status
 // strings and counter keys are unreserved throughout and travel unchanged.
 std::string encodeQueryValue(std::string_view value);
+
+// Query keys.
+inline constexpr std::string_view kStatusKey = "STATUS";
+inline constexpr std::string_view kItemsCollectedKey = "ITEMS_COLLECTED";
 
 // Queries, appended to the server URL after "?".
 inline constexpr std::string_view kStatusQuery = "get_value&key=STATUS";
