@@ -175,22 +175,60 @@ TEST_F(ServerSync, TheOperatorClearsTheWaitFlagByHand) {
   EXPECT_TRUE(capture->contains(LogLevel::Info, "Wait flag cleared by the operator"));
 }
 
-TEST_F(ServerSync, VoteCountsArePolledDuringTheirVoteAndShown) {
-  votesBody = R"({"STATUS":"OK","VOTES":{"voto2_duca":4,"voto2_rigoletto":9,"voto3_duca":12,"voto3_rigoletto":30}})";
-  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"VOTING2", 10}, {"OK", 15}, {"IN_PROGRESS", 16}, {"OK", 2000}}));
+// Each of the three votes: its counts are asked for while it runs and shown on its row, and no
+// longer once the position has left it.
+struct VoteRow {
+  const char* status;
+  int group;
+  std::size_t row;
+};
+void PrintTo(const VoteRow& v, std::ostream* out) { *out << v.status; }
+
+class VoteDisplay : public test::ConsoleFixture, public ::testing::WithParamInterface<VoteRow> {};
+
+TEST_P(VoteDisplay, CountsArePolledDuringTheVoteAndShownOnItsRow) {
+  const auto& k = GetParam();
+  const auto& options = state->VotingGroup[static_cast<std::size_t>(k.group)].Element;
+  const int duca = 10 + k.group, rigoletto = 20 + k.group;
+  votesBody = R"({"STATUS":"OK","VOTES":{")" + options[0].VotableDBField + "\":" + std::to_string(duca) + ",\"" +
+              options[1].VotableDBField + "\":" + std::to_string(rigoletto) + "}}";
+  auto& c = startAuthoredShow();
+  float voteStart = 0.0f;
+  for (const auto& tc : c.Timecodes->Timecode) {
+    if (tc.ServerStatus == k.status) {
+      voteStart = static_cast<float>(Timecodes::ToSeconds(tc));
+      break;
+    }
+  }
+  ASSERT_GT(voteStart, 0.0f);
   run(2.0);
-  EXPECT_EQ(count("get_votes"), 0u);
-  c.SetClipTime(11.3f);
+  EXPECT_TRUE(sentMatching("get_votes").empty());  // no vote running
+  c.SetSliderAndClipTime(voteStart + 10.0f);
   c.Play();
   run(3.0);
   const auto polls = sentMatching("get_votes");
   ASSERT_GE(polls.size(), 2u);
-  for (const auto& poll : polls) EXPECT_EQ(poll.query, "get_votes&id=1");
-  EXPECT_EQ(c.VotingUIElements[1].Element[0]->text, "4");
-  EXPECT_EQ(c.VotingUIElements[1].Element[1]->text, "9");
-  EXPECT_EQ(c.VotingUIElements[2].Element[0]->text, "12");
-  EXPECT_EQ(c.VotingUIElements[2].Element[1]->text, "30");
-  run(3.0);  // the vote ends (Rigoletto 9 to 4) and the count polling with it
+  for (const auto& poll : polls) EXPECT_EQ(poll.query, "get_votes&id=" + std::to_string(k.group));
+  EXPECT_EQ(c.VotingUIElements[k.row].Element[0]->text, std::to_string(duca));
+  EXPECT_EQ(c.VotingUIElements[k.row].Element[1]->text, std::to_string(rigoletto));
+  c.Pause();
+  c.SetSliderAndClipTime(10.0f);  // back to the opening, not through a result cue: no jump
+  run(1.5);
+  const auto after = sentMatching("get_votes").size();
+  run(3.0);
+  EXPECT_EQ(sentMatching("get_votes").size(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeVotes, VoteDisplay,
+                         ::testing::Values(VoteRow{"VOTING1", 0, 0}, VoteRow{"VOTING2", 1, 1},
+                                           VoteRow{"VOTING4", 3, 2}));
+
+TEST_F(ServerSync, AfterAVoteEndsItsCountsAreNoLongerPolled) {
+  votesBody = R"({"STATUS":"OK","VOTES":{"voto2_duca":4,"voto2_rigoletto":9}})";
+  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"VOTING2", 10}, {"OK", 15}, {"IN_PROGRESS", 17}, {"OK", 2000}}));
+  c.SetClipTime(11.3f);
+  c.Play();
+  run(6.0);  // the vote ends (Rigoletto 9 to 4) and the count polling with it
   const auto afterJump = count("get_votes");
   run(3.0);
   EXPECT_EQ(count("get_votes"), afterJump);
