@@ -122,6 +122,7 @@ void HttpServer::onAcceptFailure(const boost::system::error_code& error) {
 
 // Frees the reserve descriptor for a moment to accept the oldest waiting connection and close it.
 bool HttpServer::shedOneConnection() {
+  if (reserve_ < 0) reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // lost in an earlier shortage
   if (reserve_ < 0) return false;
   ::close(reserve_);
   int waiting = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
