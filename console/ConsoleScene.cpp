@@ -124,8 +124,8 @@ void buildHeader(World& world, Object& canvas, ConsoleStatusPanel& panel) {
   Object& header = box(world, "Header", canvas, 0, kHeight - 110, kWidth, 110);
   fill(header, ConsoleColors::panel);
   label(world, "Title", header, 40, 0, 800, 110, "Zevarinte · console di regia", 44).fontStyle = FontStyle::Bold;
-  panel.serverLight = &fill(box(world, "ServerLight", header, 1060, 40, 30, 30), ConsoleColors::dim);
-  panel.serverLabel = &label(world, "Server", header, 1105, 0, 560, 110, "", 28);
+  panel.serverLight = &fill(box(world, "ServerLight", header, 900, 40, 30, 30), ConsoleColors::dim);
+  panel.serverLabel = &label(world, "Server", header, 945, 0, 700, 110, "", 28);
   panel.clockLabel = &label(world, "Clock", header, 1660, 0, 220, 110, "", 44, ConsoleColors::text, Text::Align::End);
 }
 
@@ -143,9 +143,9 @@ void buildStatus(World& world, Object& canvas, ConsoleStatusPanel& panel) {
                                Text::Align::End);
 
   // What needs the operator now: shown until it is over.
-  Object& alarm = box(world, "Alarm", canvas, 40, 732, kWidth - 80, 50);
+  Object& alarm = box(world, "Alarm", canvas, 40, 724, kWidth - 80, 62);
   fill(alarm, ConsoleColors::bad);
-  panel.alarmLabel = &label(world, "Text", alarm, 20, 0, kWidth - 120, 50, "", 28);
+  panel.alarmLabel = &label(world, "Text", alarm, 20, 0, kWidth - 120, 62, "", 24);
   panel.alarmLabel->fontStyle = FontStyle::Bold;
   panel.alarm = &alarm;
 }

@@ -66,7 +66,7 @@ std::string ConsoleStatusPanel::alarmText() const {
   if (manager && manager->audioDeviceLost()) add("AUDIO PERSO: il dispositivo audio non risponde");
   if (statusWriter && statusWriter->refusal()) {
     const auto& refusal = *statusWriter->refusal();
-    add("Il server rifiuta lo stato " + refusal.status + " (" + refusal.why + ")");
+    add("Il server rifiuta lo stato " + refusal.status + ": " + refusal.why);
   }
   return text;
 }
