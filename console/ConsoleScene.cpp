@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/Branch.h"
 #include "console/ConsoleColors.h"
 #include "console/ConsoleStatusPanel.h"
 #include "console/PCAppManager.h"
@@ -208,14 +209,14 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
 }
 
 void buildVotes(World& world, Object& canvas, PCAppManager& manager, const ConsoleSceneSetup& setup) {
-  static constexpr const char* kRowNames[] = {"Primo voto (VOTING1)", "Secondo voto (VOTING2)", "Terzo voto (VOTING4)"};
-  static constexpr int kGroups[] = {0, 1, 3};
   Object& votes = box(world, "Votes", canvas, 40, 30, kWidth - 80, 310);
   fill(votes, ConsoleColors::panel);
-  for (int row = 0; row < 3; ++row) {
-    const float y = 210.0f - row * 95.0f;
-    label(world, "Vote" + std::to_string(row), votes, 30, y, 420, 85, kRowNames[row], 30).fontStyle = FontStyle::Bold;
-    const std::size_t group = static_cast<std::size_t>(kGroups[row]);
+  for (std::size_t row = 0; row < kBranchingVotes.size(); ++row) {
+    const auto& vote = kBranchingVotes[row];
+    Object& line = box(world, "Row" + std::to_string(row), votes, 0, 210.0f - static_cast<float>(row) * 95.0f,
+                       kWidth - 80, 85);
+    label(world, "Label", line, 30, 0, 420, 85, std::string(vote.rowLabel), 30).fontStyle = FontStyle::Bold;
+    const std::size_t group = static_cast<std::size_t>(vote.group);
     std::string names[2] = {"Duca", "Rigoletto"};
     if (setup.serverData && group < setup.serverData->VotingGroup.size()) {
       const auto& options = setup.serverData->VotingGroup[group].Element;
@@ -223,12 +224,13 @@ void buildVotes(World& world, Object& canvas, PCAppManager& manager, const Conso
     }
     VotingUIElements counts;
     for (int k = 0; k < 2; ++k) {
-      const float x = 470.0f + k * 700.0f;
+      const float x = 470.0f + static_cast<float>(k) * 700.0f;
       const Color side = k == 0 ? ConsoleColors::duca : ConsoleColors::rigoletto;
-      fill(box(world, "Side", votes, x, y + 10, 12, 65), side);
-      label(world, "Name", votes, x + 30, y, 480, 85, names[k], 30);
-      auto& count = label<RichTextLabel>(world, "Count", votes, x + 500, y, 160, 85, "0", 52, ConsoleColors::text,
-                                         Text::Align::End);
+      const std::string option = std::to_string(k);
+      fill(box(world, "Side" + option, line, x, 10, 12, 65), side);
+      label(world, "Name" + option, line, x + 30, 0, 480, 85, names[k], 30);
+      auto& count = label<RichTextLabel>(world, "Count" + option, line, x + 500, 0, 160, 85, "0", 52,
+                                         ConsoleColors::text, Text::Align::End);
       count.fontStyle = FontStyle::Bold;
       counts.Element.push_back(&count);
     }

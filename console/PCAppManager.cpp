@@ -37,9 +37,6 @@ std::string secondsText(float seconds) {
   return text;
 }
 
-// Rows of the vote display, top to bottom: the groups of VOTING1, VOTING2 and VOTING4.
-constexpr int kGroupOfRow[] = {0, 1, 3};
-
 }  // namespace
 
 void PCAppManager::Awake() { Instance = this; }
@@ -182,9 +179,9 @@ bool PCAppManager::ducaWins(int group) const {
   return options.size() >= 2 && options[0].Result > options[1].Result;
 }
 
-bool PCAppManager::FirstVoteDucaWins() const { return ducaWins(0); }
-bool PCAppManager::SecondVoteDucaWins() const { return ducaWins(1); }
-bool PCAppManager::ThirdVoteDucaWins() const { return ducaWins(3); }
+bool PCAppManager::FirstVoteDucaWins() const { return ducaWins(kBranchingVotes[0].group); }
+bool PCAppManager::SecondVoteDucaWins() const { return ducaWins(kBranchingVotes[1].group); }
+bool PCAppManager::ThirdVoteDucaWins() const { return ducaWins(kBranchingVotes[2].group); }
 
 void PCAppManager::jumpTo(Branch branch, const std::string& why) {
   const float target = Branches.count(branch) ? Branches.at(branch) : kBranchTimes[static_cast<std::size_t>(branch)].seconds;
@@ -397,8 +394,9 @@ void PCAppManager::ClearWaitFlagOnExit() {
 
 void PCAppManager::UpdateScoreValues() {
   if (!ServerData) return;
-  for (std::size_t row = 0; row < std::size(kGroupOfRow) && row < VotingUIElements.size(); ++row) {
-    const auto group = static_cast<std::size_t>(kGroupOfRow[row]);
+  // Row i shows the vote of entry i of the table.
+  for (std::size_t row = 0; row < kBranchingVotes.size() && row < VotingUIElements.size(); ++row) {
+    const auto group = static_cast<std::size_t>(kBranchingVotes[row].group);
     if (group >= ServerData->VotingGroup.size()) continue;
     const auto& options = ServerData->VotingGroup[group].Element;
     const auto& labels = VotingUIElements[row].Element;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ConsoleOptions.h"
+#include "console/Branch.h"
 #include "console/ClockText.h"
 #include "console/ConsoleScene.h"
 #include "console/CueCheck.h"
@@ -114,10 +115,11 @@ int printCuesCommand(const std::filesystem::path& file) {
   return 0;
 }
 
-// The console weighs option 0 against option 1 of groups 0, 1 and 3.
+// The console weighs option 0 against option 1 of each branching vote's group.
 std::shared_ptr<ServerData> loadShowState(const std::filesystem::path& voting) {
   auto groups = loadVotingFile(voting);
-  for (std::size_t group : {0u, 1u, 3u}) {
+  for (const auto& vote : kBranchingVotes) {
+    const auto group = static_cast<std::size_t>(vote.group);
     if (group >= groups.size() || groups[group].Element.size() < 2) {
       throw std::runtime_error("voting file " + voting.string() + ": vote group " + std::to_string(group) +
                                " needs at least two options for the console");

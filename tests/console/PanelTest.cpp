@@ -140,7 +140,27 @@ TEST_F(Panel, TheWindowDrawsThePlayingCueLit) {
   const Color investigation = ConsoleColors::forStatus("INVESTIGATION1");
   const int green = static_cast<int>((pixel >> 16) & 0xFF);
   EXPECT_GT(green, static_cast<int>(investigation.g * 255) + 20);  // lit, brighter than its kind's colour
-  EXPECT_FALSE(text("Votes/Count").empty());
+}
+
+// Row i is the vote of entry i of the branching table: its label and its group's counts.
+TEST_F(Panel, EachVoteRowShowsItsLabelAndItsGroupsCounts) {
+  start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
+  for (auto& group : state->VotingGroup) {
+    const auto g = static_cast<int>(&group - state->VotingGroup.data());
+    group.Element[0].Result = 100 * g + 1;
+    group.Element[1].Result = 100 * g + 2;
+  }
+  world.advance(1.0 / 60.0);
+  for (std::size_t row = 0; row < kBranchingVotes.size(); ++row) {
+    SCOPED_TRACE(row);
+    const std::string path = "Votes/Row" + std::to_string(row) + "/";
+    const int g = kBranchingVotes[row].group;
+    EXPECT_EQ(text(path + "Label"), kBranchingVotes[row].rowLabel);
+    EXPECT_EQ(text(path + "Count0"), std::to_string(100 * g + 1));
+    EXPECT_EQ(text(path + "Count1"), std::to_string(100 * g + 2));
+  }
+  EXPECT_EQ(text("Votes/Row2/Label"), "Terzo voto (VOTING4)");
+  EXPECT_EQ(text("Votes/Row2/Count1"), "302");  // group 3, not group 2
 }
 
 }  // namespace
