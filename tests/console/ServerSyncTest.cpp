@@ -20,48 +20,52 @@ class ServerSync : public test::ConsoleFixture {
   static constexpr double kFrame = 1.0 / 60.0;
 };
 
+// A new clue during an investigation: wait set at once, jingle 0.5 s later, the clue's audio at
+// 3.5 s at gain 2.0 when it has one, the flag freed as it ends and cleared 0.5 s after.
 TEST_F(ServerSync, ANewClueRunsTheJingleTimeline) {
-  itemsBody = R"({"STATUS":"OK","ITEMS":[3],"WAIT":"NO"})";
-  auto& c = startInvestigation();
-  EXPECT_EQ(c.InvestigationItems, (std::set<std::int32_t>{3}));
-  EXPECT_TRUE(player->oneShots().empty());
+  struct Case {
+    int clue;
+    bool hasAudio;
+  };
+  for (const auto& k : {Case{7, true}, Case{99, false}}) {
+    SCOPED_TRACE(k.clue);
+    itemsBody = R"({"STATUS":"OK","ITEMS":[3],"WAIT":"NO"})";
+    if (!console) startInvestigation();
+    auto& c = *console;
+    EXPECT_EQ(c.InvestigationItems, (std::set<std::int32_t>{3}));
+    const auto shotsBefore = player->oneShots().size();
+    const auto setsBefore = count("set_wait_yes");
+    const auto clearsBefore = count("set_wait_no");
 
-  itemsBody = R"({"STATUS":"OK","ITEMS":[3,7],"WAIT":"NO"})";
-  ScopedLogCapture capture;
-  run(12.0);
-  auto setWait = sentMatching("set_wait_yes");
-  auto clearWait = sentMatching("set_wait_no");
-  ASSERT_EQ(setWait.size(), 1u);
-  ASSERT_EQ(clearWait.size(), 1u);
-  ASSERT_EQ(player->oneShots().size(), 2u);
-  const auto clue = world.assets().load<AudioClip>("CluesAudio/7");
-  ASSERT_TRUE(clue);
-  const double t0 = setWait[0].time;
-  const auto& jingleShot = player->oneShots()[0];
-  const auto& clueShot = player->oneShots()[1];
-  EXPECT_EQ(jingleShot.file, jingle->file());
-  EXPECT_FLOAT_EQ(jingleShot.volume, 1.0f);
-  EXPECT_NEAR(jingleShot.at - t0, 0.5, 2 * kFrame);
-  EXPECT_EQ(clueShot.file, clue->file());
-  EXPECT_FLOAT_EQ(clueShot.volume, 2.0f);
-  EXPECT_NEAR(clueShot.at - t0, 3.5, 3 * kFrame);
-  EXPECT_NEAR(clearWait[0].time - t0, 3.5 + clue->length() + 0.5, 4 * kFrame);
-  EXPECT_FALSE(c.isPlayingClueAcquiredSound);
-  EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle start for clue 7"));
-  EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle end for clue 7"));
-}
-
-TEST_F(ServerSync, WithoutClueAudioTheJingleRunsAlone) {
-  itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})";
-  startInvestigation();
-  itemsBody = R"({"STATUS":"OK","ITEMS":[99],"WAIT":"NO"})";
-  run(6.0);
-  auto setWait = sentMatching("set_wait_yes");
-  auto clearWait = sentMatching("set_wait_no");
-  ASSERT_EQ(setWait.size(), 1u);
-  ASSERT_EQ(clearWait.size(), 1u);
-  EXPECT_EQ(player->oneShots().size(), 1u);
-  EXPECT_NEAR(clearWait[0].time - setWait[0].time, 4.0, 3 * kFrame);
+    itemsBody = R"({"STATUS":"OK","ITEMS":[3,)" + std::to_string(k.clue) + R"(],"WAIT":"NO"})";
+    ScopedLogCapture capture;
+    run(12.0);
+    ASSERT_EQ(count("set_wait_yes"), setsBefore + 1);
+    ASSERT_EQ(count("set_wait_no"), clearsBefore + 1);
+    const double t0 = sentMatching("set_wait_yes").back().time;
+    const double cleared = sentMatching("set_wait_no").back().time - t0;
+    const auto clue = world.assets().load<AudioClip>("CluesAudio/" + std::to_string(k.clue));
+    ASSERT_EQ(static_cast<bool>(clue), k.hasAudio);
+    ASSERT_EQ(player->oneShots().size(), shotsBefore + (k.hasAudio ? 2 : 1));
+    const auto& jingleShot = player->oneShots()[shotsBefore];
+    EXPECT_EQ(jingleShot.file, jingle->file());
+    EXPECT_FLOAT_EQ(jingleShot.volume, 1.0f);
+    EXPECT_NEAR(jingleShot.at - t0, 0.5, 2 * kFrame);
+    if (k.hasAudio) {
+      const auto& clueShot = player->oneShots()[shotsBefore + 1];
+      EXPECT_EQ(clueShot.file, clue->file());
+      EXPECT_FLOAT_EQ(clueShot.volume, 2.0f);
+      EXPECT_NEAR(clueShot.at - t0, 3.5, 3 * kFrame);
+      EXPECT_NEAR(cleared, 3.5 + clue->length() + 0.5, 4 * kFrame);
+    } else {
+      EXPECT_NEAR(cleared, 4.0, 3 * kFrame);
+    }
+    EXPECT_FALSE(c.isPlayingClueAcquiredSound);
+    EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle start for clue " + std::to_string(k.clue)));
+    EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle end for clue " + std::to_string(k.clue)));
+    itemsBody = R"({"STATUS":"OK","ITEMS":[3],"WAIT":"NO"})";  // the clue goes: one more jingle
+    run(12.0);
+  }
 }
 
 TEST_F(ServerSync, OutsideAnInvestigationCluesAreTakenInSilently) {
