@@ -96,6 +96,29 @@ TEST_F(RoutineTest, WaitForSecondsResumesAtTheFirstFrameAtOrPastTheTime) {
   EXPECT_TRUE(handle.isDone());
 }
 
+// A wait of a whole number of frames ends on that frame, also when it was given in single
+// precision and its float is not exact in binary.
+TEST(RoutineClock, WaitOfWholeFramesEndsOnThatFrame) {
+  struct Case {
+    float seconds;
+    double frameTime;
+    long frame;  // the frame the wait ends in
+  };
+  for (const Case& c : {Case{0.2f, 1.0 / 60.0, 12}, Case{0.1f, 1.0 / 60.0, 6}, Case{1.1f, 1.0 / 60.0, 66},
+                        Case{0.1f, 0.1, 1}, Case{1.1f, 0.1, 11}, Case{0.25f, 1.0 / 60.0, 15}}) {
+    SCOPED_TRACE(testing::Message() << c.seconds << " s on frames of " << c.frameTime << " s");
+    World world;
+    auto& runner = world.createObject("Runner").addComponent<Runner>();
+    runner.startRoutine(runner.waitSeconds(c.seconds));
+    long endedIn = 0;
+    for (long frame = 1; frame <= c.frame + 2 && endedIn == 0; ++frame) {
+      world.advance(c.frameTime);
+      if (runner.steps.size() == 2) endedIn = frame;
+    }
+    EXPECT_EQ(endedIn, c.frame);
+  }
+}
+
 TEST(RoutineClock, WaitBegunBeforeTheFirstFrameCountsFromTheClocksTime) {
   auto clock = std::make_shared<VirtualClock>();
   clock->advance(100.0);  // a clock that is not at zero when the world is made
@@ -216,7 +239,7 @@ TEST(RoutineTeardown, WorldGoneWhileARoutineWaitsForAnOperationThatCompletesLate
   }
   EXPECT_TRUE(released);
   EXPECT_TRUE(handle.isDone());
-  EXPECT_FALSE(handle.state()->scheduler);  // the handle no longer points at the gone scheduler
+  EXPECT_FALSE(handle.state()->attached());  // the handle no longer points at the gone scheduler
   operation->finish();                      // wakes nobody
   EXPECT_TRUE(handle.isDone());
 }
