@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/Guarded.h"
 #include "engine/RoutineScheduler.h"
 #include "engine/RoutineState.h"
 
@@ -25,13 +25,12 @@ Routine::~Routine() {
 
 void Routine::promise_type::unhandled_exception() noexcept {
   // An error that escapes a routine ends that routine only; the show goes on.
+  std::string name;
   try {
-    throw;
-  } catch (const std::exception& e) {
-    Log::error(std::string("Routine ended by an error: ") + e.what());
+    name = "A " + (scheduler && state ? scheduler->nameOf(*state) : std::string("routine"));
   } catch (...) {
-    Log::error("Routine ended by an unknown error");
   }
+  logFailure(name, std::current_exception());
 }
 
 Routine::Awaiter Routine::promise_type::await_transform(PendingOperation& operation) {

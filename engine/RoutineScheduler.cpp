@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 
@@ -74,15 +75,17 @@ bool RoutineScheduler::ownerGone(const RoutineState& state) const {
 
 // A wait condition belongs to its routine: one that throws ends that routine, not the frame.
 bool RoutineScheduler::waitIsOver(RoutineState& state) {
-  try {
-    return state.wait_->isOver(now_);
-  } catch (const std::exception& e) {
-    Log::error(std::string("Routine ended by an error in its wait condition: ") + e.what());
-  } catch (...) {
-    Log::error("Routine ended by an unknown error in its wait condition");
+  bool over = false;
+  if (guarded([&] { return "The wait condition of a " + nameOf(state); }, [&] { over = state.wait_->isOver(now_); })) {
+    return over;
   }
   finish(state);
   return false;
+}
+
+std::string RoutineScheduler::nameOf(const RoutineState& state) const {
+  if (state.ownerToken_.expired()) return "routine";
+  return "routine of " + state.owner_->object().path();
 }
 
 // Looks at a routine waiting in this pass; every pass drops a routine whose owner has gone, the

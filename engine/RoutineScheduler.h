@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Routine.h"
@@ -37,6 +38,8 @@ class RoutineScheduler {
   void suspend(RoutineState& state, std::unique_ptr<Wait> wait);
 
   std::size_t runningCount() const;
+  // "routine of /Path/Of/Owner", for logs.
+  std::string nameOf(const RoutineState& state) const;
 
  private:
   void resume(RoutineState& state);

@@ -1,10 +1,10 @@
 #include "engine/World.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "engine/Component.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 
 namespace zv {
@@ -12,14 +12,8 @@ namespace {
 
 // A hook that throws is logged and the frame goes on, as it does for any failing component.
 template <class F>
-void guarded(const Component& component, const char* hook, F&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    Log::error(std::string(hook) + " of " + component.object().path() + " failed: " + e.what());
-  } catch (...) {
-    Log::error(std::string(hook) + " of " + component.object().path() + " failed");
-  }
+void callHook(const Component& component, const char* hook, F&& call) {
+  guarded([&] { return std::string(hook) + " of " + component.object().path(); }, std::forward<F>(call));
 }
 
 }  // namespace
@@ -164,17 +158,17 @@ void World::wake(Component& component) {
   if (!component.awake_) {
     if (!active) return;  // woken when its object first becomes active
     component.awake_ = true;
-    guarded(component, "Awake", [&] { component.Awake(); });
+    callHook(component, "Awake", [&] { component.Awake(); });
     if (!component.alive()) return;
     active = component.object_->activeInHierarchy();
   }
   bool live = active && component.enabled_;
   if (live && !component.live_) {
     component.live_ = true;
-    guarded(component, "OnEnable", [&] { component.OnEnable(); });
+    callHook(component, "OnEnable", [&] { component.OnEnable(); });
   } else if (!live && component.live_) {
     component.live_ = false;
-    guarded(component, "OnDisable", [&] { component.OnDisable(); });
+    callHook(component, "OnDisable", [&] { component.OnDisable(); });
   }
 }
 
@@ -184,7 +178,7 @@ void World::runStarts() {
     Component* component = ref.get();
     if (!component || !component->live_ || component->started_) continue;
     component->started_ = true;
-    guarded(*component, "Start", [&] { component->Start(); });
+    callHook(*component, "Start", [&] { component->Start(); });
   }
 }
 
@@ -193,7 +187,7 @@ void World::runUpdates() {
   for (auto& ref : snapshot) {
     Component* component = ref.get();
     if (!component || !component->live_ || !component->started_) continue;
-    guarded(*component, "Update", [&] { component->Update(); });
+    callHook(*component, "Update", [&] { component->Update(); });
   }
 }
 
@@ -206,12 +200,12 @@ void World::tearDown(Object& object) {
     routines_.stopAll(*component);
     if (component->live_) {
       component->live_ = false;
-      guarded(*component, "OnDisable", [&] { component->OnDisable(); });
+      callHook(*component, "OnDisable", [&] { component->OnDisable(); });
     }
   }
   for (auto* component : object.components()) {
     if (component->alive() && component->awake_) {
-      guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+      callHook(*component, "OnDestroy", [&] { component->OnDestroy(); });
     }
     routines_.stopAll(*component);  // in case OnDestroy started one
     component->expire();
@@ -239,9 +233,9 @@ void World::processDestroys() {
       routines_.stopAll(*component);
       if (component->live_) {
         component->live_ = false;
-        guarded(*component, "OnDisable", [&] { component->OnDisable(); });
+        callHook(*component, "OnDisable", [&] { component->OnDisable(); });
       }
-      if (component->awake_) guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+      if (component->awake_) callHook(*component, "OnDestroy", [&] { component->OnDestroy(); });
       routines_.stopAll(*component);
       component->expire();
       auto& owned = component->object_->components_;
@@ -314,13 +308,7 @@ void World::runHooks(FrameStage stage) {
     auto it = std::find_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; });
     if (it == hooks_.end()) continue;
     auto run = it->run;  // a copy: the hook may remove itself while it runs
-    try {
-      run();
-    } catch (const std::exception& e) {
-      Log::error(std::string("Frame hook failed: ") + e.what());
-    } catch (...) {
-      Log::error("Frame hook failed");
-    }
+    guarded("Frame hook", run);
   }
 }
 
