@@ -193,9 +193,10 @@ void World::runUpdates() {
 
 // ---- destruction --------------------------------------------------------------------------------
 
-void World::tearDown(Object& object) {
-  object.tearingDown_ = true;
-  for (auto* component : object.components()) {
+// Every component goes through here on its way out, alone or with its object: all of them stop
+// their routines and get OnDisable first, then OnDestroy, and then read as gone.
+void World::retire(const std::vector<Component*>& components) {
+  for (auto* component : components) {
     if (!component->alive()) continue;
     routines_.stopAll(*component);
     if (component->live_) {
@@ -203,13 +204,18 @@ void World::tearDown(Object& object) {
       callHook(*component, "OnDisable", [&] { component->OnDisable(); });
     }
   }
-  for (auto* component : object.components()) {
+  for (auto* component : components) {
     if (component->alive() && component->awake_) {
       callHook(*component, "OnDestroy", [&] { component->OnDestroy(); });
     }
     routines_.stopAll(*component);  // in case OnDestroy started one
     component->expire();
   }
+}
+
+void World::tearDown(Object& object) {
+  object.tearingDown_ = true;
+  retire(object.components());
   // A hook above may have moved a child out of the dying subtree: that child lives on.
   for (auto* child : object.children()) {
     if (child->alive() && child->isChildOf(object)) tearDown(*child);
@@ -223,29 +229,29 @@ void World::destroyNow(Object& object) {
 }
 
 void World::processDestroys() {
-  for (int round = 0; round < 100; ++round) {
-    if (pendingObjectDestroys_.empty() && pendingComponentDestroys_.empty()) break;
+  // OnDestroy hooks may destroy more; each round carries out what the last one asked for.
+  constexpr int kMaxRounds = 100;
+  int round = 0;
+  for (; round < kMaxRounds && (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty()); ++round) {
     auto components = std::move(pendingComponentDestroys_);
     pendingComponentDestroys_.clear();
     for (auto& ref : components) {
       Component* component = ref.get();
       if (!component) continue;
-      routines_.stopAll(*component);
-      if (component->live_) {
-        component->live_ = false;
-        callHook(*component, "OnDisable", [&] { component->OnDisable(); });
-      }
-      if (component->awake_) callHook(*component, "OnDestroy", [&] { component->OnDestroy(); });
-      routines_.stopAll(*component);
-      component->expire();
-      auto& owned = component->object_->components_;
-      std::erase_if(owned, [&](auto& c) { return c.get() == component; });
+      retire({component});
+      std::erase_if(component->object_->components_, [&](auto& c) { return c.get() == component; });
     }
     auto objects = std::move(pendingObjectDestroys_);
     pendingObjectDestroys_.clear();
     for (auto& ref : objects) {
       if (Object* object = ref.get()) destroyNow(*object);
     }
+  }
+  if (round == kMaxRounds && (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty())) {
+    Log::error("Destroying went on for " + std::to_string(kMaxRounds) + " rounds in frame " +
+               std::to_string(frameCount_) + " (an OnDestroy keeps destroying more); " +
+               std::to_string(pendingObjectDestroys_.size()) + " objects and " +
+               std::to_string(pendingComponentDestroys_.size()) + " components wait for the next frame");
   }
   std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
 }

@@ -113,6 +113,7 @@ class World {
   void runUpdates();
   void runHooks(FrameStage stage);
   void processDestroys();
+  void retire(const std::vector<Component*>& components);
   void destroyNow(Object& object);
   void tearDown(Object& object);
   std::unique_ptr<Object> takeOut(Object& object);
