@@ -265,6 +265,8 @@ void World::tick() {
   time_ = now;
   routines_.beginFrame(frameCount_, time_);
   inFrame_ = true;
+  runHooks(FrameStage::Input);
+  runHooks(FrameStage::Network);
   runHooks(FrameStage::Early);
   runStarts();
   runUpdates();
@@ -301,6 +303,13 @@ int World::addFrameHook(FrameStage stage, std::function<void()> hook) {
 
 void World::removeFrameHook(int id) {
   std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void World::replaceService(std::type_index type, std::shared_ptr<void> instance, int hook) {
+  auto& entry = services_[type];
+  if (entry.hook) removeFrameHook(entry.hook);
+  // The old instance goes after the entry holds the new one, so its destructor sees the new one.
+  auto old = std::exchange(entry, Service{std::move(instance), hook});
 }
 
 void World::runHooks(FrameStage stage) {

@@ -11,10 +11,7 @@ namespace zv {
 
 TweenManager& TweenManager::of(World& world) {
   if (auto* existing = world.service<TweenManager>()) return *existing;
-  auto manager = std::make_shared<TweenManager>(world);
-  world.setService(manager);
-  world.addFrameHook(FrameStage::Animate, [raw = manager.get()] { raw->tick(); });
-  return *manager;
+  return world.installService(std::make_shared<TweenManager>(world), FrameStage::Animate, &TweenManager::tick);
 }
 
 void TweenManager::play(const std::shared_ptr<Tween>& tween) {

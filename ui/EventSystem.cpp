@@ -35,12 +35,9 @@ ScrollView* scrollViewOf(Object* hit) {
 
 }  // namespace
 
-EventSystem& EventSystem::install(World& world) {
+EventSystem& EventSystem::of(World& world) {
   if (auto* existing = world.service<EventSystem>()) return *existing;
-  auto system = std::make_shared<EventSystem>(world);
-  world.setService(system);
-  world.addFrameHook(FrameStage::Early, [raw = system.get()] { raw->processFrame(); });
-  return *system;
+  return world.installService(std::make_shared<EventSystem>(world), FrameStage::Input, &EventSystem::processFrame);
 }
 
 void EventSystem::setTargetSize(float width, float height) {

@@ -39,7 +39,7 @@ void requireAction(const Utils::Action& action, const char* who) {
 
 void Utils::setWorld(World& world) {
   auto token = std::make_shared<UtilsWorldToken>();
-  world.setService<UtilsWorldToken>(token);
+  world.installService(token);
   currentWorld = &world;
   currentWorldToken = token;
   // A carrier of another world cannot run this world's routines.
