@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SdlCanvas.h"
 

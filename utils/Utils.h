@@ -17,7 +17,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/RoutineState.h"
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 #include "utils/Color32.h"
 #include "utils/NumberFormat.h"
 #include "utils/TextureFormat.h"
