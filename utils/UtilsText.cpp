@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 

@@ -11,15 +11,16 @@
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
+#include "utils/CultureInfo.h"
 #include "utils/Utils.h"
 
 namespace zv {
 
 using namespace std::chrono;
 
-std::optional<icu::Locale> Utils::cultureInfo;
-
 namespace {
+
+std::optional<icu::Locale> cultureInfo;
 
 // A whole number held in a float or double, written without decimals or a negative zero.
 template <class F>
@@ -70,7 +71,15 @@ std::int32_t weekOfYear(icu::Calendar& calendar, local_days date) {
 
 }  // namespace
 
-void Utils::setCultureInfo(const icu::Locale& c) { cultureInfo = c; }
+const icu::Locale* utilsCultureInfo() { return cultureInfo ? &*cultureInfo : nullptr; }
+
+void Utils::setCultureInfo(std::string_view localeName) {
+  icu::Locale culture = icu::Locale::createCanonical(std::string(localeName).c_str());
+  if (localeName.empty() || culture.isBogus() || std::string_view(culture.getLanguage()).empty()) {
+    throw std::invalid_argument("setCultureInfo: no culture is named \"" + std::string(localeName) + "\"");
+  }
+  cultureInfo = culture;
+}
 
 std::int32_t Utils::GetWeekNumber(DateTime dtPassed) {
   if (!cultureInfo) throw std::logic_error("GetWeekNumber needs a culture: call setCultureInfo first");

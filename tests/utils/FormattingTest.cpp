@@ -147,7 +147,7 @@ TEST(FormatTextMaxLenght, CutsAndFills) {
 
 TEST(FormatCurrency, WholeAmountsWithoutDecimalsOthersWithTheCulturesDecimals) {
   ScopedDefaultLocale italian("it_IT");
-  Utils::setCultureInfo(icu::Locale("it_IT"));
+  Utils::setCultureInfo("it_IT");
   struct Case { double amount; int decimals; const char* text; };
   const Case cases[] = {
       {5.0, 0, "5"},          {5.5, 0, "5,50"},          {1234567.0, 0, "1.234.567"}, {1234.5, 0, "1.234,50"},
@@ -160,7 +160,7 @@ TEST(FormatCurrency, WholeAmountsWithoutDecimalsOthersWithTheCulturesDecimals) {
   EXPECT_EQ(Utils::formatCurrency(5, 2), Utils::formatCurrency(5.0, 2));
   EXPECT_EQ(Utils::formatCurrency(1234, 0, true), u"1.234");
 
-  Utils::setCultureInfo(icu::Locale("en_US"));
+  Utils::setCultureInfo("en_US");
   EXPECT_EQ(u8(Utils::formatCurrency(1234.5)), "1,234.50");
   EXPECT_EQ(u8(Utils::formatCurrency(-1234567.0)), "-1,234,567");
 
@@ -215,8 +215,14 @@ TEST(Hash, FixedAcrossRuns) {
   EXPECT_EQ(u8(Utils::hash(u"")), "1");
 }
 
+TEST(SetCultureInfo, ANameNoCultureHasIsRefused) {
+  EXPECT_THROW(Utils::setCultureInfo(""), std::invalid_argument);
+  EXPECT_THROW(Utils::setCultureInfo("_US"), std::invalid_argument);
+  EXPECT_NO_THROW(Utils::setCultureInfo("en-US"));
+}
+
 TEST(GetWeekNumber, LastDaysOfDecemberStayInTheOldYear) {
-  Utils::setCultureInfo(icu::Locale("it_IT"));
+  Utils::setCultureInfo("it_IT");
   struct Case { year_month_day date; int week; };
   const Case cases[] = {
       {2007y / December / 31, 53}, {2024y / December / 30, 53}, {2010y / January / 1, 53}, {2008y / January / 1, 1},

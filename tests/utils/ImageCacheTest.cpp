@@ -386,14 +386,12 @@ TEST(GetThumbUrlFromYoutubeUrl, OnlyWholeVideoLinks) {
 }
 
 TEST(GetThumbUrlFromYoutubeUrl, HostsAreSettings) {
-  auto saved = std::make_tuple(Utils::videoShortLinkHost, Utils::videoMainHost, Utils::videoThumbnailHost);
-  Utils::videoShortLinkHost = "v.example";
-  Utils::videoMainHost = "video.example";
-  Utils::videoThumbnailHost = "thumbs.example";
+  const Utils::VideoHosts saved = Utils::videoHosts();
+  Utils::setVideoHosts({"v.example", "video.example", "thumbs.example"});
   EXPECT_EQ(Utils::GetThumbUrlFromYoutubeUrl("https://video.example/watch?v=dQw4w9WgXcQ"),
             std::string("http://thumbs.example/vi/dQw4w9WgXcQ/hqdefault.jpg"));
   EXPECT_EQ(Utils::GetThumbUrlFromYoutubeUrl("v.example/dQw4w9WgXcQ"),
             std::string("http://thumbs.example/vi/dQw4w9WgXcQ/hqdefault.jpg"));
   EXPECT_EQ(Utils::GetThumbUrlFromYoutubeUrl("https://youtu.be/dQw4w9WgXcQ"), std::nullopt);
-  std::tie(Utils::videoShortLinkHost, Utils::videoMainHost, Utils::videoThumbnailHost) = saved;
+  Utils::setVideoHosts(saved);
 }
