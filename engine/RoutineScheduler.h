@@ -38,7 +38,7 @@ class RoutineScheduler {
   void suspend(RoutineState& state, std::unique_ptr<Wait> wait);
 
   std::size_t runningCount() const;
-  // "routine of /Path/Of/Owner", for logs.
+  // "routine of Path/Of/Owner", for logs.
   std::string nameOf(const RoutineState& state) const;
 
  private:
