@@ -128,8 +128,13 @@ std::u16string Utils::FormatMinutesAndSeconds(std::int32_t secs) {
 std::u16string Utils::FormatMinutesAndSeconds(float time) {
   requireFinite(time, "FormatMinutesAndSeconds");
   double mins = std::floor(static_cast<double>(time) / 60.0);
-  // Rounding the seconds down as well keeps them within 0..59 for negative fractions too.
-  double secs = std::floor(static_cast<double>(time)) - 60.0 * mins;
+  double secs = std::trunc(static_cast<double>(time)) - 60.0 * mins;
+  // A negative time with a fraction can come to a whole minute (-0.5 s: -1 and 60 s): that is the
+  // next minute and 0 seconds, as the whole seconds would show it.
+  if (secs >= 60.0) {
+    mins += 1.0;
+    secs -= 60.0;
+  }
   return wholeText(mins) + u":" + (secs <= 9.0 ? u"0" : u"") + wholeText(secs);
 }
 
