@@ -36,6 +36,7 @@ RoutineHandle RoutineScheduler::start(const Component& owner, Routine routine) {
 
 void RoutineScheduler::suspend(RoutineState& state, std::unique_ptr<Wait> wait) {
   state.wait_ = std::move(wait);
+  state.waitPass_ = state.wait_->pass();
   std::weak_ptr<RoutineState> self = state.weak_from_this();
   state.wait_->begin(now_, [self] {
     if (auto alive = self.lock(); alive && alive->scheduler_) alive->scheduler_->markReady(alive);
@@ -90,34 +91,42 @@ std::string RoutineScheduler::nameOf(const RoutineState& state) const {
 
 // Looks at a routine waiting in this pass; every pass drops a routine whose owner has gone, the
 // frame pass any such routine, whatever it waits for.
-void RoutineScheduler::look(RoutineState& state, Wait::Pass pass) {
+void RoutineScheduler::look(const std::shared_ptr<RoutineState>& routine, Wait::Pass pass) {
+  RoutineState& state = *routine;
   if (state.finished() || state.running_) return;
-  const bool waitsHere = state.wait_ && state.wait_->pass() == pass;
+  const bool waitsHere = state.wait_ && state.waitPass_ == pass;
   if (!waitsHere && pass != Wait::Pass::Frame) return;
   if (ownerGone(state)) {
     finish(state);
   } else if (waitsHere && waitIsOver(state)) {
-    resume(state);
+    auto keep = routine;  // `routine` may point into routines_, which the step can grow
+    resume(*keep);
   }
 }
 
+// The routines there were when the pass began; those a resumed routine starts wait for the next
+// pass. Nothing leaves routines_ before compact(), so indexes hold while routines run (a routine
+// that stops everything compacts it, hence the second bound).
+void RoutineScheduler::lookAtAll(Wait::Pass pass) {
+  const std::size_t count = routines_.size();
+  for (std::size_t i = 0; i < count && i < routines_.size(); ++i) look(routines_[i], pass);
+}
+
 void RoutineScheduler::resumeDue() {
-  auto snapshot = routines_;
-  for (auto& state : snapshot) look(*state, Wait::Pass::Frame);
+  lookAtAll(Wait::Pass::Frame);
   // Operations that completed since the last pass, in the order they completed. Routines that
   // become ready while this batch runs wait for the next frame.
   auto batch = std::move(ready_);
   ready_.clear();
   for (auto& weak : batch) {
-    if (auto state = weak.lock()) look(*state, Wait::Pass::Completion);
+    if (auto state = weak.lock()) look(state, Wait::Pass::Completion);
   }
   compact();
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
   now_.atEndOfFrame = true;
-  auto snapshot = routines_;
-  for (auto& state : snapshot) look(*state, Wait::Pass::EndOfFrame);
+  lookAtAll(Wait::Pass::EndOfFrame);
   now_.atEndOfFrame = false;
   compact();
 }

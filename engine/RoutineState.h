@@ -26,6 +26,7 @@ class RoutineState : public PendingOperation, public std::enable_shared_from_thi
   const Component* owner_ = nullptr;
   std::weak_ptr<const void> ownerToken_;
   std::unique_ptr<Wait> wait_;
+  Wait::Pass waitPass_ = Wait::Pass::Frame;  // wait_'s pass, kept at hand for the frame's passes
   bool running_ = false;
   bool stopRequested_ = false;
   bool finished_ = false;

@@ -165,6 +165,7 @@ void World::wake(Component& component) {
   bool live = active && component.enabled_;
   if (live && !component.live_) {
     component.live_ = true;
+    if (!component.started_) startsPending_ = true;
     callHook(component, "OnEnable", [&] { component.OnEnable(); });
   } else if (!live && component.live_) {
     component.live_ = false;
@@ -173,6 +174,9 @@ void World::wake(Component& component) {
 }
 
 void World::runStarts() {
+  // Most frames start nothing: skip the walk over every component then.
+  if (!startsPending_) return;
+  startsPending_ = false;
   auto snapshot = components_;
   for (auto& ref : snapshot) {
     Component* component = ref.get();

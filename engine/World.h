@@ -136,6 +136,7 @@ class World {
   std::vector<Ref<Object>> pendingObjectDestroys_;
   std::vector<Ref<Component>> pendingComponentDestroys_;
   int constructionDepth_ = 0;
+  bool startsPending_ = false;  // a live component has not had its Start yet
 
   struct Hook {
     int id;
