@@ -24,17 +24,23 @@ function(zevarinte_test name)
     PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "ZEVARINTE_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# zevarinte_add_subdirectories([DIR ...]) : adds each named sub-folder, in the order given, that
-# has a CMakeLists.txt; with no names, every such sub-folder. A folder joins the build as soon as it
-# has one.
+# zevarinte_add_subdirectories([DIR ...]) : adds each named sub-folder, in the order given; a named
+# folder without a CMakeLists.txt is an error. With no names, every sub-folder that has a
+# CMakeLists.txt, so a new folder joins the build as soon as it has one.
 function(zevarinte_add_subdirectories)
   set(dirs ${ARGN})
   if(NOT dirs)
-    file(GLOB dirs LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    file(GLOB found LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    foreach(dir ${found})
+      if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+        list(APPEND dirs ${dir})
+      endif()
+    endforeach()
   endif()
   foreach(dir ${dirs})
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-      add_subdirectory(${dir})
+    if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      message(FATAL_ERROR "zevarinte_add_subdirectories: ${CMAKE_CURRENT_SOURCE_DIR}/${dir} has no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()

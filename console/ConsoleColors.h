@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 
 namespace zv {
 

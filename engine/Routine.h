@@ -1,4 +1,5 @@
 #pragma once
+#include <concepts>
 #include <coroutine>
 #include <memory>
 #include <type_traits>
@@ -8,8 +9,15 @@
 
 namespace zv {
 
+class RoutineScheduler;
 class RoutineState;
 class RoutineHandle;
+
+// Anything that makes its own Wait (see Waits.h).
+template <class A>
+concept RoutineAwaitable = requires(const A& awaitable) {
+  { awaitable.makeWait() } -> std::convertible_to<std::unique_ptr<Wait>>;
+};
 
 // A routine: a C++20 coroutine owned by a component. Write one as a member function returning
 // Routine and start it with Component::startRoutine; it may co_await WaitForSeconds, NextFrame,
@@ -19,15 +27,16 @@ class Routine {
   struct promise_type;
   using Handle = std::coroutine_handle<promise_type>;
 
-  // What the routine is waiting for; read by the scheduler.
+  // Suspends always; the scheduler resumes the routine once its wait is over.
   struct Awaiter {
-    RoutineState* state;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<>) const noexcept {}
     void await_resume() const noexcept {}
   };
 
   struct promise_type {
+    // Set by the scheduler when it starts the routine.
+    RoutineScheduler* scheduler = nullptr;
     RoutineState* state = nullptr;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -36,20 +45,20 @@ class Routine {
     void return_void() noexcept {}
     void unhandled_exception() noexcept;
 
-    Awaiter await_transform(WaitForSeconds wait);
-    Awaiter await_transform(NextFrame wait);
-    Awaiter await_transform(EndOfFrame wait);
-    Awaiter await_transform(WaitUntil wait);
+    template <RoutineAwaitable A>
+    Awaiter await_transform(const A& awaitable) {
+      return suspend(awaitable.makeWait());
+    }
     Awaiter await_transform(PendingOperation& operation);
     Awaiter await_transform(const RoutineHandle& routine);
     template <class T>
       requires std::is_base_of_v<PendingOperation, T>
     Awaiter await_transform(const std::shared_ptr<T>& operation) {
-      return awaitOperation(std::static_pointer_cast<PendingOperation>(operation));
+      return suspend(waitForOperation(std::static_pointer_cast<PendingOperation>(operation)));
     }
 
    private:
-    Awaiter awaitOperation(std::shared_ptr<PendingOperation> operation);
+    Awaiter suspend(std::unique_ptr<Wait> wait);
   };
 
   Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 
@@ -11,7 +12,7 @@ namespace zv {
 
 RoutineScheduler::~RoutineScheduler() {
   stopEverything();
-  for (auto& state : routines_) state->scheduler = nullptr;
+  for (auto& state : routines_) state->scheduler_ = nullptr;
 }
 
 RoutineHandle RoutineScheduler::start(const Component& owner, Routine routine) {
@@ -22,14 +23,24 @@ RoutineHandle RoutineScheduler::start(const Component& owner, Routine routine) {
   auto handle = routine.release();
   if (!handle) return {};
   auto state = std::make_shared<RoutineState>();
-  state->scheduler = this;
-  state->handle = handle;
-  state->owner = &owner;
-  state->ownerToken = owner.aliveToken();
+  state->scheduler_ = this;
+  state->handle_ = handle;
+  state->owner_ = &owner;
+  state->ownerToken_ = owner.aliveToken();
+  handle.promise().scheduler = this;
   handle.promise().state = state.get();
   routines_.push_back(state);
   resume(*state);
   return RoutineHandle(state);
+}
+
+void RoutineScheduler::suspend(RoutineState& state, std::unique_ptr<Wait> wait) {
+  state.wait_ = std::move(wait);
+  state.waitPass_ = state.wait_->pass();
+  std::weak_ptr<RoutineState> self = state.weak_from_this();
+  state.wait_->begin(now_, [self] {
+    if (auto alive = self.lock(); alive && alive->scheduler_) alive->scheduler_->markReady(alive);
+  });
 }
 
 void RoutineScheduler::stop(const RoutineHandle& routine) {
@@ -39,7 +50,7 @@ void RoutineScheduler::stop(const RoutineHandle& routine) {
 void RoutineScheduler::stopAll(const Component& owner) {
   auto snapshot = routines_;
   for (auto& state : snapshot) {
-    if (state->owner == &owner && !state->finished()) requestStop(*state);
+    if (state->owner_ == &owner && !state->finished()) requestStop(*state);
   }
 }
 
@@ -52,116 +63,97 @@ void RoutineScheduler::stopEverything() {
 }
 
 void RoutineScheduler::requestStop(RoutineState& state) {
-  state.stopRequested = true;
+  state.stopRequested_ = true;
   // A routine that is running right now (it stopped itself or its owner) ends at its next wait.
-  if (!state.running) finish(state);
+  if (!state.running_) finish(state);
 }
 
-void RoutineScheduler::beginFrame(long frame, double time) {
-  frame_ = frame;
-  time_ = time;
-}
+void RoutineScheduler::beginFrame(long frame, double time) { now_ = FrameMoment{frame, time, false}; }
 
 bool RoutineScheduler::ownerGone(const RoutineState& state) const {
-  return state.ownerToken.expired() || !state.owner->object().activeInHierarchy();
-}
-
-bool RoutineScheduler::isDue(RoutineState& state) const {
-  using Kind = RoutineState::WaitKind;
-  switch (state.kind) {
-    case Kind::Seconds: return frame_ > state.waitFrame && time_ + 1e-9 >= state.wakeTime;
-    case Kind::NextFrame: return frame_ > state.waitFrame;
-    case Kind::Until: return frame_ > state.waitFrame && state.condition && state.condition();
-    default: return false;
-  }
+  return state.ownerToken_.expired() || !state.owner_->object().activeInHierarchy();
 }
 
 // A wait condition belongs to its routine: one that throws ends that routine, not the frame.
-bool RoutineScheduler::checkDue(RoutineState& state) {
-  try {
-    return isDue(state);
-  } catch (const std::exception& e) {
-    Log::error(std::string("Routine ended by an error in its wait condition: ") + e.what());
-  } catch (...) {
-    Log::error("Routine ended by an unknown error in its wait condition");
+bool RoutineScheduler::waitIsOver(RoutineState& state) {
+  bool over = false;
+  if (guarded([&] { return "The wait condition of a " + nameOf(state); }, [&] { over = state.wait_->isOver(now_); })) {
+    return over;
   }
   finish(state);
   return false;
 }
 
-void RoutineScheduler::resumeDue() {
-  auto snapshot = routines_;
-  for (auto& state : snapshot) {
-    if (state->finished() || state->running) continue;
-    if (ownerGone(*state)) {
-      finish(*state);
-    } else if (checkDue(*state)) {
-      resume(*state);
-    }
+std::string RoutineScheduler::nameOf(const RoutineState& state) const {
+  if (state.ownerToken_.expired()) return "routine";
+  return "routine of " + state.owner_->object().path();
+}
+
+// Looks at a routine waiting in this pass; every pass drops a routine whose owner has gone, the
+// frame pass any such routine, whatever it waits for.
+void RoutineScheduler::look(const std::shared_ptr<RoutineState>& routine, Wait::Pass pass) {
+  RoutineState& state = *routine;
+  if (state.finished() || state.running_) return;
+  const bool waitsHere = state.wait_ && state.waitPass_ == pass;
+  if (!waitsHere && pass != Wait::Pass::Frame) return;
+  if (ownerGone(state)) {
+    finish(state);
+  } else if (waitsHere && waitIsOver(state)) {
+    auto keep = routine;  // `routine` may point into routines_, which the step can grow
+    resume(*keep);
   }
+}
+
+// The routines there were when the pass began; those a resumed routine starts wait for the next
+// pass. Nothing leaves routines_ before compact(), so indexes hold while routines run (a routine
+// that stops everything compacts it, hence the second bound).
+void RoutineScheduler::lookAtAll(Wait::Pass pass) {
+  const std::size_t count = routines_.size();
+  for (std::size_t i = 0; i < count && i < routines_.size(); ++i) look(routines_[i], pass);
+}
+
+void RoutineScheduler::resumeDue() {
+  lookAtAll(Wait::Pass::Frame);
   // Operations that completed since the last pass, in the order they completed. Routines that
   // become ready while this batch runs wait for the next frame.
   auto batch = std::move(ready_);
   ready_.clear();
   for (auto& weak : batch) {
-    auto state = weak.lock();
-    if (!state || state->finished() || state->running) continue;
-    if (state->kind != RoutineState::WaitKind::Operation || !state->operationReady) continue;
-    if (ownerGone(*state)) {
-      finish(*state);
-    } else {
-      resume(*state);
-    }
+    if (auto state = weak.lock()) look(state, Wait::Pass::Completion);
   }
   compact();
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
-  inEndOfFrame_ = true;
-  auto snapshot = routines_;
-  for (auto& state : snapshot) {
-    if (state->finished() || state->running) continue;
-    if (state->kind != RoutineState::WaitKind::EndOfFrame || state->endFrame > frame_) continue;
-    if (ownerGone(*state)) {
-      finish(*state);
-    } else {
-      resume(*state);
-    }
-  }
-  inEndOfFrame_ = false;
+  now_.atEndOfFrame = true;
+  lookAtAll(Wait::Pass::EndOfFrame);
+  now_.atEndOfFrame = false;
   compact();
 }
 
 void RoutineScheduler::markReady(const std::shared_ptr<RoutineState>& state) {
-  if (state->finished()) return;
-  state->operationReady = true;
-  ready_.push_back(state);
+  if (!state->finished()) ready_.push_back(state);
 }
 
 void RoutineScheduler::resume(RoutineState& state) {
-  state.kind = RoutineState::WaitKind::None;
-  state.condition = nullptr;
-  state.operation.reset();
-  state.operationReady = false;
-  state.running = true;
-  state.handle.resume();
-  state.running = false;
-  if (state.handle.done() || state.stopRequested) finish(state);
+  state.wait_.reset();
+  state.running_ = true;
+  state.handle_.resume();
+  state.running_ = false;
+  if (state.handle_.done() || state.stopRequested_) finish(state);
 }
 
 void RoutineScheduler::finish(RoutineState& state) {
   if (state.finished_) return;
   state.finished_ = true;
-  state.kind = RoutineState::WaitKind::None;
-  state.condition = nullptr;
-  state.operation.reset();
-  if (state.handle) {
-    auto handle = state.handle;
-    state.handle = {};
+  state.wait_.reset();
+  if (state.handle_) {
+    auto handle = state.handle_;
+    state.handle_ = {};
     handle.destroy();  // runs the destructors of the routine's locals, nothing more
   }
   // Handles and late operation callbacks may outlive this scheduler.
-  state.scheduler = nullptr;
+  state.scheduler_ = nullptr;
   state.complete();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Routine.h"
 #include "engine/RoutineState.h"
+#include "engine/Wait.h"
 
 namespace zv {
 
@@ -30,25 +32,29 @@ class RoutineScheduler {
   void resumeDue();
   void resumeEndOfFrame();
 
+  // Where the frame stands, as waits see it.
+  FrameMoment now() const { return now_; }
+  // A running routine begins this wait (called from its co_await).
+  void suspend(RoutineState& state, std::unique_ptr<Wait> wait);
+
   std::size_t runningCount() const;
+  // "routine of Path/Of/Owner", for logs.
+  std::string nameOf(const RoutineState& state) const;
 
  private:
-  friend struct Routine::promise_type;
-
   void resume(RoutineState& state);
   void finish(RoutineState& state);
   void requestStop(RoutineState& state);
-  bool isDue(RoutineState& state) const;
-  bool checkDue(RoutineState& state);
+  bool waitIsOver(RoutineState& state);
   bool ownerGone(const RoutineState& state) const;
+  void look(const std::shared_ptr<RoutineState>& routine, Wait::Pass pass);
+  void lookAtAll(Wait::Pass pass);
   void markReady(const std::shared_ptr<RoutineState>& state);
   void compact();
 
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::deque<std::weak_ptr<RoutineState>> ready_;
-  long frame_ = 0;
-  double time_ = 0.0;
-  bool inEndOfFrame_ = false;
+  FrameMoment now_;
 };
 
 }  // namespace zv

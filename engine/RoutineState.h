@@ -1,42 +1,34 @@
 #pragma once
-#include <functional>
 #include <memory>
 
 #include "engine/PendingOperation.h"
 #include "engine/Routine.h"
+#include "engine/Wait.h"
 
 namespace zv {
 
 class Component;
 class RoutineScheduler;
 
-// Book-keeping of one started routine. It is itself a pending operation that completes when the
-// routine ends, so other routines can wait for it.
+// One started routine. It is itself a pending operation that completes when the routine ends, so
+// other routines can wait for it. Only its scheduler reads and changes its book-keeping.
 class RoutineState : public PendingOperation, public std::enable_shared_from_this<RoutineState> {
  public:
-  enum class WaitKind { None, Seconds, NextFrame, EndOfFrame, Until, Operation };
-
   bool finished() const { return finished_; }
-
-  // Scheduler book-keeping; only the scheduler and the routine's promise touch it.
-  RoutineScheduler* scheduler = nullptr;
-  Routine::Handle handle;
-  const Component* owner = nullptr;
-  std::weak_ptr<const void> ownerToken;
-
-  WaitKind kind = WaitKind::None;
-  long waitFrame = 0;     // frame in which the wait began
-  double wakeTime = 0.0;  // Seconds
-  long endFrame = 0;      // EndOfFrame
-  std::function<bool()> condition;             // Until
-  std::shared_ptr<PendingOperation> operation;  // Operation; kept alive while awaited
-  bool operationReady = false;
-
-  bool running = false;
-  bool stopRequested = false;
+  // False once the routine has ended: it no longer refers to its scheduler.
+  bool attached() const { return scheduler_ != nullptr; }
 
  private:
   friend class RoutineScheduler;
+
+  RoutineScheduler* scheduler_ = nullptr;
+  Routine::Handle handle_;
+  const Component* owner_ = nullptr;
+  std::weak_ptr<const void> ownerToken_;
+  std::unique_ptr<Wait> wait_;
+  Wait::Pass waitPass_ = Wait::Pass::Frame;  // wait_'s pass, kept at hand for the frame's passes
+  bool running_ = false;
+  bool stopRequested_ = false;
   bool finished_ = false;
 };
 

@@ -1,10 +1,10 @@
 #include "engine/World.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "engine/Component.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 
 namespace zv {
@@ -12,14 +12,8 @@ namespace {
 
 // A hook that throws is logged and the frame goes on, as it does for any failing component.
 template <class F>
-void guarded(const Component& component, const char* hook, F&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    Log::error(std::string(hook) + " of " + component.object().path() + " failed: " + e.what());
-  } catch (...) {
-    Log::error(std::string(hook) + " of " + component.object().path() + " failed");
-  }
+void callHook(const Component& component, const char* hook, F&& call) {
+  guarded([&] { return std::string(hook) + " of " + component.object().path(); }, std::forward<F>(call));
 }
 
 }  // namespace
@@ -164,27 +158,31 @@ void World::wake(Component& component) {
   if (!component.awake_) {
     if (!active) return;  // woken when its object first becomes active
     component.awake_ = true;
-    guarded(component, "Awake", [&] { component.Awake(); });
+    callHook(component, "Awake", [&] { component.Awake(); });
     if (!component.alive()) return;
     active = component.object_->activeInHierarchy();
   }
   bool live = active && component.enabled_;
   if (live && !component.live_) {
     component.live_ = true;
-    guarded(component, "OnEnable", [&] { component.OnEnable(); });
+    if (!component.started_) startsPending_ = true;
+    callHook(component, "OnEnable", [&] { component.OnEnable(); });
   } else if (!live && component.live_) {
     component.live_ = false;
-    guarded(component, "OnDisable", [&] { component.OnDisable(); });
+    callHook(component, "OnDisable", [&] { component.OnDisable(); });
   }
 }
 
 void World::runStarts() {
+  // Most frames start nothing: skip the walk over every component then.
+  if (!startsPending_) return;
+  startsPending_ = false;
   auto snapshot = components_;
   for (auto& ref : snapshot) {
     Component* component = ref.get();
     if (!component || !component->live_ || component->started_) continue;
     component->started_ = true;
-    guarded(*component, "Start", [&] { component->Start(); });
+    callHook(*component, "Start", [&] { component->Start(); });
   }
 }
 
@@ -193,29 +191,35 @@ void World::runUpdates() {
   for (auto& ref : snapshot) {
     Component* component = ref.get();
     if (!component || !component->live_ || !component->started_) continue;
-    guarded(*component, "Update", [&] { component->Update(); });
+    callHook(*component, "Update", [&] { component->Update(); });
   }
 }
 
 // ---- destruction --------------------------------------------------------------------------------
 
-void World::tearDown(Object& object) {
-  object.tearingDown_ = true;
-  for (auto* component : object.components()) {
+// Every component goes through here on its way out, alone or with its object: all of them stop
+// their routines and get OnDisable first, then OnDestroy, and then read as gone.
+void World::retire(const std::vector<Component*>& components) {
+  for (auto* component : components) {
     if (!component->alive()) continue;
     routines_.stopAll(*component);
     if (component->live_) {
       component->live_ = false;
-      guarded(*component, "OnDisable", [&] { component->OnDisable(); });
+      callHook(*component, "OnDisable", [&] { component->OnDisable(); });
     }
   }
-  for (auto* component : object.components()) {
+  for (auto* component : components) {
     if (component->alive() && component->awake_) {
-      guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+      callHook(*component, "OnDestroy", [&] { component->OnDestroy(); });
     }
     routines_.stopAll(*component);  // in case OnDestroy started one
     component->expire();
   }
+}
+
+void World::tearDown(Object& object) {
+  object.tearingDown_ = true;
+  retire(object.components());
   // A hook above may have moved a child out of the dying subtree: that child lives on.
   for (auto* child : object.children()) {
     if (child->alive() && child->isChildOf(object)) tearDown(*child);
@@ -229,29 +233,29 @@ void World::destroyNow(Object& object) {
 }
 
 void World::processDestroys() {
-  for (int round = 0; round < 100; ++round) {
-    if (pendingObjectDestroys_.empty() && pendingComponentDestroys_.empty()) break;
+  // OnDestroy hooks may destroy more; each round carries out what the last one asked for.
+  constexpr int kMaxRounds = 100;
+  int round = 0;
+  for (; round < kMaxRounds && (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty()); ++round) {
     auto components = std::move(pendingComponentDestroys_);
     pendingComponentDestroys_.clear();
     for (auto& ref : components) {
       Component* component = ref.get();
       if (!component) continue;
-      routines_.stopAll(*component);
-      if (component->live_) {
-        component->live_ = false;
-        guarded(*component, "OnDisable", [&] { component->OnDisable(); });
-      }
-      if (component->awake_) guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
-      routines_.stopAll(*component);
-      component->expire();
-      auto& owned = component->object_->components_;
-      std::erase_if(owned, [&](auto& c) { return c.get() == component; });
+      retire({component});
+      std::erase_if(component->object_->components_, [&](auto& c) { return c.get() == component; });
     }
     auto objects = std::move(pendingObjectDestroys_);
     pendingObjectDestroys_.clear();
     for (auto& ref : objects) {
       if (Object* object = ref.get()) destroyNow(*object);
     }
+  }
+  if (round == kMaxRounds && (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty())) {
+    Log::error("Destroying went on for " + std::to_string(kMaxRounds) + " rounds in frame " +
+               std::to_string(frameCount_) + " (an OnDestroy keeps destroying more); " +
+               std::to_string(pendingObjectDestroys_.size()) + " objects and " +
+               std::to_string(pendingComponentDestroys_.size()) + " components wait for the next frame");
   }
   std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
 }
@@ -265,6 +269,8 @@ void World::tick() {
   time_ = now;
   routines_.beginFrame(frameCount_, time_);
   inFrame_ = true;
+  runHooks(FrameStage::Input);
+  runHooks(FrameStage::Network);
   runHooks(FrameStage::Early);
   runStarts();
   runUpdates();
@@ -303,6 +309,13 @@ void World::removeFrameHook(int id) {
   std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
 }
 
+void World::replaceService(std::type_index type, std::shared_ptr<void> instance, int hook) {
+  auto& entry = services_[type];
+  if (entry.hook) removeFrameHook(entry.hook);
+  // The old instance goes after the entry holds the new one, so its destructor sees the new one.
+  auto old = std::exchange(entry, Service{std::move(instance), hook});
+}
+
 void World::runHooks(FrameStage stage) {
   // Hooks added during the stage wait for the next frame; a hook removed during it (its owner may
   // be gone) does not run again.
@@ -314,13 +327,7 @@ void World::runHooks(FrameStage stage) {
     auto it = std::find_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; });
     if (it == hooks_.end()) continue;
     auto run = it->run;  // a copy: the hook may remove itself while it runs
-    try {
-      run();
-    } catch (const std::exception& e) {
-      Log::error(std::string("Frame hook failed: ") + e.what());
-    } catch (...) {
-      Log::error("Frame hook failed");
-    }
+    guarded("Frame hook", run);
   }
 }
 

@@ -19,16 +19,19 @@ namespace zv {
 
 class Component;
 
-// Where extra per-frame work plugs into the frame (input and network pumps, tweens, rendering).
+// Where extra per-frame work plugs into the frame, in this order. The order of the world's own
+// services is fixed here, not by the order they were installed in.
 enum class FrameStage {
-  Early,    // before Start and Update: input, HTTP completions
-  Animate,  // after routines: tweens
-  Render,   // drawing
+  Input,    // before Start and Update: input events reach the UI (EventSystem)
+  Network,  // then HTTP completions (HttpClient), so routines see them in this frame
+  Early,    // then any other pump (device feeds)
+  Animate,  // after routines: tweens (TweenManager)
+  Render,   // drawing (UiRenderer)
 };
 
 // One scene run: the object tree, the frame loop and the routines.
-// A frame runs, in order: Early hooks, pending Starts, Updates, due routines, Animate hooks,
-// Render hooks, end-of-frame routines, deferred destruction.
+// A frame runs, in order: Input, Network and Early hooks, pending Starts, Updates, due routines,
+// Animate hooks, Render hooks, end-of-frame routines, deferred destruction.
 class World {
  public:
   explicit World(std::shared_ptr<Clock> clock = std::make_shared<VirtualClock>(),
@@ -89,15 +92,20 @@ class World {
   int addFrameHook(FrameStage stage, std::function<void()> hook);
   void removeFrameHook(int id);
 
-  // One shared instance per type, for platform services (HTTP client, renderer, audio, tweens).
+  // World services: one shared instance per type (event system, HTTP client, tweens, renderer).
+  // The world owns the instance; installing another of the same type replaces it, and the old
+  // one's frame step stops with it. A service with a frame step runs it once a frame in its stage
+  // for as long as it is the world's. Each service offers T::install(world, ...) (makes a new one,
+  // replacing) or, when it can be made without arguments, T::of(world) (the world's, made on first
+  // use); both come here.
   template <class T>
-  void setService(std::shared_ptr<T> service) {
-    services_[std::type_index(typeid(T))] = std::move(service);
-  }
+  T& installService(std::shared_ptr<T> service, FrameStage stage, void (T::*step)());
+  template <class T>
+  T& installService(std::shared_ptr<T> service);
   template <class T>
   T* service() const {
     auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.instance.get());
   }
 
   AssetStore& assets() const { return *assets_; }
@@ -113,6 +121,7 @@ class World {
   void runUpdates();
   void runHooks(FrameStage stage);
   void processDestroys();
+  void retire(const std::vector<Component*>& components);
   void destroyNow(Object& object);
   void tearDown(Object& object);
   std::unique_ptr<Object> takeOut(Object& object);
@@ -127,6 +136,7 @@ class World {
   std::vector<Ref<Object>> pendingObjectDestroys_;
   std::vector<Ref<Component>> pendingComponentDestroys_;
   int constructionDepth_ = 0;
+  bool startsPending_ = false;  // a live component has not had its Start yet
 
   struct Hook {
     int id;
@@ -135,7 +145,12 @@ class World {
   };
   std::vector<Hook> hooks_;
   int nextHookId_ = 1;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  struct Service {
+    std::shared_ptr<void> instance;
+    int hook = 0;  // its frame step, 0 for none
+  };
+  void replaceService(std::type_index type, std::shared_ptr<void> instance, int hook);
+  std::unordered_map<std::type_index, Service> services_;
 
   double time_ = 0.0;
   double deltaTime_ = 0.0;
@@ -146,6 +161,24 @@ class World {
   bool inFrame_ = false;
   std::function<void(World&)> pendingScene_;
 };
+
+template <class T>
+T& World::installService(std::shared_ptr<T> service, FrameStage stage, void (T::*step)()) {
+  T& installed = *service;
+  std::weak_ptr<T> weak = service;
+  int hook = addFrameHook(stage, [weak, step] {
+    if (auto alive = weak.lock()) ((*alive).*step)();
+  });
+  replaceService(std::type_index(typeid(T)), std::move(service), hook);
+  return installed;
+}
+
+template <class T>
+T& World::installService(std::shared_ptr<T> service) {
+  T& installed = *service;
+  replaceService(std::type_index(typeid(T)), std::move(service), 0);
+  return installed;
+}
 
 template <class T>
 T* World::findObjectOfType() const {

@@ -1,10 +1,8 @@
 #include "tween/Sequence.h"
 
 #include <algorithm>
-#include <exception>
-#include <string>
 
-#include "engine/Log.h"
+#include "engine/Guarded.h"
 
 namespace zv {
 
@@ -48,12 +46,8 @@ void Sequence::advance(float elapsed) {
       continue;
     }
     items_[i].done = true;
-    auto callback = items_[i].callback;
-    try {
-      callback();
-    } catch (const std::exception& e) {
-      Log::error(std::string("A sequence callback failed: ") + e.what());
-    }
+    auto callback = items_[i].callback;  // a copy: the callback may add items
+    guarded("A sequence callback", callback);
     if (!isActive()) return;  // the callback killed this sequence
   }
 }

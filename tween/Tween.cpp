@@ -1,11 +1,9 @@
 #include "tween/Tween.h"
 
 #include <algorithm>
-#include <exception>
-#include <string>
 
 #include "engine/Lifetime.h"
-#include "engine/Log.h"
+#include "engine/Guarded.h"
 
 namespace zv {
 
@@ -47,13 +45,7 @@ bool Tween::goTo(float elapsed) {
   advance(std::min(elapsed, duration_));
   if (elapsed < duration_ || !isActive()) return !isActive();
   complete_ = true;
-  if (onComplete_) {
-    try {
-      onComplete_();
-    } catch (const std::exception& e) {
-      Log::error(std::string("A tween's completion callback failed: ") + e.what());
-    }
-  }
+  if (onComplete_) guarded("A tween's completion callback", onComplete_);
   return true;
 }
 

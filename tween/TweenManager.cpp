@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Guarded.h"
 #include "engine/Lifetime.h"
 #include "engine/World.h"
 #include "tween/Tween.h"
@@ -10,10 +11,7 @@ namespace zv {
 
 TweenManager& TweenManager::of(World& world) {
   if (auto* existing = world.service<TweenManager>()) return *existing;
-  auto manager = std::make_shared<TweenManager>(world);
-  world.setService(manager);
-  world.addFrameHook(FrameStage::Animate, [raw = manager.get()] { raw->tick(); });
-  return *manager;
+  return world.installService(std::make_shared<TweenManager>(world), FrameStage::Animate, &TweenManager::tick);
 }
 
 void TweenManager::play(const std::shared_ptr<Tween>& tween) {
@@ -48,7 +46,9 @@ void TweenManager::tick() {
   const auto current = playing_;
   for (const auto& tween : current) {
     if (tween->nested_ || !tween->isActive()) continue;
-    tween->goTo(static_cast<float>(now - tween->startTime_));
+    // A setter that throws stops its own tween only, logged once.
+    const float elapsed = static_cast<float>(now - tween->startTime_);
+    if (!guarded("A tween", [&] { tween->goTo(elapsed); })) tween->kill();
   }
   std::erase_if(playing_, [](const auto& tween) { return tween->nested_ || !tween->isActive(); });
 }

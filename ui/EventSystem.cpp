@@ -1,9 +1,8 @@
 #include "ui/EventSystem.h"
 
-#include <exception>
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/Guarded.h"
 #include "engine/World.h"
 #include "ui/Canvas.h"
 #include "ui/Graphic.h"
@@ -34,23 +33,11 @@ ScrollView* scrollViewOf(Object* hit) {
   return nullptr;
 }
 
-template <class F>
-void guarded(const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::error(std::string("UI ") + what + " failed: " + e.what());
-  }
-}
-
 }  // namespace
 
-EventSystem& EventSystem::install(World& world) {
+EventSystem& EventSystem::of(World& world) {
   if (auto* existing = world.service<EventSystem>()) return *existing;
-  auto system = std::make_shared<EventSystem>(world);
-  world.setService(system);
-  world.addFrameHook(FrameStage::Early, [raw = system.get()] { raw->processFrame(); });
-  return *system;
+  return world.installService(std::make_shared<EventSystem>(world), FrameStage::Input, &EventSystem::processFrame);
 }
 
 void EventSystem::setTargetSize(float width, float height) {
@@ -87,11 +74,11 @@ void EventSystem::dispatch(const InputEvent& event) {
     case InputEvent::Type::Wheel: wheel(event); break;
     case InputEvent::Type::KeyDown:
       if (!event.repeat) keysDown_.insert(event.key);
-      guarded("key action", [&] { onKeyDown.invoke(event); });
+      guarded("UI key action", [&] { onKeyDown.invoke(event); });
       break;
     case InputEvent::Type::KeyUp: break;
     case InputEvent::Type::Quit:
-      guarded("quit action", [&] { onQuit.invoke(); });
+      guarded("UI quit action", [&] { onQuit.invoke(); });
       world_.requestQuit();
       break;
   }
@@ -151,7 +138,7 @@ void EventSystem::pointerDown(const InputEvent& event) {
     // The release of an earlier press never came (focus lost): end it without a click.
     Ref<Selectable> earlier = stale->second.selectable;
     pressed_.erase(stale);
-    if (earlier) guarded("release", [&] { earlier->onPointerUp(toCanvas(earlier->object(), point), false); });
+    if (earlier) guarded("UI release", [&] { earlier->onPointerUp(toCanvas(earlier->object(), point), false); });
   }
   Object* hit = objectAt(event.x, event.y);
   if (!hit) return;
@@ -164,7 +151,7 @@ void EventSystem::pointerDown(const InputEvent& event) {
   press.origin = press.last = point;
   pressed_[event.pointerId] = press;
   if (Selectable* target = press.selectable.get()) {
-    guarded("press", [&] { target->onPointerDown(toCanvas(target->object(), point)); });
+    guarded("UI press", [&] { target->onPointerDown(toCanvas(target->object(), point)); });
   }
 }
 
@@ -180,7 +167,7 @@ void EventSystem::pointerMove(const InputEvent& event) {
     if (far && (!press.selectable || press.selectable->yieldsDragToScroll())) {
       press.scrolling = true;
       if (Selectable* cancelled = press.selectable.get()) {
-        guarded("release", [&] { cancelled->onPointerUp(toCanvas(cancelled->object(), point), false); });
+        guarded("UI release", [&] { cancelled->onPointerUp(toCanvas(cancelled->object(), point), false); });
       }
       press.selectable.reset();
     }
@@ -188,9 +175,9 @@ void EventSystem::pointerMove(const InputEvent& event) {
   if (press.scrolling && press.scroll) {
     ScrollView& scroll = *press.scroll;
     const Vector2 delta = toCanvas(scroll.object(), point) - toCanvas(scroll.object(), press.last);
-    guarded("scroll", [&] { scroll.scrollBy(delta); });
+    guarded("UI scroll", [&] { scroll.scrollBy(delta); });
   } else if (Selectable* target = press.selectable.get()) {
-    guarded("drag", [&] { target->onPointerDrag(toCanvas(target->object(), point)); });
+    guarded("UI drag", [&] { target->onPointerDrag(toCanvas(target->object(), point)); });
   }
   press.last = point;
 }
@@ -202,14 +189,14 @@ void EventSystem::pointerUp(const InputEvent& event) {
   pressed_.erase(it);
   if (!target) return;
   const bool inside = selectableAt(event.x, event.y) == target.get();
-  guarded("release", [&] { target->onPointerUp(toCanvas(target->object(), {event.x, event.y}), inside); });
+  guarded("UI release", [&] { target->onPointerUp(toCanvas(target->object(), {event.x, event.y}), inside); });
 }
 
 void EventSystem::wheel(const InputEvent& event) {
   ScrollView* scroll = scrollViewOf(objectAt(lastPointer_.x, lastPointer_.y));
   if (!scroll) return;
   // Wheel up shows what lies above: the content moves down.
-  guarded("scroll", [&] { scroll->scrollBy({0, -event.wheel * scroll->wheelStep}); });
+  guarded("UI scroll", [&] { scroll->scrollBy({0, -event.wheel * scroll->wheelStep}); });
 }
 
 }  // namespace zv

@@ -30,8 +30,8 @@ struct UiNode;
 class EventSystem {
  public:
   explicit EventSystem(World& world) : world_(world) {}
-  // Makes the world's event system, or returns the one it has, and hooks it into the frame.
-  static EventSystem& install(World& world);
+  // The world's event system, made on first use (it reads input in the Input stage).
+  static EventSystem& of(World& world);
 
   void setTargetSize(float width, float height);
   // Where events come from besides post(): the SDL event pump in a program.

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Component.h"
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 #include "ui/Rect.h"
 
 namespace zv {

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 #include "ui/Graphic.h"
 #include "ui/Vector2.h"
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/FontStyle.h"
+#include "engine/FontStyle.h"
 #include "ui/Graphic.h"
 
 namespace zv {

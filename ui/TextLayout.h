@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdl/Color.h"
-#include "platform/sdl/FontStyle.h"
+#include "engine/Color.h"
+#include "engine/FontStyle.h"
 #include "ui/TextMetrics.h"
 
 namespace zv {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/sdl/FontStyle.h"
+#include "engine/FontStyle.h"
 
 namespace zv {
 

@@ -20,18 +20,14 @@ UiRenderer::UiRenderer(World& world, std::shared_ptr<SdlCanvas> canvas)
 
 UiRenderer& UiRenderer::install(World& world, std::shared_ptr<SdlCanvas> canvas) {
   if (!canvas) Log::error("The UI has no canvas to draw on; nothing will be drawn");
-  if (auto* existing = world.service<UiRenderer>()) {
-    existing->canvas_ = std::move(canvas);
-    return *existing;
-  }
-  auto renderer = std::make_shared<UiRenderer>(world, std::move(canvas));
-  world.setService(renderer);
-  world.addFrameHook(FrameStage::Render, [raw = renderer.get()] {
-    if (!raw->hasCanvas()) return;
-    raw->render();
-    raw->canvas().present();
-  });
-  return *renderer;
+  return world.installService(std::make_shared<UiRenderer>(world, std::move(canvas)), FrameStage::Render,
+                              &UiRenderer::drawFrame);
+}
+
+void UiRenderer::drawFrame() {
+  if (!hasCanvas()) return;
+  render();
+  canvas().present();
 }
 
 void UiRenderer::render() {

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SdlCanvas.h"
 
@@ -18,12 +18,14 @@ struct UiNode;
 class UiRenderer {
  public:
   UiRenderer(World& world, std::shared_ptr<SdlCanvas> canvas);
-  // Makes the world's renderer (replacing any earlier one's canvas) and hooks it into the frame.
+  // Makes the world's renderer, replacing any earlier one; it draws in the Render stage.
   static UiRenderer& install(World& world, std::shared_ptr<SdlCanvas> canvas);
 
   Color clearColor = Color::rgb(18, 18, 22);
 
   void render();
+  // The frame step: render and present, when there is a canvas.
+  void drawFrame();
   // Draws the current state and writes it as a PNG.
   bool saveScreenshot(const std::filesystem::path& file);
 

@@ -3,21 +3,17 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <stack>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unicode/locid.h>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/RoutineState.h"
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 #include "utils/Color32.h"
 #include "utils/NumberFormat.h"
 #include "utils/TextureFormat.h"
@@ -76,8 +72,8 @@ class Utils {
   // One press of the back button: runs and removes the latest action unless blocked.
   static void onNativeBackButton();
   // While blocked, a press only logs.
-  static void setBackButtonBlocked(bool blocked) { BackButtonBlocked = blocked; }
-  static bool isBackButtonBlocked() { return BackButtonBlocked; }
+  static void setBackButtonBlocked(bool blocked);
+  static bool isBackButtonBlocked();
 
   // ---- Image download and disk cache ----------------------------------------------------------
   // Downloaded pictures are kept under persistentDataPath()/imgcache as "c_" + md5 of the address
@@ -90,10 +86,14 @@ class Utils {
 
   // Joins the parts of cache paths.
   static std::string separator;
-  // The video service whose links GetThumbUrlFromYoutubeUrl reads.
-  static std::string videoShortLinkHost;
-  static std::string videoMainHost;
-  static std::string videoThumbnailHost;
+  // The video service whose links GetThumbUrlFromYoutubeUrl reads: a deployment setting.
+  struct VideoHosts {
+    std::string shortLink = "youtu.be";
+    std::string main = "youtube.com";
+    std::string thumbnails = "img.youtube.com";
+  };
+  static const VideoHosts& videoHosts();
+  static void setVideoHosts(VideoHosts hosts);
 
   // The app's persistent data folder: the companion app's user data folder unless set.
   static std::string persistentDataPath();
@@ -176,7 +176,9 @@ class Utils {
   static NumberFormat floatSeparator;
   static constexpr char16_t Euro = u'\u20AC';
 
-  static void setCultureInfo(const icu::Locale& c);
+  // The culture by its locale name ("it_IT", "en-US"): its formats and its calendar.
+  // std::invalid_argument for a name no culture has.
+  static void setCultureInfo(std::string_view localeName);
   // Week of the year in the culture's calendar: weeks start on Monday, week 1 is the first with at
   // least four days in the year, and the last days of December stay in the old year's last week.
   static std::int32_t GetWeekNumber(DateTime dtPassed);
@@ -232,12 +234,8 @@ class Utils {
   // The world of the carrier: the invoker's, else the one given to setWorld.
   static World& utilsWorld();
   static bool _CheckCacheMeta(const std::string& fmeta, std::string_view cacheCheck);
-
-  static std::map<std::int32_t, bool> intervals;
-  static std::int32_t intervalCoroutines;
-  static std::stack<Action> _nativeButtonsCallbacks;
-  static bool BackButtonBlocked;
-  static std::optional<icu::Locale> cultureInfo;
+  // The rest of the state (intervals, the back-button stack, the culture) lives in the source
+  // file that uses it.
 };
 
 }  // namespace zv

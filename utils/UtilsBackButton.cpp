@@ -1,4 +1,5 @@
 // The app-wide back-button stack of Utils.
+#include <stack>
 #include <stdexcept>
 #include <string>
 
@@ -7,10 +8,10 @@
 
 namespace zv {
 
-std::stack<Utils::Action> Utils::_nativeButtonsCallbacks;
-bool Utils::BackButtonBlocked = false;
-
 namespace {
+
+std::stack<Utils::Action> _nativeButtonsCallbacks;
+bool BackButtonBlocked = false;
 
 Utils::Action takeTop(std::stack<Utils::Action>& stack, const char* who) {
   if (stack.empty()) throw std::logic_error(std::string(who) + ": the back-button stack is empty");
@@ -20,6 +21,10 @@ Utils::Action takeTop(std::stack<Utils::Action>& stack, const char* who) {
 }
 
 }  // namespace
+
+void Utils::setBackButtonBlocked(bool blocked) { BackButtonBlocked = blocked; }
+
+bool Utils::isBackButtonBlocked() { return BackButtonBlocked; }
 
 Utils::Action Utils::AddNativeBackButtonOp(Action action, bool substitution) {
   if (!action) throw std::invalid_argument("AddNativeBackButtonOp needs an action");

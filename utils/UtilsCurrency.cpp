@@ -8,6 +8,7 @@
 #include <unicode/numfmt.h>
 
 #include "utils/Utf16.h"
+#include "utils/CultureInfo.h"
 #include "utils/Utils.h"
 
 namespace zv {
@@ -79,7 +80,8 @@ std::u16string Utils::formatCurrency(std::int32_t c, std::int32_t d, bool showFr
 
 std::u16string Utils::formatCurrency(double c, std::int32_t decimalLength, bool /*showFree*/) {
   if (!std::isfinite(c)) throw std::invalid_argument("formatCurrency: the amount is not a finite number");
-  const icu::Locale& culture = cultureInfo ? *cultureInfo : icu::Locale::getDefault();
+  const icu::Locale* chosen = utilsCultureInfo();
+  const icu::Locale& culture = chosen ? *chosen : icu::Locale::getDefault();
   double value = c;
   if (decimalLength >= 1) {
     value = roundThroughText(c, decimalLength, icu::Locale::getDefault());

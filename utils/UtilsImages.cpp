@@ -23,11 +23,9 @@ namespace zv {
 
 namespace fs = std::filesystem;
 
-std::string Utils::videoShortLinkHost = "youtu.be";
-std::string Utils::videoMainHost = "youtube.com";
-std::string Utils::videoThumbnailHost = "img.youtube.com";
-
 namespace {
+
+Utils::VideoHosts hosts;
 
 constexpr const char* kQuestionImages = "Textures/QuestionImages/";
 constexpr const char* kMetaSuffix = ".ipmeta";
@@ -134,8 +132,12 @@ bool Utils::_CheckCacheMeta(const std::string& fmeta, std::string_view cacheChec
   return text == cacheCheck;
 }
 
+const Utils::VideoHosts& Utils::videoHosts() { return hosts; }
+
+void Utils::setVideoHosts(VideoHosts chosen) { hosts = std::move(chosen); }
+
 std::optional<std::string> Utils::GetThumbUrlFromYoutubeUrl(std::string_view url) {
-  std::string pattern = "(?:https?://)?(?:www\\.)?(?:" + literal(videoShortLinkHost) + "/|" + literal(videoMainHost) +
+  std::string pattern = "(?:https?://)?(?:www\\.)?(?:" + literal(hosts.shortLink) + "/|" + literal(hosts.main) +
                         "(?:/embed/|/v/|/watch\\?v=))([\\p{L}\\p{Nd}_\\-]{10,12})";
   UErrorCode status = U_ZERO_ERROR;
   icu::RegexMatcher matcher(icu::UnicodeString::fromUTF8(pattern), 0, status);
@@ -145,7 +147,7 @@ std::optional<std::string> Utils::GetThumbUrlFromYoutubeUrl(std::string_view url
   if (!matcher.matches(status) || U_FAILURE(status)) return std::nullopt;
   std::string id;
   matcher.group(1, status).toUTF8String(id);
-  return "http://" + videoThumbnailHost + "/vi/" + id + "/hqdefault.jpg";
+  return "http://" + hosts.thumbnails + "/vi/" + id + "/hqdefault.jpg";
 }
 
 }  // namespace zv

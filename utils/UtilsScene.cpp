@@ -12,6 +12,7 @@
 #include <string>
 #include <typeinfo>
 
+#include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 
 #include "engine/AssetStore.h"

@@ -1,4 +1,5 @@
 // Deferred, frame-delayed and repeating calls of Utils, on the routine carrier.
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -11,10 +12,12 @@
 namespace zv {
 
 Ref<Component> Utils::invoker;
-std::map<std::int32_t, bool> Utils::intervals;
-std::int32_t Utils::intervalCoroutines = 0;
-
 namespace {
+
+// One entry per interval that has started and not yet seen its stop: its number and running flag.
+std::map<std::int32_t, bool> intervals;
+// How many intervals have been started; the number of the last one.
+std::int32_t intervalCoroutines = 0;
 
 constexpr const char* kCarrierName = "CoRoutineCaller";
 
@@ -39,7 +42,7 @@ void requireAction(const Utils::Action& action, const char* who) {
 
 void Utils::setWorld(World& world) {
   auto token = std::make_shared<UtilsWorldToken>();
-  world.setService<UtilsWorldToken>(token);
+  world.installService(token);
   currentWorld = &world;
   currentWorldToken = token;
   // A carrier of another world cannot run this world's routines.

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
@@ -91,8 +93,18 @@ std::u16string Utils::UCFirst(const std::optional<std::u16string>& s) {
   // The whole first code point, so that a letter outside the BMP is not split.
   std::size_t firstLength = s->size() > 1 && U16_IS_LEAD((*s)[0]) && U16_IS_TRAIL((*s)[1]) ? 2 : 1;
   icu::UnicodeString first(s->data(), static_cast<int32_t>(firstLength));
+  const UChar32 original = first.char32At(0);
+  // One character for one: the culture's mapping (Turkish i to dotted I) where it gives one
+  // character, else the simple mapping, which leaves a letter like "ß" as it is rather than "SS".
   first.toUpper(icu::Locale::getDefault());
-  std::u16string out(first.getBuffer(), static_cast<std::size_t>(first.length()));
+  const UChar32 upper = first.countChar32() == 1 ? first.char32At(0) : u_toupper(original);
+  std::u16string out;
+  if (U_IS_BMP(upper)) {
+    out.push_back(static_cast<char16_t>(upper));
+  } else {
+    out.push_back(static_cast<char16_t>(U16_LEAD(upper)));
+    out.push_back(static_cast<char16_t>(U16_TRAIL(upper)));
+  }
   out.append(*s, firstLength);
   return out;
 }

@@ -11,15 +11,16 @@
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
+#include "utils/CultureInfo.h"
 #include "utils/Utils.h"
 
 namespace zv {
 
 using namespace std::chrono;
 
-std::optional<icu::Locale> Utils::cultureInfo;
-
 namespace {
+
+std::optional<icu::Locale> cultureInfo;
 
 // A whole number held in a float or double, written without decimals or a negative zero.
 template <class F>
@@ -70,7 +71,15 @@ std::int32_t weekOfYear(icu::Calendar& calendar, local_days date) {
 
 }  // namespace
 
-void Utils::setCultureInfo(const icu::Locale& c) { cultureInfo = c; }
+const icu::Locale* utilsCultureInfo() { return cultureInfo ? &*cultureInfo : nullptr; }
+
+void Utils::setCultureInfo(std::string_view localeName) {
+  icu::Locale culture = icu::Locale::createCanonical(std::string(localeName).c_str());
+  if (localeName.empty() || culture.isBogus() || std::string_view(culture.getLanguage()).empty()) {
+    throw std::invalid_argument("setCultureInfo: no culture is named \"" + std::string(localeName) + "\"");
+  }
+  cultureInfo = culture;
+}
 
 std::int32_t Utils::GetWeekNumber(DateTime dtPassed) {
   if (!cultureInfo) throw std::logic_error("GetWeekNumber needs a culture: call setCultureInfo first");
@@ -119,8 +128,13 @@ std::u16string Utils::FormatMinutesAndSeconds(std::int32_t secs) {
 std::u16string Utils::FormatMinutesAndSeconds(float time) {
   requireFinite(time, "FormatMinutesAndSeconds");
   double mins = std::floor(static_cast<double>(time) / 60.0);
-  // Rounding the seconds down as well keeps them within 0..59 for negative fractions too.
-  double secs = std::floor(static_cast<double>(time)) - 60.0 * mins;
+  double secs = std::trunc(static_cast<double>(time)) - 60.0 * mins;
+  // A negative time with a fraction can come to a whole minute (-0.5 s: -1 and 60 s): that is the
+  // next minute and 0 seconds, as the whole seconds would show it.
+  if (secs >= 60.0) {
+    mins += 1.0;
+    secs -= 60.0;
+  }
   return wholeText(mins) + u":" + (secs <= 9.0 ? u"0" : u"") + wholeText(secs);
 }
 

@@ -234,7 +234,7 @@ int runWindow(const ConsoleOptions& options) {
   std::shared_ptr<SdlCanvas> canvas = SdlCanvas::openWindow("Zevarinte · console di regia", 1920, 1080);
   if (!canvas) throw std::runtime_error("no window can be opened (use --headless or --screenshot without a display)");
   UiRenderer::install(world, canvas);
-  auto& events = EventSystem::install(world);
+  auto& events = EventSystem::of(world);
   auto pump = std::make_shared<SdlEventPump>(canvas.get());
   events.setSource([pump] { return pump->poll(); });
   auto& manager = startScene(world, show, windowAudio(world, options), options);

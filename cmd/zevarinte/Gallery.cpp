@@ -37,7 +37,7 @@ int showWindow() {
   SdlEventPump pump(canvas.get());
   buildGallery(world);
   UiRenderer::install(world, std::move(canvas));
-  auto& input = EventSystem::install(world);
+  auto& input = EventSystem::of(world);
   input.setSource([&pump] { return pump.poll(); });
   input.onKeyDown.add([&world](const InputEvent& e) {
     if (e.key == Key::Back) world.requestQuit();

@@ -24,14 +24,7 @@ void HttpClient::send(const std::shared_ptr<HttpRequest>& request) {
 }
 
 HttpClient& HttpClient::install(World& world, std::shared_ptr<HttpTransport> transport) {
-  if (auto* previous = world.service<HttpClient>()) world.removeFrameHook(previous->frameHook_);
-  auto client = std::make_shared<HttpClient>(std::move(transport));
-  std::weak_ptr<HttpClient> weak = client;
-  client->frameHook_ = world.addFrameHook(FrameStage::Early, [weak] {
-    if (auto alive = weak.lock()) alive->pump();
-  });
-  world.setService<HttpClient>(client);
-  return *client;
+  return world.installService(std::make_shared<HttpClient>(std::move(transport)), FrameStage::Network, &HttpClient::pump);
 }
 
 HttpClient& HttpClient::installCurl(World& world, CurlTransport::Options options) {

@@ -18,7 +18,8 @@ class World;
 //   if (!request->transportError()) use(request->statusCode(), request->text());
 // A scene installs it once, before its components run: HttpClient::installCurl(world) for real
 // networking, HttpClient::install(world, scripted) in tests. It is pumped at the start of every
-// frame, so completions reach routines in that frame, in the order they completed.
+// frame (the Network stage), so completions reach routines in that frame, in the order they
+// completed.
 class HttpClient {
  public:
   explicit HttpClient(std::shared_ptr<HttpTransport> transport);
@@ -40,7 +41,6 @@ class HttpClient {
 
  private:
   std::shared_ptr<HttpTransport> transport_;
-  int frameHook_ = 0;
 };
 
 }  // namespace zv

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 
 namespace zv {
 

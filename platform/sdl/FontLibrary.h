@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/sdl/Color.h"
-#include "platform/sdl/FontStyle.h"
+#include "engine/Color.h"
+#include "engine/FontStyle.h"
 
 struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/sdl/CanvasVertex.h"
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 #include "platform/sdl/Texture.h"
 
 struct SDL_Renderer;

@@ -80,7 +80,7 @@ TEST_F(Transport, SpaceBarToggle) {
 // The window's keys, as the SDL pump delivers them: a held key sends repeats after the first press.
 TEST_F(Transport, KeysPlayPauseAndSkipAHeldSpaceBarTogglesOnce) {
   auto& c = start(hourSheet());
-  auto& events = EventSystem::install(world);
+  auto& events = EventSystem::of(world);
   bindConsoleKeys(events, c);
   auto key = [&](Key k, bool repeat) {
     auto event = InputEvent::keyDown(k);

@@ -139,6 +139,40 @@ TEST(Destruction, ChildMovedOutOfADyingSubtreeSurvivesWhole) {
   EXPECT_EQ(journal.back(), "second:Update");
 }
 
+// Each link, when destroyed, makes and destroys the next one, until the chain is used up.
+class ChainLink : public Component {
+ public:
+  explicit ChainLink(int& left) : left_(left) {}
+
+ protected:
+  void OnDestroy() override {
+    if (--left_ <= 0) return;
+    auto& next = world().createObject("Link");
+    next.addComponent<ChainLink>(left_);
+    world().destroy(next);
+  }
+
+ private:
+  int& left_;
+};
+
+TEST(Destruction, ACascadeStopsAfterAHundredRoundsWithAnErrorAndGoesOnNextFrame) {
+  World world;
+  ScopedLogCapture log;
+  int left = 150;
+  auto& first = world.createObject("Link");
+  first.addComponent<ChainLink>(left);
+  world.destroy(first);
+  world.advance(0.1);
+  EXPECT_EQ(left, 150 - 100);
+  EXPECT_TRUE(log->contains(LogLevel::Error, "Destroying went on for 100 rounds in frame 1"));
+  log->clear();
+  world.advance(0.1);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(log->count(LogLevel::Error), 0u);
+  EXPECT_TRUE(world.rootObjects().empty());
+}
+
 TEST(Destruction, WorldTeardownDestroysEverything) {
   std::vector<std::string> journal;
   {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/FrameLoop.h"
 #include "engine/World.h"
 
@@ -70,6 +74,45 @@ TEST(FrameHooks, AnyFailingHookIsLoggedAndTheFrameGoesOn) {
   EXPECT_NO_THROW(world.advance(0.016));
   EXPECT_EQ(after, 1);
   EXPECT_TRUE(capture->contains(LogLevel::Error, "Frame hook failed"));
+}
+
+// Services that note their frame step in a shared journal.
+struct Journal {
+  std::vector<std::string> entries;
+};
+template <int N>
+struct NotingService {
+  NotingService(Journal& into, std::string named) : journal(into), name(std::move(named)) {}
+  ~NotingService() { journal.entries.push_back(name + " gone"); }
+  void step() { journal.entries.push_back(name); }
+  Journal& journal;
+  std::string name;
+};
+
+TEST(Services, FrameStepsRunInStageOrderWhateverTheInstallOrder) {
+  Journal journal;  // outlives the world, whose services note their end in it
+  World world;
+  world.installService(std::make_shared<NotingService<1>>(journal, "render"), FrameStage::Render, &NotingService<1>::step);
+  world.installService(std::make_shared<NotingService<2>>(journal, "animate"), FrameStage::Animate, &NotingService<2>::step);
+  world.installService(std::make_shared<NotingService<3>>(journal, "network"), FrameStage::Network, &NotingService<3>::step);
+  world.installService(std::make_shared<NotingService<4>>(journal, "input"), FrameStage::Input, &NotingService<4>::step);
+  world.installService(std::make_shared<NotingService<5>>(journal, "early"), FrameStage::Early, &NotingService<5>::step);
+  world.advance(0.016);
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"input", "network", "early", "animate", "render"}));
+}
+
+TEST(Services, AReplacedServiceGoesWithItsFrameStep) {
+  Journal journal;  // outlives the world, whose services note their end in it
+  World world;
+  auto& first = world.installService(std::make_shared<NotingService<1>>(journal, "first"), FrameStage::Early,
+                                     &NotingService<1>::step);
+  EXPECT_EQ(world.service<NotingService<1>>(), &first);
+  world.advance(0.016);
+  auto& second = world.installService(std::make_shared<NotingService<1>>(journal, "second"), FrameStage::Early,
+                                      &NotingService<1>::step);
+  EXPECT_EQ(world.service<NotingService<1>>(), &second);
+  world.advance(0.016);
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"first", "first gone", "second"}));
 }
 
 }  // namespace

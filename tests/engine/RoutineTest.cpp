@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/World.h"
 
 namespace zv {
@@ -45,9 +50,14 @@ class Runner : public Component {
     steps.push_back(name);
   }
 
-  Routine guarded(bool* released, bool* ranOn) {
+  // Waits a second, or for the operation when one is given.
+  Routine guarded(bool* released, bool* ranOn, std::shared_ptr<ManualOperation> operation = nullptr) {
     Guard guard{released};
-    co_await WaitForSeconds{1.0};
+    if (operation) {
+      co_await operation;
+    } else {
+      co_await WaitForSeconds{1.0};
+    }
     *ranOn = true;
   }
 
@@ -61,6 +71,11 @@ class Runner : public Component {
   Routine failing() {
     co_await NextFrame{};
     throw std::runtime_error("request went wrong");
+  }
+
+  Routine failingOddly() {
+    co_await NextFrame{};
+    throw 42;
   }
 
   Routine waitUntilFailing() {
@@ -94,6 +109,29 @@ TEST_F(RoutineTest, WaitForSecondsResumesAtTheFirstFrameAtOrPastTheTime) {
   ASSERT_EQ(runner.steps.size(), 2u);
   EXPECT_EQ(runner.steps[1], "after wait at " + std::to_string(1.0));
   EXPECT_TRUE(handle.isDone());
+}
+
+// A wait of a whole number of frames ends on that frame, also when it was given in single
+// precision and its float is not exact in binary.
+TEST(RoutineClock, WaitOfWholeFramesEndsOnThatFrame) {
+  struct Case {
+    float seconds;
+    double frameTime;
+    long frame;  // the frame the wait ends in
+  };
+  for (const Case& c : {Case{0.2f, 1.0 / 60.0, 12}, Case{0.1f, 1.0 / 60.0, 6}, Case{1.1f, 1.0 / 60.0, 66},
+                        Case{0.1f, 0.1, 1}, Case{1.1f, 0.1, 11}, Case{0.25f, 1.0 / 60.0, 15}}) {
+    SCOPED_TRACE(testing::Message() << c.seconds << " s on frames of " << c.frameTime << " s");
+    World world;
+    auto& runner = world.createObject("Runner").addComponent<Runner>();
+    runner.startRoutine(runner.waitSeconds(c.seconds));
+    long endedIn = 0;
+    for (long frame = 1; frame <= c.frame + 2 && endedIn == 0; ++frame) {
+      world.advance(c.frameTime);
+      if (runner.steps.size() == 2) endedIn = frame;
+    }
+    EXPECT_EQ(endedIn, c.frame);
+  }
 }
 
 TEST(RoutineClock, WaitBegunBeforeTheFirstFrameCountsFromTheClocksTime) {
@@ -161,38 +199,42 @@ TEST_F(RoutineTest, AlreadyCompletedOperationResumesAtTheNextRoutineStage) {
   EXPECT_THAT(runner.steps, ElementsAre("done"));
 }
 
-TEST_F(RoutineTest, RoutineEndsForGoodWhenItsOwnerIsDestroyed) {
-  bool released = false, ran = false;
-  auto handle = runner.startRoutine(runner.guarded(&released, &ran));
-  world.destroy(runner.object());
-  world.advance(0.1);
-  EXPECT_TRUE(released);
-  EXPECT_TRUE(handle.isDone());
-  world.advance(2.0);
-  EXPECT_FALSE(ran);
-}
-
-TEST_F(RoutineTest, RoutineEndsForGoodWhenItsObjectIsDeactivated) {
-  int count = 0;
-  runner.startRoutine(runner.forever(&count));
-  world.advance(1.0);
-  EXPECT_EQ(count, 2);
-  runner.object().setActive(false);
-  runner.object().setActive(true);
-  world.advance(1.0);
-  world.advance(1.0);
-  EXPECT_EQ(count, 2);  // not resumed by reactivation
-  EXPECT_EQ(world.routines().runningCount(), 0u);
-}
-
-TEST_F(RoutineTest, DroppedWhileWaitingForAnOperationThatCompletesLater) {
-  auto operation = std::make_shared<ManualOperation>();
-  runner.startRoutine(runner.awaitOperation(operation, "late"));
-  world.destroy(runner.object());
-  world.advance(0.016);
-  operation->finish();
-  world.advance(0.016);
-  EXPECT_EQ(world.routines().runningCount(), 0u);
+// However its owner goes, a routine is dropped without running further, whatever it waits for, and
+// its locals are released.
+TEST(RoutineOwner, ARoutineEndsForGoodWithItsOwner) {
+  using Leave = std::function<void(World&, Runner&)>;
+  const std::vector<std::pair<const char*, Leave>> ways{
+      {"object destroyed", [](World& w, Runner& r) { w.destroy(r.object()); }},
+      {"component destroyed", [](World& w, Runner& r) { w.destroy(r); }},
+      {"object deactivated and reactivated",
+       [](World&, Runner& r) {
+         r.object().setActive(false);
+         r.object().setActive(true);
+       }},
+      {"parent deactivated", [](World&, Runner& r) { r.object().parent()->setActive(false); }},
+      {"its routines stopped", [](World&, Runner& r) { r.stopAllRoutines(); }},
+  };
+  for (bool onOperation : {false, true}) {
+    for (const auto& [way, leave] : ways) {
+      SCOPED_TRACE(std::string(way) + (onOperation ? ", waiting for an operation" : ", waiting for seconds"));
+      World world;
+      auto& parent = world.createObject("Parent");
+      auto& runner = world.createObject("Runner", &parent).addComponent<Runner>();
+      auto operation = onOperation ? std::make_shared<ManualOperation>() : nullptr;
+      bool released = false, ran = false;
+      auto handle = runner.startRoutine(runner.guarded(&released, &ran, operation));
+      world.advance(0.1);
+      leave(world, runner);
+      world.advance(0.1);
+      EXPECT_TRUE(released);
+      EXPECT_TRUE(handle.isDone());
+      if (operation) operation->finish();
+      world.advance(2.0);
+      world.advance(0.1);
+      EXPECT_FALSE(ran);
+      EXPECT_EQ(world.routines().runningCount(), 0u);
+    }
+  }
 }
 
 TEST(RoutineTeardown, WorldGoneWhileARoutineWaitsForAnOperationThatCompletesLater) {
@@ -216,7 +258,7 @@ TEST(RoutineTeardown, WorldGoneWhileARoutineWaitsForAnOperationThatCompletesLate
   }
   EXPECT_TRUE(released);
   EXPECT_TRUE(handle.isDone());
-  EXPECT_FALSE(handle.state()->scheduler);  // the handle no longer points at the gone scheduler
+  EXPECT_FALSE(handle.state()->attached());  // the handle no longer points at the gone scheduler
   operation->finish();                      // wakes nobody
   EXPECT_TRUE(handle.isDone());
 }
@@ -230,29 +272,32 @@ TEST_F(RoutineTest, CannotStartOnAnInactiveObject) {
   EXPECT_TRUE(capture->contains(LogLevel::Error, "inactive"));
 }
 
-TEST_F(RoutineTest, ErrorEndsOnlyThatRoutine) {
-  ScopedLogCapture capture;
-  int count = 0;
-  auto failing = runner.startRoutine(runner.failing());
-  runner.startRoutine(runner.forever(&count));
-  world.advance(1.0);
-  world.advance(1.0);
-  EXPECT_TRUE(failing.isDone());
-  EXPECT_EQ(count, 3);
-  EXPECT_TRUE(capture->contains(LogLevel::Error, "request went wrong"));
-}
-
-TEST_F(RoutineTest, FailingWaitConditionEndsOnlyThatRoutine) {
-  ScopedLogCapture capture;
-  int count = 0;
-  auto failing = runner.startRoutine(runner.waitUntilFailing());
-  runner.startRoutine(runner.forever(&count));
-  EXPECT_NO_THROW(world.advance(1.0));
-  EXPECT_NO_THROW(world.advance(1.0));
-  EXPECT_TRUE(failing.isDone());
-  EXPECT_EQ(count, 3);
-  EXPECT_TRUE(runner.steps.empty());
-  EXPECT_TRUE(capture->contains(LogLevel::Error, "condition went wrong"));
+// An error in a routine's step or in its wait condition, standard or not, ends that routine only.
+TEST(RoutineErrors, AnErrorEndsOnlyThatRoutine) {
+  struct Case {
+    const char* name;
+    Routine (Runner::*routine)();
+    const char* logged;
+  };
+  for (const Case& c : {Case{"a step", &Runner::failing, "request went wrong"},
+                        Case{"a step, not a std::exception", &Runner::failingOddly, "unknown error"},
+                        Case{"a wait condition", &Runner::waitUntilFailing, "condition went wrong"}}) {
+    SCOPED_TRACE(c.name);
+    World world;
+    auto& runner = world.createObject("Runner").addComponent<Runner>();
+    ScopedLogCapture capture;
+    int count = 0;
+    auto failing = runner.startRoutine((runner.*c.routine)());
+    runner.startRoutine(runner.forever(&count));
+    EXPECT_NO_THROW(world.advance(1.0));
+    EXPECT_NO_THROW(world.advance(1.0));
+    EXPECT_TRUE(failing.isDone());
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(runner.steps.empty());
+    EXPECT_EQ(capture->count(LogLevel::Error), 1u);
+    EXPECT_TRUE(capture->contains(LogLevel::Error, c.logged));
+    EXPECT_TRUE(capture->contains(LogLevel::Error, "routine of Runner failed"));
+  }
 }
 
 TEST_F(RoutineTest, StopRoutineAndWaitingForAnotherRoutine) {

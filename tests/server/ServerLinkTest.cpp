@@ -10,6 +10,7 @@
 #include "platform/http/HttpClient.h"
 #include "server/Globals.h"
 #include "server/ServerManager.h"
+#include "shared/Listen.h"
 #include "shared/VotingFile.h"
 #include "showserver/ChildProcess.h"
 
@@ -173,11 +174,7 @@ TEST(ServerLinkRealTime, AShowSceneOnTheRealClockFollowsTheServer) {
   manager.ServerData = std::make_shared<ServerData>();
   manager.OnServerStatusChanged = std::make_shared<GameEvent>();
   int changes = 0;
-  auto& listener = manager.object().addComponent<GameEventListener>();
-  listener.Event = manager.OnServerStatusChanged;
-  listener.setEnabled(false);
-  listener.setEnabled(true);
-  listener.Response.add([&] { ++changes; });
+  test::listen(manager.object(), manager.OnServerStatusChanged, [&] { ++changes; });
   auto& console = world.createObject("Console").addComponent<ServerManager>();
   console.PollOnStart = false;
 

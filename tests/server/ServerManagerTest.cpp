@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ServerManagerFixture.h"
+#include "shared/Listen.h"
 
 namespace zv {
 namespace {
@@ -138,11 +139,8 @@ TEST_F(ServerManagerTest, AnItemsAnswerReplacesTheListThenSetsTheWaitFlag) {
       {R"({"STATUS":"OK","ITEMS":null,"WAIT":"YES"})", {}, true},
   };
   std::vector<bool> waitSeenByListeners;
-  auto& listener = manager.object().addComponent<GameEventListener>();
-  listener.Event = manager.OnServerItemsRequestSuccessful;
-  listener.setEnabled(false);
-  listener.setEnabled(true);
-  listener.Response.add([&] { waitSeenByListeners.push_back(data->Wait); });
+  test::listen(manager.object(), manager.OnServerItemsRequestSuccessful,
+               [&] { waitSeenByListeners.push_back(data->Wait); });
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer.body);
     raised.clear();
@@ -273,11 +271,7 @@ TEST_F(ServerManagerTest, AnswersArrivingAfterTheManagerIsGoneAreDropped) {
 }
 
 TEST_F(ServerManagerTest, AnErrorInAListenerEndsOnlyThatRequest) {
-  auto& thrower = manager.object().addComponent<GameEventListener>();
-  thrower.Event = manager.OnServerStatusChanged;
-  thrower.setEnabled(false);
-  thrower.setEnabled(true);
-  thrower.Response.add([] { throw std::runtime_error("listener broke"); });
+  test::listen(manager.object(), manager.OnServerStatusChanged, [] { throw std::runtime_error("listener broke"); });
   ScopedLogCapture log;
   manager.OnServerStatusRequest();
   std::weak_ptr<HttpRequest> request = transport->waiting().at(0);
@@ -297,11 +291,7 @@ TEST(ServerManagerSetup, WithoutAnHttpClientEveryRequestFailsWithAnError) {
   manager.ServerData = std::make_shared<ServerData>();
   manager.OnServerRequestError = std::make_shared<GameEvent>();
   int errors = 0;
-  auto& listener = manager.object().addComponent<GameEventListener>();
-  listener.Event = manager.OnServerRequestError;
-  listener.setEnabled(false);
-  listener.setEnabled(true);
-  listener.Response.add([&] { ++errors; });
+  test::listen(manager.object(), manager.OnServerRequestError, [&] { ++errors; });
   ScopedLogCapture log;
   manager.OnServerStatusRequest();
   EXPECT_EQ(errors, 1);

@@ -5,6 +5,7 @@
 #include "shared/GameEvent.h"
 #include "shared/GameIntEvent.h"
 #include "shared/GameStringEvent.h"
+#include "shared/Listen.h"
 
 namespace zv {
 namespace {
@@ -20,12 +21,7 @@ struct EventChannelTest : ::testing::Test {
   GameEventListener& listener(const std::string& name, bool active = true) {
     auto& object = world.createObject(name);
     object.setActive(active);
-    auto& l = object.addComponent<GameEventListener>();
-    l.Event = channel;
-    l.Response.add([this, name] { calls.push_back(name); });
-    l.setEnabled(false);  // the channel is set after creation, as a scene would before enabling
-    l.setEnabled(true);
-    return l;
+    return test::listen(object, channel, [this, name] { calls.push_back(name); });
   }
 };
 
@@ -143,14 +139,8 @@ TEST(ValueChannels, EveryListenerGetsTheVerySameValue) {
   std::vector<const std::string*> gotStrings;
   for (int i = 0; i < 2; ++i) {
     auto& object = world.createObject("L" + std::to_string(i));
-    object.setActive(false);
-    auto& il = object.addComponent<GameIntEventListener>();
-    il.Event = ints;
-    il.Response.add([&](std::int32_t v) { gotInts.push_back(v); });
-    auto& sl = object.addComponent<GameStringEventListener>();
-    sl.Event = strings;
-    sl.Response.add([&](const std::string& v) { gotStrings.push_back(&v); });
-    object.setActive(true);
+    test::listen(object, ints, [&](std::int32_t v) { gotInts.push_back(v); });
+    test::listen(object, strings, [&](const std::string& v) { gotStrings.push_back(&v); });
   }
   ints->Raise(-7);
   const std::string key = "voto_duca";

@@ -23,6 +23,7 @@ TEST(VotingFile, ReadsGroupsAndOptionsInOrder) {
   EXPECT_TRUE(groups[1].Element.empty());
 }
 
+// The one table of broken files: the app, the console and the show server all read through this parser.
 TEST(VotingFile, RejectsBrokenFilesWithAClearMessage) {
   struct Case {
     const char* text;
@@ -35,7 +36,11 @@ TEST(VotingFile, RejectsBrokenFilesWithAClearMessage) {
       {R"({"VotingGroup": {}})", "VotingGroup has the wrong type"},
       {R"({"VotingGroup": [{"Element": []}]})", "VotingGroup[0]: missing \"Question\""},
       {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableName": "x"}]}]})", "Element[0]: missing \"VotableDBField\""},
-      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "a b&c", "VotableName": "x"}]}]})",
+      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "a b", "VotableName": "x"}]}]})",
+       "not a URL-safe token"},
+      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "a&b", "VotableName": "x"}]}]})",
+       "not a URL-safe token"},
+      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "", "VotableName": "x"}]}]})",
        "not a URL-safe token"},
   };
   for (const auto& c : cases) {
@@ -44,7 +49,7 @@ TEST(VotingFile, RejectsBrokenFilesWithAClearMessage) {
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("test.json"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("test.json", 0), 0u) << "the file comes first: " << e.what();
     }
   }
 }

@@ -47,31 +47,10 @@ TEST(VotingFileParse, KeysPerGroupOnceEach) {
   EXPECT_FALSE(voting.hasKey("X"));
 }
 
-TEST(VotingFileParse, FaultsNameTheirPlace) {
-  struct Case {
-    const char* json;
-    const char* mentions;
-  };
-  const Case cases[] = {
-      {"not json", "not valid JSON"},
-      {"[]", "not a JSON object"},
-      {"{}", "\"VotingGroup\""},
-      {R"({"VotingGroup": {}})", "VotingGroup has the wrong type"},
-      {R"({"VotingGroup": [{"Element": []}]})", "VotingGroup[0]: missing \"Question\""},
-      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableName": "n"}]}]})", "Element[0]: missing \"VotableDBField\""},
-      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "a b", "VotableName": "n"}]}]})", "URL-safe"},
-      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "a&b", "VotableName": "n"}]}]})", "URL-safe"},
-      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "", "VotableName": "n"}]}]})", "URL-safe"},
-  };
-  for (const auto& [json, mentions] : cases) {
-    try {
-      VotingFile::parse(json, "f.json");
-      ADD_FAILURE() << "accepted " << json;
-    } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string(error.what()).find(mentions), std::string::npos) << error.what();
-      EXPECT_EQ(std::string(error.what()).rfind("f.json", 0), 0u) << error.what();
-    }
-  }
+// The broken files themselves are the shared reader's table (tests/shared/VotingFileTest.cpp): the
+// server refuses what that reader refuses.
+TEST(VotingFileParse, RefusesWhatTheSharedReaderRefuses) {
+  EXPECT_THROW(VotingFile::parse(R"({"VotingGroup": {}})", "f.json"), std::runtime_error);
   EXPECT_THROW(VotingFile::load("/nonexistent/voting.json"), std::runtime_error);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,14 +199,47 @@ TEST_F(TweenTest, ATweenMadeDuringAFrameCountsFromThatFramesTime) {
   EXPECT_NEAR(group.alpha, 0.75f, 1e-5f);
 }
 
-TEST_F(TweenTest, AThrowingCallbackIsLoggedAndOthersGoOn) {
-  ScopedLogCapture log;
-  bool second = false;
-  Tweens::fade(group, 0, 0.1f).onComplete([] { throw std::runtime_error("boom"); });
-  Tweens::fillAmount(bar, 0, 0.1f).onComplete([&] { second = true; });
-  world.advance(0.2);
-  EXPECT_TRUE(second);
-  EXPECT_TRUE(log->contains(LogLevel::Error, "boom"));
+// Whatever a tween's outside code throws, standard or not, is logged once and the other tweens of
+// that frame still play.
+TEST_F(TweenTest, AThrowingCallbackIsLoggedOnceAndOthersGoOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    const char* logged;
+  };
+  const std::vector<Case> failures{
+      {"standard", [] { throw std::runtime_error("boom"); }, "boom"},
+      {"not standard", [] { throw 42; }, "unknown error"},
+  };
+  using Start = std::function<void(World&, FadeGroup&, const std::function<void()>&)>;
+  const std::vector<std::pair<const char*, Start>> places{
+      {"completion", [](World&, FadeGroup& g, const std::function<void()>& fail) { Tweens::fade(g, 0, 0.1f).onComplete(fail); }},
+      {"sequence callback",
+       [](World& w, FadeGroup&, const std::function<void()>& fail) { Tweens::sequence(w).insertCallback(0.1f, fail); }},
+      {"setter", [](World& w, FadeGroup&, const std::function<void()>& fail) {
+         Tweens::value(w, [] { return 0.0f; }, [fail](const float&) { fail(); }, 1.0f, 0.1f);
+       }},
+  };
+  for (const auto& failure : failures) {
+    for (const auto& [place, start] : places) {
+      SCOPED_TRACE(std::string(failure.name) + " exception from a " + place);
+      World w;
+      auto& fading = w.createObject("Fading").addComponent<FadeGroup>();
+      auto& filled = w.createObject("Filled").addComponent<Image>();
+      filled.fillAmount = 1;
+      ScopedLogCapture log;
+      start(w, fading, failure.fail);
+      bool second = false;
+      Tweens::fillAmount(filled, 0, 0.1f).setEase(Ease::Linear).onComplete([&] { second = true; });
+      w.advance(0.2);
+      EXPECT_TRUE(second);
+      EXPECT_EQ(filled.fillAmount, 0.0f);
+      EXPECT_EQ(log->count(LogLevel::Error), 1u);
+      EXPECT_TRUE(log->contains(LogLevel::Error, failure.logged));
+      w.advance(0.2);
+      EXPECT_EQ(log->count(LogLevel::Error), 1u);
+    }
+  }
 }
 
 }  // namespace

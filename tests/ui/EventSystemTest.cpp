@@ -20,7 +20,7 @@ namespace {
 // A 1000 x 500 canvas; pointer coordinates are pixels from the top-left.
 class EventSystemTest : public ::testing::Test {
  protected:
-  EventSystemTest() : scene(1000, 500), input(EventSystem::install(scene.world)) {}
+  EventSystemTest() : scene(1000, 500), input(EventSystem::of(scene.world)) {}
 
   Button& button(const std::string& name, float x, float y, float w, float h, Object* parent = nullptr) {
     Object& o = scene.box(name, x, y, w, h, parent);

@@ -118,7 +118,7 @@ TEST(UiRendererTest, WithoutACanvasFramesRunAndAScreenshotFails) {
   ScopedLogCapture log;
   test::UiScene scene(200, 100);
   scene.box("Box", 0, 0, 50, 50).addComponent<Image>();
-  auto& input = EventSystem::install(scene.world);
+  auto& input = EventSystem::of(scene.world);
   auto& renderer = UiRenderer::install(scene.world, nullptr);
   scene.world.advance(1.0 / 60);
   input.click(10, 90);

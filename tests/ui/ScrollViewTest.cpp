@@ -20,7 +20,7 @@ namespace {
 // A 400 x 300 viewport (pointer x 100..500, y 100..400) onto ten 60-pixel rows, 600 tall.
 class ScrollViewTest : public ::testing::Test {
  protected:
-  ScrollViewTest() : scene(1000, 500), input(EventSystem::install(scene.world)) {
+  ScrollViewTest() : scene(1000, 500), input(EventSystem::of(scene.world)) {
     Object& viewport = scene.box("Viewport", 100, 100, 400, 300);
     scroll = &viewport.addComponent<ScrollView>();
     Object& list = scene.world.createObject("Content", &viewport);

@@ -14,7 +14,7 @@ namespace {
 // A 400-pixel track from canvas x 100 to 500, pointer y 450 on a 1000 x 500 canvas.
 class SliderTest : public ::testing::Test {
  protected:
-  SliderTest() : scene(1000, 500), input(EventSystem::install(scene.world)) {
+  SliderTest() : scene(1000, 500), input(EventSystem::of(scene.world)) {
     Object& track = scene.box("Slider", 100, 30, 400, 40);
     track.addComponent<Image>();
     slider = &track.addComponent<Slider>();

@@ -8,6 +8,11 @@
 #include "app/BaseClass.h"
 #include "utils/Utils.h"
 
+// Utils.h keeps the text library behind its sources: including it brings no ICU type along.
+#if defined(U_ICU_VERSION_MAJOR_NUM)
+#error "utils/Utils.h pulls ICU into every includer"
+#endif
+
 using zv::LogLevel;
 using zv::Utils;
 

@@ -63,7 +63,11 @@ TEST(FormatMinutesAndSeconds, UnlimitedMinutesAndPaddedSeconds) {
   struct Case { float time; const char* text; };
   const Case cases[] = {
       {5, "0:05"}, {9, "0:09"}, {10, "0:10"}, {65, "1:05"}, {600, "10:00"}, {3600, "60:00"},
-      {59.9f, "0:59"}, {-5, "-1:55"}, {-60, "-1:00"}, {-0.5f, "-1:59"}, {-60.5f, "-2:59"},
+      {59.9f, "0:59"}, {-5, "-1:55"}, {-60, "-1:00"},
+      // A negative fraction is cut toward zero: -5.5 s shows as -5 s does.
+      {-5.5f, "-1:55"}, {-59.5f, "-1:01"}, {-65.9f, "-2:55"},
+      // Cut to a whole minute, it shows that minute, never 60 seconds.
+      {-0.5f, "0:00"}, {-60.5f, "-1:00"}, {-120.25f, "-2:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(u8(Utils::FormatMinutesAndSeconds(c.time)), c.text) << c.time;
   EXPECT_EQ(u8(Utils::FormatMinutesAndSeconds(125)), "2:05");
@@ -125,6 +129,11 @@ TEST(UCFirst, UpperCasesTheFirstCharacterOnly) {
   EXPECT_EQ(Utils::UCFirst(u"a"), u"A");
   EXPECT_EQ(Utils::UCFirst(u"\u00e8 tardi"), u"\u00c8 tardi");
   EXPECT_EQ(Utils::UCFirst(u"iL caso"), u"IL caso");
+  // One character for one: letters whose upper case is two characters stay as they are.
+  EXPECT_EQ(Utils::UCFirst(u"\u00dfe"), u"\u00dfe");        // sharp s, not "SSe"
+  EXPECT_EQ(Utils::UCFirst(u"\u0149a"), u"\u0149a");        // n preceded by apostrophe
+  EXPECT_EQ(Utils::UCFirst(u"\ufb01ne"), u"\ufb01ne");      // the fi ligature
+  EXPECT_EQ(Utils::UCFirst(u"\u01c6a"), u"\u01c4a");        // dz with caron has a one-letter upper case
   // A letter outside the BMP is a surrogate pair and is upper-cased whole.
   EXPECT_EQ(Utils::UCFirst(u"\U00010428x"), u"\U00010400x");
 }
@@ -147,7 +156,7 @@ TEST(FormatTextMaxLenght, CutsAndFills) {
 
 TEST(FormatCurrency, WholeAmountsWithoutDecimalsOthersWithTheCulturesDecimals) {
   ScopedDefaultLocale italian("it_IT");
-  Utils::setCultureInfo(icu::Locale("it_IT"));
+  Utils::setCultureInfo("it_IT");
   struct Case { double amount; int decimals; const char* text; };
   const Case cases[] = {
       {5.0, 0, "5"},          {5.5, 0, "5,50"},          {1234567.0, 0, "1.234.567"}, {1234.5, 0, "1.234,50"},
@@ -160,7 +169,7 @@ TEST(FormatCurrency, WholeAmountsWithoutDecimalsOthersWithTheCulturesDecimals) {
   EXPECT_EQ(Utils::formatCurrency(5, 2), Utils::formatCurrency(5.0, 2));
   EXPECT_EQ(Utils::formatCurrency(1234, 0, true), u"1.234");
 
-  Utils::setCultureInfo(icu::Locale("en_US"));
+  Utils::setCultureInfo("en_US");
   EXPECT_EQ(u8(Utils::formatCurrency(1234.5)), "1,234.50");
   EXPECT_EQ(u8(Utils::formatCurrency(-1234567.0)), "-1,234,567");
 
@@ -215,8 +224,14 @@ TEST(Hash, FixedAcrossRuns) {
   EXPECT_EQ(u8(Utils::hash(u"")), "1");
 }
 
+TEST(SetCultureInfo, ANameNoCultureHasIsRefused) {
+  EXPECT_THROW(Utils::setCultureInfo(""), std::invalid_argument);
+  EXPECT_THROW(Utils::setCultureInfo("_US"), std::invalid_argument);
+  EXPECT_NO_THROW(Utils::setCultureInfo("en-US"));
+}
+
 TEST(GetWeekNumber, LastDaysOfDecemberStayInTheOldYear) {
-  Utils::setCultureInfo(icu::Locale("it_IT"));
+  Utils::setCultureInfo("it_IT");
   struct Case { year_month_day date; int week; };
   const Case cases[] = {
       {2007y / December / 31, 53}, {2024y / December / 30, 53}, {2010y / January / 1, 53}, {2008y / January / 1, 1},

@@ -185,6 +185,72 @@ TEST_F(ImageCacheTest, MissDownloadsThenTheSameQueryIsServedFromDisk) {
   EXPECT_TRUE(waitFor(fourth));
 }
 
+// A cached picture is used only while its meta text equals the address's cache check exactly.
+TEST_F(ImageCacheTest, OnlyAnEqualMetaTextIsAHit) {
+  struct Case {
+    const char* meta;
+    const char* url;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"v=3", "/photo.jpg?v=3", true},  {"", "/photo.jpg", true},       {"v=30", "/photo.jpg?v=3", false},
+      {"v=3", "/photo.jpg?v=30", false}, {"v=3", "/photo.jpg", false},   {"", "/photo.jpg?v=3", false},
+      {"V=3", "/photo.jpg?v=3", false}, {"v=3\n", "/photo.jpg?v=3", false},
+  };
+  std::size_t requests = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("meta \"") + c.meta + "\", " + c.url);
+    const std::string url = server.url(c.url);
+    const fs::path cached = cacheFile(url);
+    fs::create_directories(cached.parent_path());
+    std::ofstream(cached, std::ios::binary) << pngBytes(4, 3);
+    std::ofstream(cached.string() + ".ipmeta", std::ios::binary) << c.meta;
+    Received received;
+    Utils::fetchCachedImageFromUrl(url, into(received));
+    EXPECT_EQ(received.calls, c.hit ? 1 : 0);
+    if (received.calls > 0) continue;
+    serve(requests++, 404, "text/plain", "gone");
+    EXPECT_TRUE(waitFor(received));
+  }
+}
+
+// The caller gets the picture before the cache is written, so a cache that cannot be written
+// never withholds it.
+TEST_F(ImageCacheTest, APictureReachesItsCallerAlsoWhenTheCacheCannotBeWritten) {
+  fs::create_directories(root / "data");
+  std::ofstream(root / "data" / "imgcache") << "a file where the cache folder should be";
+  zv::ScopedLogCapture log;
+  Received received;
+  Utils::fetchCachedImageFromUrl(server.url("/b.png"), into(received));
+  serve(0, 200, "image/png", pngBytes(3, 3));
+  ASSERT_TRUE(waitFor(received));
+  ASSERT_TRUE(received.texture);
+  EXPECT_EQ(received.texture->width(), 3);
+  settle();
+  EXPECT_EQ(log->count(zv::LogLevel::Error), 1u);
+}
+
+// Rewriting an entry takes its meta file away first: a rewrite that fails half way leaves a miss,
+// never the old meta text vouching for whatever the picture file now holds.
+TEST_F(ImageCacheTest, ARewriteThatFailsLeavesAMiss) {
+  const std::string v3 = server.url("/pics/photo.jpg?v=3");
+  const fs::path cached = cacheFile(v3);
+  fs::create_directories(cached / "in the way");  // the picture file cannot be replaced
+  std::ofstream(cached.string() + ".ipmeta", std::ios::binary) << "v=3";
+  zv::ScopedLogCapture log;
+  Received rewrite;
+  Utils::fetchCachedImageFromUrl(server.url("/pics/photo.jpg?v=4"), into(rewrite));
+  serve(0, 200, "image/png", pngBytes(3, 2));
+  ASSERT_TRUE(waitFor(rewrite));
+  settle();
+  EXPECT_TRUE(log->contains(zv::LogLevel::Error, "failed"));
+  Received again;
+  Utils::fetchCachedImageFromUrl(v3, into(again));
+  ASSERT_EQ(again.calls, 0) << "the old meta file was left in place";
+  serve(1, 404, "text/plain", "gone");
+  EXPECT_TRUE(waitFor(again));
+}
+
 TEST_F(ImageCacheTest, AddressWithoutQueryHasAnEmptyMetaFile) {
   const std::string url = server.url("/a.png");
   Received first, second;
@@ -386,14 +452,12 @@ TEST(GetThumbUrlFromYoutubeUrl, OnlyWholeVideoLinks) {
 }
 
 TEST(GetThumbUrlFromYoutubeUrl, HostsAreSettings) {
-  auto saved = std::make_tuple(Utils::videoShortLinkHost, Utils::videoMainHost, Utils::videoThumbnailHost);
-  Utils::videoShortLinkHost = "v.example";
-  Utils::videoMainHost = "video.example";
-  Utils::videoThumbnailHost = "thumbs.example";
+  const Utils::VideoHosts saved = Utils::videoHosts();
+  Utils::setVideoHosts({"v.example", "video.example", "thumbs.example"});
   EXPECT_EQ(Utils::GetThumbUrlFromYoutubeUrl("https://video.example/watch?v=dQw4w9WgXcQ"),
             std::string("http://thumbs.example/vi/dQw4w9WgXcQ/hqdefault.jpg"));
   EXPECT_EQ(Utils::GetThumbUrlFromYoutubeUrl("v.example/dQw4w9WgXcQ"),
             std::string("http://thumbs.example/vi/dQw4w9WgXcQ/hqdefault.jpg"));
   EXPECT_EQ(Utils::GetThumbUrlFromYoutubeUrl("https://youtu.be/dQw4w9WgXcQ"), std::nullopt);
-  std::tie(Utils::videoShortLinkHost, Utils::videoMainHost, Utils::videoThumbnailHost) = saved;
+  Utils::setVideoHosts(saved);
 }

@@ -82,6 +82,9 @@ TEST(HexColors, DarkenAndBrightenUnclamped) {
   expectColor(Utils::darkenColor(c, 2, 1.0f), {0.4f, 0.2f, 0.1f, 1.0f}, "darken alpha");
   expectColor(Utils::brightenColor(c, 2), {1.6f, 0.8f, 0.4f, 0.5f}, "brighten");
   expectColor(Utils::brightenColor(c, 2, 0.0f), {1.6f, 0.8f, 0.4f, 0.0f}, "brighten alpha");
+  // Only -1 exactly keeps the colour's alpha; any other value, negative ones too, is the alpha.
+  expectColor(Utils::darkenColor(c, 2, -0.5f), {0.4f, 0.2f, 0.1f, -0.5f}, "darken alpha -0.5");
+  expectColor(Utils::brightenColor(c, 2, -2.0f), {1.6f, 0.8f, 0.4f, -2.0f}, "brighten alpha -2");
   EXPECT_TRUE(std::isinf(Utils::darkenColor(c, 0).r));
 }
 

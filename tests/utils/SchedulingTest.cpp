@@ -109,6 +109,13 @@ TEST_F(SchedulingTest, IntervalTicksAtOnceThenEveryIntervalUntilStopped) {
   EXPECT_EQ(Utils::intervalState(second), std::nullopt);
 }
 
+TEST_F(SchedulingTest, IntervalOfOneFrameTicksEveryFrame) {
+  std::vector<long> frames;
+  Utils::CallIntervalCoroutine([&](std::int32_t) { frames.push_back(world.frameCount()); }, 0.1f);
+  world.runFor(0.5, 0.1);
+  EXPECT_EQ(frames, (std::vector<long>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST_F(SchedulingTest, StoppingAnUnknownIntervalChangesNothing) {
   std::int32_t running = Utils::CallIntervalCoroutine(nullptr, 0.5f);
   Utils::StopIntervalCoroutine(running + 1000);

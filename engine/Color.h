@@ -2,7 +2,7 @@
 
 namespace zv {
 
-// Linear RGBA, each channel 0..1.
+// Linear RGBA, each channel 0..1: the colour of the scene toolkit, drawn by the renderer.
 struct Color {
   float r = 1.0f;
   float g = 1.0f;
