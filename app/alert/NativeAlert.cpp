@@ -77,7 +77,7 @@ Text& label(World& world, Object& parent, const std::string& name, const std::st
 NativeAlert& NativeAlert::of(World& world) {
   auto* layer = world.service<AlertLayer>();
   if (!layer) {
-    world.setService(std::make_shared<AlertLayer>());
+    world.installService(std::make_shared<AlertLayer>());
     layer = world.service<AlertLayer>();
   }
   if (!layer->alert) {

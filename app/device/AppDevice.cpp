@@ -15,8 +15,8 @@ AppDevice::AppDevice(World& world, Setup setup) : world_(world), setup_(std::mov
 
 AppDevice& AppDevice::install(World& world, Setup setup) {
   // Components that only buzz find the motor as a service of its own.
-  if (setup.vibrator) world.setService<Vibrator>(setup.vibrator);
-  world.setService(std::make_shared<AppDevice>(world, std::move(setup)));
+  if (setup.vibrator) world.installService<Vibrator>(setup.vibrator);
+  world.installService(std::make_shared<AppDevice>(world, std::move(setup)));
   return *world.service<AppDevice>();
 }
 

@@ -11,8 +11,7 @@ namespace zv {
 
 void InputScriptPlayer::install(World& world, EventSystem& events, std::vector<InputAction> actions) {
   auto player = std::make_shared<InputScriptPlayer>(world, events, std::move(actions));
-  world.setService(player);
-  world.addFrameHook(FrameStage::Early, [player] { player->runDue(); });
+  world.installService(player, FrameStage::Early, &InputScriptPlayer::runDue);
 }
 
 InputScriptPlayer::InputScriptPlayer(World& world, EventSystem& events, std::vector<InputAction> actions)

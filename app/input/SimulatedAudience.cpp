@@ -27,8 +27,7 @@ std::optional<SimulatedAudience::Voter> SimulatedAudience::parseVoter(const std:
 
 void SimulatedAudience::install(World& world, EventSystem& events, Options options) {
   auto audience = std::make_shared<SimulatedAudience>(world, events, options);
-  world.setService(audience);
-  world.addFrameHook(FrameStage::Early, [audience] { audience->onFrame(); });
+  world.installService(audience, FrameStage::Early, &SimulatedAudience::onFrame);
 }
 
 SimulatedAudience::SimulatedAudience(World& world, EventSystem& events, Options options)

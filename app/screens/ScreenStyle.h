@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/Color.h"
+#include "engine/Color.h"
 #include "ui/Text.h"
 
 namespace zv {

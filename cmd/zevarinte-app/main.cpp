@@ -157,9 +157,9 @@ int run(const AppOptions& options) {
   std::signal(SIGTERM, onStopSignal);
 
   const auto data = dataFolder(options);
-  world.setService(std::make_shared<Settings>(data / "settings.json"));
+  world.installService(std::make_shared<Settings>(data / "settings.json"));
   HttpClient::installCurl(world);
-  auto& events = EventSystem::install(world);
+  auto& events = EventSystem::of(world);
   events.setTargetSize(kLogicalWidth, kLogicalHeight);
   if (!options.headless) {
     auto canvas = openWindow(options);

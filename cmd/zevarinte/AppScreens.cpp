@@ -88,7 +88,7 @@ int render(const std::filesystem::path& dir) {
 
   World world;
   auto settings = std::make_shared<Settings>(settingsFile);
-  world.setService(settings);
+  world.installService(settings);
   auto data = showState(world);
   registerCompanionTemplates(world.assets());
   registerStandIns(world.assets());

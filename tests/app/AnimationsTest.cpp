@@ -157,7 +157,7 @@ class TutorialAnimationTest : public ::testing::Test {
   // One run of the app on this device: a world whose settings live in the same file.
   struct Run {
     explicit Run(const std::filesystem::path& file) : settings(std::make_shared<Settings>(file)) {
-      world.setService(settings);
+      world.installService(settings);
       World::ConstructionScope scope(world);
       overlay = &world.createObject("Tutorial");
       auto& tutorial = overlay->addComponent<TutorialAnimation>();

@@ -29,7 +29,7 @@ class AppManagerTest : public ::testing::Test {
     journal = std::make_shared<Journal>();
     test::registerTestScreens(world, journal);
     AppDevice::install(world, {nullptr, vibrator});
-    events = &EventSystem::install(world);
+    events = &EventSystem::of(world);
     events->setTargetSize(kLogicalWidth, kLogicalHeight);
     World::ConstructionScope scope(world);
     Object& canvas = world.createObject("Canvas");

@@ -64,7 +64,7 @@ class CompanionScreensFixture : public ::testing::Test {
     ScreenManager::ResetStaticState();
     data = std::make_shared<ServerData>(loadVotingFile(defaultVotingFile()));
     world.assets().add(ServerDataPath, data);
-    world.setService(std::make_shared<Settings>(scratch.path() / "settings.json"));
+    world.installService(std::make_shared<Settings>(scratch.path() / "settings.json"));
     // A camera that films a blank wall: the investigation screen runs without its refusal alert.
     std::filesystem::create_directories(scratch.path() / "frames");
     Texture::fromPixels(16, 16)->savePng(scratch.path() / "frames" / "0.png");
@@ -119,7 +119,7 @@ class CompanionScreensFixture : public ::testing::Test {
   World world;
   std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
   HttpClient& client = HttpClient::install(world, transport);
-  EventSystem& events = EventSystem::install(world);
+  EventSystem& events = EventSystem::of(world);
   std::shared_ptr<RecordingVibrator> vibrator = std::make_shared<RecordingVibrator>();
   std::shared_ptr<ServerData> data;
   Object* canvas = nullptr;

@@ -72,7 +72,7 @@ Button& centredButton(World& world, Object& parent, const std::string& name, flo
 class TapTest : public ::testing::Test {
  protected:
   TapTest() {
-    events = &EventSystem::install(world);
+    events = &EventSystem::of(world);
     events->setTargetSize(kLogicalWidth, kLogicalHeight);
     World::ConstructionScope scope(world);
     canvas = &world.createObject("Canvas");
@@ -126,7 +126,7 @@ struct Taken {
 
 Taken simulate(std::uint32_t seed, SimulatedAudience::Voter voter) {
   World world;
-  auto& events = EventSystem::install(world);
+  auto& events = EventSystem::of(world);
   events.setTargetSize(kLogicalWidth, kLogicalHeight);
   Taken taken;
   Object* root = nullptr;

@@ -135,7 +135,7 @@ class InvestigationFixture : public ::testing::Test {
     const auto corners = rect->canvasCorners();
     const float x = (corners[0].x + corners[2].x) / 2;
     const float y = (corners[0].y + corners[2].y) / 2;
-    EventSystem::install(world).click(x, 1920.0f - y);
+    EventSystem::of(world).click(x, 1920.0f - y);
   }
 
   mutable ScopedLogCapture log;

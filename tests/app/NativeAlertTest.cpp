@@ -19,7 +19,7 @@ namespace {
 class NativeAlertTest : public ::testing::Test {
  protected:
   NativeAlertTest() {
-    events = &EventSystem::install(world);
+    events = &EventSystem::of(world);
     events->setTargetSize(kLogicalWidth, kLogicalHeight);
     // The app below: one button over the whole screen, on a canvas of its own.
     World::ConstructionScope scope(world);
