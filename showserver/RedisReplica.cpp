@@ -43,7 +43,9 @@ void RedisReplica::load() {
 void RedisReplica::start() { thread_ = std::thread([this] { run(); }); }
 
 void RedisReplica::run() {
-  auto pause = std::chrono::milliseconds(100);
+  // Tried again five times a second: the copy is stale for as long as the feed is away, and a
+  // refused connection costs next to nothing.
+  const auto pause = std::chrono::milliseconds(200);
   while (!stopping_) {
     try {
       follow();
@@ -53,7 +55,6 @@ void RedisReplica::run() {
       for (auto slept = std::chrono::milliseconds(0); slept < pause && !stopping_; slept += std::chrono::milliseconds(20)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-      pause = std::min(pause * 2, std::chrono::milliseconds(1000));
     }
   }
 }

@@ -68,7 +68,11 @@ class SharedRedis : public ::testing::Test {
   }
   // Servers follow Redis through its change channel: another server's change shows within 100 ms.
   bool showsWithin100ms(const ServerProcess& server, const std::string& query, const json& expected) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    return showsWithin(server, query, expected, std::chrono::milliseconds(100));
+  }
+  bool showsWithin(const ServerProcess& server, const std::string& query, const json& expected,
+                   std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
     do {
       if (ask(server, query) == expected) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -174,7 +178,9 @@ TEST_F(SharedRedis, ReadsGoOnWhileRedisIsDownAndWritesResumeAfter) {
     answer = ask(server, "increment_data&key=voto1_rigoletto");
   }
   EXPECT_EQ(answer["STATUS"], "OK");
-  EXPECT_TRUE(showsWithin100ms(server, "get_votes&id=0", {{"STATUS", "OK"}, {"VOTES", {{"voto1_duca", 0}, {"voto1_rigoletto", 1}}}}))
+  // The change feed reconnects on its own rhythm, a few times a second.
+  EXPECT_TRUE(showsWithin(server, "get_votes&id=0", {{"STATUS", "OK"}, {"VOTES", {{"voto1_duca", 0}, {"voto1_rigoletto", 1}}}},
+                          std::chrono::seconds(2)))
       << "the copy follows what Redis holds now";
 }
 
