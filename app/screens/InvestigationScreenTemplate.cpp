@@ -1,5 +1,7 @@
 #include "app/screens/InvestigationScreenTemplate.h"
 
+#include <string>
+
 #include "app/screens/InvestigationScreen.h"
 #include "app/screens/SceneAssets.h"
 #include "app/screens/ScreenStyle.h"
@@ -40,14 +42,14 @@ void buildCameraPicture(Object& root, InvestigationScreen& screen) {
   screen.CameraImageARF = &fitter;
 }
 
-void corner(Object& parent, const char* name, float x, float top, bool right, bool bottom) {
+void corner(Object& parent, const std::string& name, float x, float top, bool right, bool bottom) {
   const float across = right ? x - CornerLength : x;
   const float down = bottom ? top - CornerLength : top;
   const float barTop = bottom ? top - CornerThickness : top;
   const float barLeft = right ? x - CornerThickness : x;
-  S::rect(parent, (std::string(name) + "H").c_str(), across, barTop, CornerLength, CornerThickness, S::accent)
+  S::rect(parent, name + "H", across, barTop, CornerLength, CornerThickness, S::accent)
       .raycastTarget = false;
-  S::rect(parent, (std::string(name) + "V").c_str(), barLeft, down, CornerThickness, CornerLength, S::accent)
+  S::rect(parent, name + "V", barLeft, down, CornerThickness, CornerLength, S::accent)
       .raycastTarget = false;
 }
 
