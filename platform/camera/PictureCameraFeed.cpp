@@ -1,6 +1,5 @@
 #include "platform/camera/PictureCameraFeed.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
