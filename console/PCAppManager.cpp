@@ -1,9 +1,10 @@
 #include "console/PCAppManager.h"
 
+#include "console/ServerQuery.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
-#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -210,26 +211,13 @@ void PCAppManager::BranchIfVotingEnds() {
 Routine PCAppManager::DecideVote(BranchingVote vote) {
   // The counts the poll brought are up to a second old: votes cast in the vote's last second
   // would be left out.
-  auto* client = world().service<HttpClient>();
-  std::shared_ptr<HttpRequest> request;
-  if (client && Server) {
-    request = client->get(Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) +
-                          std::to_string(vote.group));
-    const double deadline = world().time() + kVoteCountsLimit;
-    // Named, not a temporary: g++ 12 destroys a temporary awaitable holding a std::function twice.
-    WaitUntil answered{[&] { return request->isDone() || world().time() >= deadline; }};
-    co_await answered;
-  }
-  std::optional<JsonResponse> answer;
-  if (request && request->isDone() && !request->transportError()) {
-    try {
-      answer = JsonResponse::decode(request->text());
-    } catch (const JsonResponse::DecodeError&) {
-    }
-  }
+  ServerQuery query(world(), Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) +
+                                 std::to_string(vote.group), kVoteCountsLimit);
+  co_await query.done;
+  const ServerReply reply = query.reply();
   std::string source = "counts asked at its end";
-  if (answer && answer->STATUS == protocol::kOk) {
-    Server->ProcessResponseData(RequestType::GetVotes, request->text());
+  if (reply.ok() && Server) {
+    Server->ProcessResponseData(RequestType::GetVotes, reply.body);
   } else {
     source = "no counts answer within " + secondsText(static_cast<float>(kVoteCountsLimit)) +
              " s: on the last counts known";
@@ -302,42 +290,23 @@ void PCAppManager::noteServerLink(bool reachable) {
 }
 
 Routine PCAppManager::GetRequest(std::string uri) {
-  auto* client = world().service<HttpClient>();
-  if (!client) {
-    Log::error("The console has no HTTP client; " + uri + " not sent");
-    co_return;
-  }
-  auto request = client->get(std::move(uri));
-  const double deadline = world().time() + kRequestLimit;
-  // Named, not a temporary: g++ 12 destroys a temporary awaitable holding a std::function twice.
-  WaitUntil answered{[&] { return request->isDone() || world().time() >= deadline; }};
-  co_await answered;
-  if (!request->isDone()) {
+  ServerQuery query(world(), std::move(uri), kRequestLimit);
+  co_await query.done;
+  const ServerReply reply = query.reply();
+  using Outcome = ServerReply::Outcome;
+  if (reply.outcome == Outcome::NoAnswer) {
     Log::warning("Request Error: no answer within " + secondsText(static_cast<float>(kRequestLimit)) + " s");
-    noteServerLink(false);
-    co_return;
-  }
-  if (request->transportError()) {
+  } else if (reply.outcome == Outcome::TransportError) {
     Log::warning("Request Error");
-    noteServerLink(false);
-    co_return;
   }
-  noteServerLink(true);
-  json = JsonResponse{};
-  std::optional<JsonResponse> decoded;
-  try {
-    decoded = JsonResponse::decode(request->text());
-  } catch (const JsonResponse::DecodeError& e) {
-    Log::warning(std::string("Items answer cannot be read: ") + e.what());
-    co_return;
-  }
-  if (!decoded) co_return;
-  json = std::move(*decoded);
-  if (json.STATUS != protocol::kOk) co_return;
+  noteServerLink(reply.reachedServer());
+  if (!reply.reachedServer()) co_return;
+  json = reply.json.value_or(JsonResponse{});
+  if (reply.outcome == Outcome::Unreadable) Log::warning("Items answer cannot be read: " + reply.error);
+  if (!reply.ok()) co_return;
   // An "OK" answer without a list (or with null for one) says nothing about the clues: the set
   // stays as it was rather than reading as "every clue vanished".
-  const auto body = nlohmann::json::parse(request->text(), nullptr, false);
-  if (!body.is_object() || !body.contains("ITEMS") || body["ITEMS"].is_null()) {
+  if (!reply.has("ITEMS")) {
     Log::warning("Items answer without ITEMS ignored");
     co_return;
   }
