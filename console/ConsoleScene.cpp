@@ -19,6 +19,7 @@
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
+#include "ui/VerticalLayoutGroup.h"
 
 namespace zv {
 namespace {
@@ -211,10 +212,13 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
 void buildVotes(World& world, Object& canvas, PCAppManager& manager, const ConsoleSceneSetup& setup) {
   Object& votes = box(world, "Votes", canvas, 40, 30, kWidth - 80, 310);
   fill(votes, ConsoleColors::panel);
+  // One row a branching vote, stacked from the top in the table's order.
+  auto& rows = votes.addComponent<VerticalLayoutGroup>();
+  rows.padding.top = 15;
+  rows.spacing = 10;
   for (std::size_t row = 0; row < kBranchingVotes.size(); ++row) {
     const auto& vote = kBranchingVotes[row];
-    Object& line = box(world, "Row" + std::to_string(row), votes, 0, 210.0f - static_cast<float>(row) * 95.0f,
-                       kWidth - 80, 85);
+    Object& line = box(world, "Row" + std::to_string(row), votes, 0, 0, kWidth - 80, 85);
     label(world, "Label", line, 30, 0, 420, 85, std::string(vote.rowLabel), 30).fontStyle = FontStyle::Bold;
     const std::size_t group = static_cast<std::size_t>(vote.group);
     std::string names[2] = {"Duca", "Rigoletto"};
