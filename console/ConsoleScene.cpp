@@ -160,6 +160,7 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
   playheadRect.set({0, 0}, {0, 1}, {-2, -8}, {2, 8});
   fill(playhead, ConsoleColors::accent).raycastTarget = false;
   manager.TimelineGO = &timeline;
+  panel.timeline = &timeline;
   manager.TimelineElementGO = kTimelineElementTemplate;
   panel.playhead = &playheadRect;
 
