@@ -11,6 +11,7 @@
 #include "console/StatusWriter.h"
 #include "engine/Object.h"
 #include "engine/World.h"
+#include "server/Protocol.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
@@ -48,9 +49,9 @@ void ConsoleStatusPanel::Update() {
   if (itemsLabel) itemsLabel->text = "Prove raccolte: " + std::to_string(view.clues);
   if (waitLabel) {
     // As the latest items answer gave it; red when it holds the phones with no jingle running.
-    const auto& wait = view.wait;
-    waitLabel->text = std::string("Telefoni in attesa: ") + (wait == "YES" ? "SÌ" : wait == "NO" ? "no" : "?");
-    waitLabel->color = wait == "YES" && !view.sequenceRunning ? ConsoleColors::bad : ConsoleColors::dim;
+    const bool held = view.wait == protocol::kWaitYes;
+    waitLabel->text = std::string("Telefoni in attesa: ") + (held ? "SÌ" : view.wait.empty() ? "?" : "no");
+    waitLabel->color = held && !view.sequenceRunning ? ConsoleColors::bad : ConsoleColors::dim;
   }
   updateServer(view);
   updateTimeline(view);

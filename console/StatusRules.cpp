@@ -43,7 +43,8 @@ std::optional<BranchingVote> voteEnded(const std::optional<std::string>& previou
 }
 
 bool isInvestigation(const std::optional<std::string>& status) {
-  return status == "INVESTIGATION1" || status == "INVESTIGATION2";
+  return status == protocol::EnumToString(ServerStatus::Investigation1) ||
+         status == protocol::EnumToString(ServerStatus::Investigation2);
 }
 
 }  // namespace zv::StatusRules
