@@ -98,6 +98,7 @@ void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetu
   auto& server = host.addComponent<ServerManager>();
   // Status writes go through a writer that reads their answers; the server manager drops them.
   auto& writer = host.addComponent<StatusWriter>();
+  writer.AnswerLimit = setup.answerLimit;
   panel.statusWriter = &writer;
   server.ServerData = setup.serverData;
   server.PollOnStart = false;  // the console writes the status; it has no need to read it back
@@ -260,6 +261,8 @@ PCAppManager& buildConsoleScene(World& world, const ConsoleSceneSetup& setup) {
   manager.Timecodes = setup.timecodes;
   manager.ShowAudioPlayer = setup.player;
   manager.ClueAcquiredJingle = setup.jingle;
+  manager.RequestLimit = setup.answerLimit;
+  manager.VoteCountsLimit = setup.answerLimit;
 
   auto& panel = canvas.addComponent<ConsoleStatusPanel>();
   panel.manager = &manager;

@@ -142,14 +142,14 @@ Routine PCAppManager::DecideVote(BranchingVote vote) {
   // The counts the poll brought are up to a second old: votes cast in the vote's last second
   // would be left out.
   ServerQuery query(world(), Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) +
-                                 std::to_string(vote.group), kVoteCountsLimit);
+                                 std::to_string(vote.group), VoteCountsLimit);
   co_await query.done;
   const ServerReply reply = query.reply();
   std::string source = "counts asked at its end";
   if (reply.ok() && Server) {
     Server->ProcessResponseData(RequestType::GetVotes, reply.body);
   } else {
-    source = "no counts answer within " + secondsText(kVoteCountsLimit) + " s: on the last counts known";
+    source = "no counts answer within " + secondsText(VoteCountsLimit) + " s: on the last counts known";
     Log::warning("No counts answer for " + std::string(vote.status) + ": deciding on the last counts known");
   }
   const bool duca = StatusRules::ducaWins(ServerData.get(), vote.group);
@@ -205,12 +205,12 @@ Routine PCAppManager::Poll() {
 }
 
 Routine PCAppManager::GetRequest(std::string uri) {
-  ServerQuery query(world(), std::move(uri), kRequestLimit);
+  ServerQuery query(world(), std::move(uri), RequestLimit);
   co_await query.done;
   const ServerReply reply = query.reply();
   using Outcome = ServerReply::Outcome;
   if (reply.outcome == Outcome::NoAnswer) {
-    Log::warning("Request Error: no answer within " + secondsText(kRequestLimit) + " s");
+    Log::warning("Request Error: no answer within " + secondsText(RequestLimit) + " s");
   } else if (reply.outcome == Outcome::TransportError) {
     Log::warning("Request Error");
   }

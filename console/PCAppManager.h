@@ -64,9 +64,13 @@ class PCAppManager : public Component {
   // through it, as every other count.
   Ref<ServerManager> Server;
 
-  // A finished vote is decided on counts asked for when it ends; past this limit without an
-  // answer, on the last counts known.
-  static constexpr double kVoteCountsLimit = 2.0;
+  // Seconds of the console's clock. A finished vote is decided on counts asked for when it ends;
+  // past VoteCountsLimit without an answer, on the last counts known. The console's own items
+  // query gives up after RequestLimit: a server that accepts and never answers is then told of
+  // within seconds, and its queries do not pile up. (A rehearsal faster than real time scales
+  // them, since the server answers in real time.)
+  double VoteCountsLimit = 2.0;
+  double RequestLimit = 2.0;
   // On a virtual clock every frame time is exact, so status ticks a whole second apart would land
   // exactly on the whole-second cue boundaries (each derived as "OK") whenever the play position
   // started on a whole second. A live tick falls anywhere within the second: the first tick after
@@ -123,9 +127,6 @@ class PCAppManager : public Component {
   bool clueSequenceRunning() const { return waitFlag_.sequenceRunning(); }
 
   const ServerLink& serverLink() const { return serverLink_; }
-  // The console's own items query gives up on an answer after this long: a server that accepts
-  // and never answers is then told of within seconds, and its queries do not pile up.
-  static constexpr double kRequestLimit = 2.0;
   // The cue under the play position, if any.
   std::optional<std::size_t> currentCue() const;
   // What the operator's panel shows, at this moment.

@@ -18,7 +18,7 @@ void StatusWriter::OnServerChangeStatus(const std::string& newStatus) { startRou
 
 Routine StatusWriter::write(std::string status) {
   ServerQuery query(world(), Globals::SERVER_URL + "?" + std::string(protocol::kWriteStatusQuery) +
-                                 protocol::encodeQueryValue(status), kAnswerLimit);
+                                 protocol::encodeQueryValue(status), AnswerLimit);
   co_await query.done;
   const ServerReply reply = query.reply();
   using Outcome = ServerReply::Outcome;
