@@ -50,7 +50,7 @@ void ConsoleStatusPanel::Update() {
   if (waitLabel) {
     // As the latest items answer gave it; red when it holds the phones with no jingle running.
     const bool held = view.wait == protocol::kWaitYes;
-    waitLabel->text = std::string("Telefoni in attesa: ") + (held ? "SÌ" : view.wait.empty() ? "?" : "no");
+    waitLabel->text = std::string("Telefoni in attesa: ") + (held ? "SÌ" : view.wait == protocol::kWaitNo ? "no" : "?");
     waitLabel->color = held && !view.sequenceRunning ? ConsoleColors::bad : ConsoleColors::dim;
   }
   updateServer(view);

@@ -221,7 +221,7 @@ Routine PCAppManager::GetRequest(std::string uri) {
   if (!reply.ok()) co_return;
   // An "OK" answer without a list (or with null for one) says nothing about the clues: the set
   // stays as it was rather than reading as "every clue vanished".
-  if (!reply.has("ITEMS")) {
+  if (!reply.has(JsonResponse::Member::ITEMS)) {
     Log::warning("Items answer without ITEMS ignored");
     co_return;
   }

@@ -1,7 +1,5 @@
 #include "console/ServerQuery.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/World.h"
 #include "platform/http/HttpClient.h"
 #include "server/Protocol.h"
@@ -9,14 +7,6 @@
 namespace zv {
 
 bool ServerReply::ok() const { return json && json->STATUS == protocol::kOk; }
-
-bool ServerReply::has(std::string_view member) const {
-  if (!json) return false;
-  const auto document = nlohmann::json::parse(body, nullptr, false);
-  if (!document.is_object()) return false;
-  const auto it = document.find(std::string(member));
-  return it != document.end() && !it->is_null();
-}
 
 ServerQuery::ServerQuery(World& world, std::string url, double limitSeconds)
     : done{[this] { return !request_ || request_->isDone() || world_.time() >= deadline_; }},

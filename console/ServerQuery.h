@@ -2,7 +2,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/Waits.h"
 #include "server/JsonResponse.h"
@@ -28,8 +27,8 @@ struct ServerReply {
 
   bool reachedServer() const { return outcome == Outcome::Answered || outcome == Outcome::Empty || outcome == Outcome::Unreadable; }
   bool ok() const;  // answered with STATUS "OK"
-  // Whether the answer's object has this member with a value other than null.
-  bool has(std::string_view member) const;
+  // Whether the answer carried this member (a null one reads as absent).
+  bool has(JsonResponse::Member member) const { return json && json->has(member); }
 };
 
 // One request of the console's own, sent at once, waited for up to a limit and decoded: the one
