@@ -89,27 +89,30 @@ std::string RoutineScheduler::nameOf(const RoutineState& state) const {
   return "routine of " + state.owner_->object().path();
 }
 
-// Looks at a routine waiting in this pass; every pass drops a routine whose owner has gone, the
-// frame pass any such routine, whatever it waits for.
-void RoutineScheduler::look(const std::shared_ptr<RoutineState>& routine, Wait::Pass pass) {
-  RoutineState& state = *routine;
-  if (state.finished() || state.running_) return;
+// Whether a routine waiting in this pass resumes now. Every pass drops a routine whose owner has
+// gone, the frame pass any such routine, whatever it waits for.
+bool RoutineScheduler::dueNow(RoutineState& state, Wait::Pass pass) {
+  if (state.finished() || state.running_) return false;
   const bool waitsHere = state.wait_ && state.waitPass_ == pass;
-  if (!waitsHere && pass != Wait::Pass::Frame) return;
+  if (!waitsHere && pass != Wait::Pass::Frame) return false;
   if (ownerGone(state)) {
     finish(state);
-  } else if (waitsHere && waitIsOver(state)) {
-    auto keep = routine;  // `routine` may point into routines_, which the step can grow
-    resume(*keep);
+    return false;
   }
+  return waitsHere && waitIsOver(state);
 }
 
-// The routines there were when the pass began; those a resumed routine starts wait for the next
-// pass. Nothing leaves routines_ before compact(), so indexes hold while routines run (a routine
-// that stops everything compacts it, hence the second bound).
+// The routines there were when the pass began; those a resumed routine (or a wait condition)
+// starts wait for the next pass. Nothing leaves routines_ before compact(), so an index keeps its
+// routine; the checks below only matter if a step stops everything, which compacts.
 void RoutineScheduler::lookAtAll(Wait::Pass pass) {
   const std::size_t count = routines_.size();
-  for (std::size_t i = 0; i < count && i < routines_.size(); ++i) look(routines_[i], pass);
+  for (std::size_t i = 0; i < count && i < routines_.size(); ++i) {
+    RoutineState& state = *routines_[i];
+    if (!dueNow(state, pass) || i >= routines_.size() || routines_[i].get() != &state) continue;
+    auto keep = routines_[i];
+    resume(*keep);
+  }
 }
 
 void RoutineScheduler::resumeDue() {
@@ -119,7 +122,7 @@ void RoutineScheduler::resumeDue() {
   auto batch = std::move(ready_);
   ready_.clear();
   for (auto& weak : batch) {
-    if (auto state = weak.lock()) look(state, Wait::Pass::Completion);
+    if (auto state = weak.lock(); state && dueNow(*state, Wait::Pass::Completion)) resume(*state);
   }
   compact();
 }

@@ -47,7 +47,7 @@ class RoutineScheduler {
   void requestStop(RoutineState& state);
   bool waitIsOver(RoutineState& state);
   bool ownerGone(const RoutineState& state) const;
-  void look(const std::shared_ptr<RoutineState>& routine, Wait::Pass pass);
+  bool dueNow(RoutineState& state, Wait::Pass pass);
   void lookAtAll(Wait::Pass pass);
   void markReady(const std::shared_ptr<RoutineState>& state);
   void compact();

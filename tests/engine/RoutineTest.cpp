@@ -83,6 +83,17 @@ class Runner : public Component {
     steps.push_back("after failing condition");
   }
 
+  Routine idle() { co_await WaitForSeconds{100.0}; }
+
+  // Its condition starts enough routines to make the scheduler's list grow under the pass.
+  Routine startsOthersInItsCondition(int* resumed) {
+    co_await WaitUntil{[this] {
+      for (int i = 0; i < 64; ++i) startRoutine(idle());
+      return true;
+    }};
+    ++*resumed;
+  }
+
   Routine waitFor(RoutineHandle other) {
     co_await other;
     steps.push_back("other done");
@@ -298,6 +309,14 @@ TEST(RoutineErrors, AnErrorEndsOnlyThatRoutine) {
     EXPECT_TRUE(capture->contains(LogLevel::Error, c.logged));
     EXPECT_TRUE(capture->contains(LogLevel::Error, "routine of Runner failed"));
   }
+}
+
+TEST_F(RoutineTest, AWaitConditionMayStartRoutines) {
+  int resumed = 0;
+  runner.startRoutine(runner.startsOthersInItsCondition(&resumed));
+  world.advance(0.016);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(world.routines().runningCount(), 64u);
 }
 
 TEST_F(RoutineTest, StopRoutineAndWaitingForAnotherRoutine) {
