@@ -155,6 +155,7 @@ Routine PCAppManager::DecideVote(BranchingVote vote) {
   const bool duca = StatusRules::ducaWins(ServerData.get(), vote.group);
   jumpTo(duca ? vote.duca : vote.rigoletto,
          std::string(vote.status) + " ended, " + StatusRules::countsText(ServerData.get(), vote.group) + ", " + source);
+  okHeldUntil_ = world().time() + kOkHeldAfterVote * Globals::POLLING_TIME;
   writeStatus();
 }
 
@@ -185,9 +186,10 @@ Routine PCAppManager::SendServerData() {
   startRoutine(SendServerData());
 }
 
-// The status at this moment, that is after any jump.
+// The status at this moment, that is after any jump, unless a vote has just ended.
 void PCAppManager::writeStatus() {
-  const std::string status = ServerStatusBasedOnTime();
+  const std::string status =
+      world().time() < okHeldUntil_ ? protocol::EnumToString(ServerStatus::Ok) : ServerStatusBasedOnTime();
   if (OnServerChangeStatus) OnServerChangeStatus->Raise(status);
   Log::info("Status written: " + status);
 }

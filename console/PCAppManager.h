@@ -76,6 +76,11 @@ class PCAppManager : public Component {
   // started on a whole second. A live tick falls anywhere within the second: the first tick after
   // start-up waits this much longer, so the later ones fall between whole seconds too.
   static constexpr double kVirtualTickPhase = 0.37;
+  // The phones close their vote only when they read "OK", once a second: after a vote's jump the
+  // status written stays "OK" for this many seconds (so until the second tick after it), although
+  // the show plays its branch meanwhile. Written for a moment only, many phones never read it,
+  // keep the vote open, and no later vote can open on them.
+  static constexpr double kOkHeldAfterVote = 1.5;
 
   // Run-time state.
   bool isPlayingClueAcquiredSound = false;
@@ -148,6 +153,7 @@ class PCAppManager : public Component {
   WaitFlagKeeper waitFlag_;
   bool audioLost_ = false;
   bool tickPhased_ = false;
+  double okHeldUntil_ = -1.0;
 };
 
 }  // namespace zv

@@ -56,10 +56,11 @@ TEST_F(Branching, EachVoteJumpsToTheWinningSideTiesGoToRigoletto) {
     show.SetSliderAndClipTime(c.voteEnds - 2.5f);
     show.Play();
     ScopedLogCapture capture;
-    run(5.0);
-    // Up to a tick of the "OK" cue plays before the jump; then the track plays on from the branch.
+    run(6.0);
+    // Up to a tick of the "OK" cue plays before the jump; then the track plays on from the branch,
+    // while "OK" stays written for two ticks.
     EXPECT_GE(show.GetClipTime(), c.target);
-    EXPECT_LT(show.GetClipTime(), c.target + 4.1f);
+    EXPECT_LT(show.GetClipTime(), c.target + 5.1f);
     char target[32];
     std::snprintf(target, sizeof target, "at %.2f s", c.target);
     EXPECT_TRUE(capture->contains(LogLevel::Info, target)) << target;
@@ -120,10 +121,34 @@ TEST_P(VoteDecision, AFinishedVoteIsDecidedOnCountsAskedForAtItsEnd) {
   EXPECT_GE(c.GetClipTime(), k.target);
   EXPECT_LT(c.GetClipTime(), k.target + 4.0f);  // jumped, then played on
   EXPECT_EQ(capture->contains(LogLevel::Warning, "No counts answer for VOTING1"), !k.delay || k.fails);
-  // The status at the branch goes out as soon as the show has jumped there (the Duca side starts
-  // half a second after its branch time, in the "OK" cue that ends the show).
-  EXPECT_EQ(lineAfter(capture->entries(), "Branch jump to"),
-            std::string("Status written: ") + (k.target == 1299.01f ? "IN_PROGRESS" : "OK"));
+  // Written again as soon as the show has jumped; still "OK", which the phones must read to close
+  // their vote.
+  EXPECT_EQ(lineAfter(capture->entries(), "Branch jump to"), "Status written: OK");
+}
+
+// The phones ask for the status once a second and close their vote only on "OK": at a vote's end
+// "OK" stays on the server for two whole ticks, though the show has jumped to its branch, so that
+// every phone reads it; then the branch's own status follows.
+TEST_F(Branching, OkStaysWrittenForTwoTicksAfterAVoteThenTheBranchsStatus) {
+  auto& c = startAuthoredShow();
+  c.SetSliderAndClipTime(1257.3f);
+  c.Play();
+  run(8.0);
+  const std::string prefix = "send_data&key=STATUS&value=";
+  const auto writes = sentMatching(prefix);
+  std::optional<double> firstOk, branchStatus;
+  for (std::size_t i = 1; i < writes.size(); ++i) {
+    const std::string status = writes[i].query.substr(prefix.size());
+    if (!firstOk && status == "OK" && writes[i - 1].query.ends_with("VOTING1")) firstOk = writes[i].time;
+    if (firstOk && !branchStatus && status != "OK") {
+      branchStatus = writes[i].time;
+      EXPECT_EQ(status, "IN_PROGRESS");
+    }
+  }
+  ASSERT_TRUE(firstOk);
+  ASSERT_TRUE(branchStatus);
+  EXPECT_NEAR(*branchStatus - *firstOk, 2.0, 1e-6);
+  EXPECT_GE(c.GetClipTime(), 1299.01f) << "the show jumped meanwhile";
 }
 
 INSTANTIATE_TEST_SUITE_P(
