@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Gallery.h"
+#include "tester/Tester.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Command {
 
 constexpr Command commands[] = {
     {"gallery", zv::runGallery, "gallery --out FILE.png | --window   one screen of every UI element"},
+    {"tester", zv::runTester, "tester [--server URL] [--headless --input FILE ...]   buttons for trying the show server"},
 };
 
 int usage() {
