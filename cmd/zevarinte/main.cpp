@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Gallery.h"
+#include "rehearse/Rehearsal.h"
 #include "tester/Tester.h"
 
 namespace {
@@ -17,6 +18,8 @@ struct Command {
 
 constexpr Command commands[] = {
     {"gallery", zv::runGallery, "gallery --out FILE.png | --window   one screen of every UI element"},
+    {"rehearse", zv::rehearse::runRehearse,
+     "rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE] [--keep DIR]   a whole show on this machine"},
     {"tester", zv::runTester, "tester [--server URL] [--headless --input FILE ...]   buttons for trying the show server"},
 };
 
