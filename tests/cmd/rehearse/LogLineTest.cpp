@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "rehearse/LogLine.h"
+
+namespace zv::rehearse {
+namespace {
+
+using Level = LogLine::Level;
+using Kind = ShowEvent::Kind;
+
+TEST(RehearsalLogLine, StampsAndLevelsAreTakenOffTheMessage) {
+  struct Case {
+    const char* raw;
+    Level level;
+    std::optional<double> clock;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"[0:21:05] Status written: OK", Level::Info, 1265, "Status written: OK"},
+      {"[1:02:03] warning: Request Error", Level::Warning, 3723, "Request Error"},
+      {"[info] screen InvestigationScreen", Level::Info, std::nullopt, "screen InvestigationScreen"},
+      {"[error] the camera cannot be opened", Level::Error, std::nullopt, "the camera cannot be opened"},
+      {"[0:00:01] [warning] late", Level::Warning, 1, "late"},
+      {"2026-12-24T19:18:36.729Z error the journal is full", Level::Error, std::nullopt, "the journal is full"},
+      {"error: no window\r", Level::Error, std::nullopt, "no window"},
+      {"[not a stamp] text", Level::Info, std::nullopt, "[not a stamp] text"},
+      {"", Level::Info, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const auto line = LogLine::parse(c.raw);
+    EXPECT_EQ(line.level, c.level) << c.raw;
+    EXPECT_EQ(line.clock, c.clock) << c.raw;
+    EXPECT_EQ(line.message, c.message) << c.raw;
+  }
+}
+
+TEST(RehearsalLogLine, ConsoleLinesTellStatusJumpsStopsAndJingles) {
+  auto status = ShowEvent::fromConsole("Status written: VOTING1");
+  EXPECT_EQ(status.kind, Kind::StatusWritten);
+  EXPECT_EQ(status.text, "VOTING1");
+
+  auto jump = ShowEvent::fromConsole("Branch jump to FirstBranchRigoletto at 1299.01 s (VOTING1 ended, Duca 10, Rigoletto 10)");
+  EXPECT_EQ(jump.kind, Kind::BranchJump);
+  EXPECT_EQ(jump.text, "FirstBranchRigoletto");
+  EXPECT_DOUBLE_EQ(jump.seconds, 1299.01);
+  EXPECT_EQ(jump.vote, "VOTING1");
+  EXPECT_EQ(jump.duca, 10);
+  EXPECT_EQ(jump.rigoletto, 10);
+
+  auto end = ShowEvent::fromConsole("Branch jump to Tolvane at 3006.00 s (end of the last section)");
+  EXPECT_EQ(end.kind, Kind::BranchJump);
+  EXPECT_EQ(end.vote, "");
+  EXPECT_FALSE(end.duca);
+
+  EXPECT_EQ(ShowEvent::fromConsole("Show stopped at 3352.40 s").kind, Kind::ShowStopped);
+  auto jingle = ShowEvent::fromConsole("Jingle start for clue 7");
+  EXPECT_EQ(jingle.kind, Kind::JingleStart);
+  EXPECT_EQ(jingle.number, 7);
+  EXPECT_EQ(ShowEvent::fromConsole("Jingle end for clue 7").kind, Kind::JingleEnd);
+  // A count beyond any integer is no event rather than the end of the rehearsal.
+  EXPECT_EQ(ShowEvent::fromConsole("Jingle start for clue 99999999999999999999999").kind, Kind::Other);
+  EXPECT_EQ(ShowEvent::fromConsole("Status written:").kind, Kind::Other);
+}
+
+TEST(RehearsalLogLine, PhoneLinesTellCodesVotesAndAlerts) {
+  struct Case {
+    const char* message;
+    Kind kind;
+    const char* text;
+    const char* detail;
+    long long number;
+  };
+  const Case cases[] = {
+      {"code \"7\": new clue 7", Kind::NewClue, "7", "", 7},
+      {"code \"25\": Interessante! Ma non mi serve adesso", Kind::CodeMessage, "25", "Interessante! Ma non mi serve adesso", 0},
+      {"code \"Rigoletto, atto primo\": Interessante! Ma non mi serve adesso", Kind::CodeMessage, "Rigoletto, atto primo",
+       "Interessante! Ma non mi serve adesso", 0},
+      {"code \"7\": Hai già questa prova", Kind::CodeMessage, "7", "Hai già questa prova", 0},
+      {"vote voto1_duca", Kind::Vote, "voto1_duca", "", 0},
+      {"alert \"Indagine\": Inizia la prima indagine", Kind::Alert, "Indagine", "Inizia la prima indagine", 0},
+      {"alert pressed \"OK\"", Kind::AlertPressed, "OK", "", 0},
+      {"screen InvestigationScreen", Kind::Screen, "InvestigationScreen", "", 0},
+      {"vibrate", Kind::Other, "", "", 0},
+  };
+  for (const auto& c : cases) {
+    const auto event = ShowEvent::fromPhone(c.message);
+    EXPECT_EQ(event.kind, c.kind) << c.message;
+    EXPECT_EQ(event.text, c.text) << c.message;
+    EXPECT_EQ(event.detail, c.detail) << c.message;
+    EXPECT_EQ(event.number, c.number) << c.message;
+  }
+}
+
+}  // namespace
+}  // namespace zv::rehearse
