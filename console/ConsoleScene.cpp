@@ -95,6 +95,7 @@ void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetu
   auto& server = host.addComponent<ServerManager>();
   server.ServerData = setup.serverData;
   server.PollOnStart = false;  // the console writes the status; it has no need to read it back
+  manager.Server = &server;
   manager.OnServerChangeStatus = channel<GameStringEvent>(world, "OnServerChangeStatus");
   manager.OnServerStartWaitingForAudio = channel<GameEvent>(world, "OnServerStartWaitingForAudio");
   manager.OnServerStopWaitingForAudio = channel<GameEvent>(world, "OnServerStopWaitingForAudio");
@@ -183,10 +184,15 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
   });
   manager.PlayButton = &play;
   manager.PauseButton = &pause;
-  label(world, "Keys", canvas, 650, 370, 680, 90, "Spazio: riproduci / pausa · ← →: 10 s indietro / avanti · clic su un cue: vai all'inizio", 26,
+  auto& release = button(world, "ClearWait", canvas, 640, 370, "Sblocca telefoni", ConsoleColors::panel);
+  release.onClick.add([self] {
+    if (self) self->ClearWaitFlag();
+  });
+  label(world, "Keys", canvas, 940, 370, 390, 90, "Spazio: riproduci / pausa · ← →: 10 s · clic su un cue: vai all'inizio", 24,
         ConsoleColors::dim);
-  panel.jingleLabel = &label(world, "Jingle", canvas, 1340, 400, 540, 60, "", 30, ConsoleColors::accent, Text::Align::End);
-  panel.itemsLabel = &label(world, "Items", canvas, 1340, 360, 540, 40, "", 26, ConsoleColors::dim, Text::Align::End);
+  panel.jingleLabel = &label(world, "Jingle", canvas, 1340, 430, 540, 30, "", 26, ConsoleColors::accent, Text::Align::End);
+  panel.waitLabel = &label(world, "Wait", canvas, 1340, 395, 540, 30, "", 26, ConsoleColors::dim, Text::Align::End);
+  panel.itemsLabel = &label(world, "Items", canvas, 1340, 360, 540, 30, "", 26, ConsoleColors::dim, Text::Align::End);
 }
 
 void buildVotes(World& world, Object& canvas, PCAppManager& manager, const ConsoleSceneSetup& setup) {

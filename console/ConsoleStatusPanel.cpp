@@ -47,6 +47,12 @@ void ConsoleStatusPanel::Update() {
   if (clockLabel) clockLabel->text = wallClock();
   if (jingleLabel) jingleLabel->text = manager->isPlayingClueAcquiredSound ? "Jingle in corso: telefoni in attesa" : "";
   if (itemsLabel) itemsLabel->text = "Prove raccolte: " + std::to_string(manager->InvestigationItems.size());
+  if (waitLabel) {
+    // As the latest items answer gave it.
+    const auto& wait = manager->json.WAIT;
+    waitLabel->text = std::string("Telefoni in attesa: ") + (wait == "YES" ? "SÌ" : wait == "NO" ? "no" : "?");
+    waitLabel->color = wait == "YES" && !manager->clueSequenceRunning() ? ConsoleColors::bad : ConsoleColors::dim;
+  }
   updateServer();
   updateTimeline();
 }

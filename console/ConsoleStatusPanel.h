@@ -24,6 +24,7 @@ class ConsoleStatusPanel : public Component {
   Ref<Text> clockLabel;
   Ref<Text> jingleLabel;
   Ref<Text> itemsLabel;
+  Ref<Text> waitLabel;
   Ref<RectTransform> playhead;
 
  protected:

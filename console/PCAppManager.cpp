@@ -14,6 +14,7 @@
 #include "platform/http/HttpClient.h"
 #include "server/Globals.h"
 #include "server/Protocol.h"
+#include "server/ServerManager.h"
 #include "ui/Button.h"
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
@@ -188,20 +189,55 @@ void PCAppManager::jumpTo(Branch branch, const std::string& why) {
   SetSliderAndClipTime(target);
 }
 
+std::string PCAppManager::countsText(int group) const {
+  if (ServerData && group < static_cast<int>(ServerData->VotingGroup.size())) {
+    const auto& options = ServerData->VotingGroup[static_cast<std::size_t>(group)].Element;
+    if (options.size() >= 2) {
+      return "Duca " + std::to_string(options[0].Result) + ", Rigoletto " + std::to_string(options[1].Result);
+    }
+  }
+  return "no counts";
+}
+
 void PCAppManager::BranchIfVotingEnds() {
   if (serverStatus != "OK") return;
   for (const auto& vote : kBranchingVotes) {
-    if (prevServerStatus != vote.status) continue;
-    const bool duca = ducaWins(vote.group);
-    std::string counts = "no counts";
-    if (ServerData && vote.group < static_cast<int>(ServerData->VotingGroup.size())) {
-      const auto& options = ServerData->VotingGroup[static_cast<std::size_t>(vote.group)].Element;
-      if (options.size() >= 2) {
-        counts = "Duca " + std::to_string(options[0].Result) + ", Rigoletto " + std::to_string(options[1].Result);
-      }
-    }
-    jumpTo(duca ? vote.duca : vote.rigoletto, std::string(vote.status) + " ended, " + counts);
+    if (prevServerStatus == vote.status) startRoutine(DecideVote(vote));
   }
+}
+
+Routine PCAppManager::DecideVote(BranchingVote vote) {
+  // The counts the poll brought are up to a second old: votes cast in the vote's last second
+  // would be left out.
+  auto* client = world().service<HttpClient>();
+  std::shared_ptr<HttpRequest> request;
+  if (client && Server) {
+    request = client->get(Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) +
+                          std::to_string(vote.group));
+    const double deadline = world().time() + kVoteCountsLimit;
+    // Named, not a temporary: g++ 12 destroys a temporary awaitable holding a std::function twice.
+    WaitUntil answered{[&] { return request->isDone() || world().time() >= deadline; }};
+    co_await answered;
+  }
+  std::optional<JsonResponse> answer;
+  if (request && request->isDone() && !request->transportError()) {
+    try {
+      answer = JsonResponse::decode(request->text());
+    } catch (const JsonResponse::DecodeError&) {
+    }
+  }
+  std::string source = "counts asked at its end";
+  if (answer && answer->STATUS == protocol::kOk) {
+    Server->ProcessResponseData(RequestType::GetVotes, request->text());
+  } else {
+    source = "no counts answer within " + secondsText(static_cast<float>(kVoteCountsLimit)) +
+             " s: on the last counts known";
+    Log::warning("No counts answer for " + std::string(vote.status) + ": deciding on the last counts known");
+  }
+  const bool duca = ducaWins(vote.group);
+  jumpTo(duca ? vote.duca : vote.rigoletto,
+         std::string(vote.status) + " ended, " + countsText(vote.group) + ", " + source);
+  writeStatus();
 }
 
 void PCAppManager::ApplyEndOfTrackRules() {
@@ -219,12 +255,22 @@ Routine PCAppManager::SendServerData() {
   prevServerStatus = serverStatus;
   serverStatus = ServerStatusBasedOnTime();
   BranchIfVotingEnds();
-  if (!isInvestigation(serverStatus) && json.WAIT == protocol::kWaitYes) raise(OnServerStopWaitingForAudio);
+  // Only a jingle sequence holds the phones. A flag still set without one (its clear was lost, or
+  // the console left during a jingle) would stop every phone scanning: clear it again.
+  // Once a second at most (ticks come a second apart, give or take a frame): an answer sent
+  // before the last clear arrived may still say YES.
+  const bool clearedLately = lastClear_ && world().time() - *lastClear_ < 0.9 * Globals::POLLING_TIME;
+  if (json.WAIT == protocol::kWaitYes && !clueSequenceRunning_ && !clearedLately) clearWait();
+  writeStatus();
+  co_await WaitForSeconds{Globals::POLLING_TIME};
+  startRoutine(SendServerData());
+}
+
+// The status at this moment, that is after any jump.
+void PCAppManager::writeStatus() {
   const std::string status = ServerStatusBasedOnTime();
   if (OnServerChangeStatus) OnServerChangeStatus->Raise(status);
   Log::info("Status written: " + status);
-  co_await WaitForSeconds{Globals::POLLING_TIME};
-  startRoutine(SendServerData());
 }
 
 Routine PCAppManager::Poll() {
@@ -295,6 +341,7 @@ Routine PCAppManager::PlaySoundClueAcquired(std::int32_t id) {
   if (isPlayingClueAcquiredSound) co_return;
   const std::string clue = "clue " + std::to_string(id);
   isPlayingClueAcquiredSound = true;
+  clueSequenceRunning_ = true;
   raise(OnServerStartWaitingForAudio);
   co_await WaitForSeconds{0.5};
   if (ClueAcquiredJingle && ShowAudioPlayer) ShowAudioPlayer->playOneShot(*ClueAcquiredJingle, 1.0f);
@@ -307,8 +354,24 @@ Routine PCAppManager::PlaySoundClueAcquired(std::int32_t id) {
   }
   isPlayingClueAcquiredSound = false;
   co_await WaitForSeconds{0.5};
-  raise(OnServerStopWaitingForAudio);
+  clueSequenceRunning_ = false;
+  clearWait();
   Log::info("Jingle end for " + clue);
+}
+
+void PCAppManager::clearWait() {
+  lastClear_ = world().time();
+  raise(OnServerStopWaitingForAudio);
+}
+
+void PCAppManager::ClearWaitFlag() {
+  Log::info("Wait flag cleared by the operator");
+  clearWait();
+}
+
+void PCAppManager::ClearWaitFlagOnExit() {
+  Log::info("Wait flag cleared: the console is closing");
+  clearWait();
 }
 
 void PCAppManager::UpdateScoreValues() {

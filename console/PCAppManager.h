@@ -25,6 +25,7 @@ class AudioClip;
 class AudioPlayer;
 class Button;
 class Object;
+class ServerManager;
 class Slider;
 
 // The show console: plays the show track along the cue sheet, derives the show status from the
@@ -51,6 +52,13 @@ class PCAppManager : public Component {
   std::shared_ptr<GameEvent> OnServerStartWaitingForAudio;
   std::shared_ptr<GameEvent> OnServerStopWaitingForAudio;
   std::shared_ptr<GameIntEvent> OnServerVotesRequest;
+  // The scene's server manager: the counts that decide a vote are written into the show state
+  // through it, as every other count.
+  Ref<ServerManager> Server;
+
+  // A finished vote is decided on counts asked for when it ends; past this limit without an
+  // answer, on the last counts known.
+  static constexpr double kVoteCountsLimit = 2.0;
 
   // Run-time state.
   bool isPlayingClueAcquiredSound = false;
@@ -90,8 +98,16 @@ class PCAppManager : public Component {
   Routine SendServerData();
   Routine Poll();
   Routine GetRequest(std::string uri);
+  // Asks for the counts of the vote that just ended and takes its branch.
+  Routine DecideVote(BranchingVote vote);
   Routine PlaySoundClueAcquired(std::int32_t id);
   void UpdateScoreValues();
+  // The operator's control: clears the server's wait flag, which holds every phone's scanning.
+  void ClearWaitFlag();
+  // The same on the way out: a console closed during a jingle must not leave the phones held.
+  void ClearWaitFlagOnExit();
+  // Whether a jingle sequence is running, from its raise of the wait to its clear.
+  bool clueSequenceRunning() const { return clueSequenceRunning_; }
 
   // What the operator's panel shows about the server: whether the latest items query got through.
   struct ServerLink {
@@ -111,10 +127,15 @@ class PCAppManager : public Component {
  private:
   bool ducaWins(int group) const;
   void jumpTo(Branch branch, const std::string& why);
+  std::string countsText(int group) const;
+  void writeStatus();
   void noteServerLink(bool reachable);
   void takeItems(const JsonResponse& answer);
+  void clearWait();
 
   ServerLink serverLink_;
+  bool clueSequenceRunning_ = false;
+  std::optional<double> lastClear_;  // world time of the latest clear of the wait flag
 };
 
 }  // namespace zv

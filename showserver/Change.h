@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zv::showserver {
 
@@ -12,19 +14,18 @@ struct Change {
   std::string text;          // status string or counter key
   std::int32_t number = 0;   // clue number
   bool flag = false;         // wait flag
+  std::vector<std::int32_t> numbers;  // every clue of the show, for AddAllClues
 
-  static Change setStatus(std::string status) { return {Kind::SetStatus, std::move(status), 0, false}; }
-  static Change addClue(std::int32_t clue) { return {Kind::AddClue, {}, clue, false}; }
-  static Change addAllClues() { return {Kind::AddAllClues, {}, 0, false}; }
-  static Change vote(std::string key) { return {Kind::Vote, std::move(key), 0, false}; }
-  static Change setWait(bool on) { return {Kind::SetWait, {}, 0, on}; }
-  static Change reset() { return {Kind::Reset, {}, 0, false}; }
+  static Change setStatus(std::string status) { return {Kind::SetStatus, std::move(status), 0, false, {}}; }
+  static Change addClue(std::int32_t clue) { return {Kind::AddClue, {}, clue, false, {}}; }
+  static Change addAllClues(std::vector<std::int32_t> clues) { return {Kind::AddAllClues, {}, 0, false, std::move(clues)}; }
+  static Change vote(std::string key) { return {Kind::Vote, std::move(key), 0, false, {}}; }
+  static Change setWait(bool on) { return {Kind::SetWait, {}, 0, on, {}}; }
+  static Change reset() { return {Kind::Reset, {}, 0, false, {}}; }
 };
 
-// "set_all_items" adds every clue of the show, in this order.
-inline constexpr std::int32_t kFirstClue = 1;
-inline constexpr std::int32_t kLastClue = 44;
-// The show has 44 clues; the bound only keeps a flood of made-up numbers from growing the set.
+// Only the show's clues are accepted (ClueSet); the bound keeps a clue set given as a wide range
+// from growing the collected set without end.
 inline constexpr std::size_t kMaxClues = 1000;
 inline constexpr std::string_view kStartStatus = "NOT_STARTED";
 

@@ -15,7 +15,7 @@ namespace net = boost::asio;
 
 HttpSession::HttpSession(net::ip::tcp::socket socket, ShowService& service, const OperatorNetworks& operators,
                          const HttpLimits& limits)
-    : stream_(std::move(socket)), service_(service), limits_(limits) {
+    : stream_(std::move(socket)), buffer_(limits.readBufferBytes()), service_(service), limits_(limits) {
   beast::error_code error;
   auto remote = stream_.socket().remote_endpoint(error);
   if (!error) {
@@ -44,10 +44,17 @@ void HttpSession::onRead(beast::error_code error) {
   if (error) {
     // Not HTTP, or too big: tell the client once, then drop this connection only.
     ServerLog::request("malformed request from " + peer_ + ": " + error.message());
-    unsigned status = error == http::error::header_limit ? 431 : error == http::error::body_limit ? 413 : 400;
-    return send(Answer::error(status, "malformed HTTP request: " + error.message()), false);
+    return send(Answer::error(statusFor(error), "malformed HTTP request: " + error.message()), false);
   }
   handle(parser_->get());
+}
+
+unsigned HttpSession::statusFor(beast::error_code error) const {
+  if (error == http::error::header_limit) return 431;
+  if (error == http::error::body_limit) return 413;
+  // The buffer is full: still in the head, or in the body's chunk framing and trailers.
+  if (error == http::error::buffer_overflow) return parser_->is_header_done() ? 413 : 431;
+  return 400;
 }
 
 void HttpSession::handle(const Request& request) {

@@ -28,13 +28,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void read();
   void onRead(boost::beast::error_code error);
+  unsigned statusFor(boost::beast::error_code error) const;
   void handle(const Request& request);
   void send(Answer answer, bool keepAlive);
   void onWrite(bool keepAlive, boost::beast::error_code error);
   void close();
 
   boost::beast::tcp_stream stream_;
-  boost::beast::flat_buffer buffer_;
+  boost::beast::flat_buffer buffer_;  // bounded: limits_.readBufferBytes()
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   boost::beast::http::response<boost::beast::http::string_body> response_;
   ShowService& service_;

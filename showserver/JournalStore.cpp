@@ -25,17 +25,31 @@ std::string JournalStore::describe() const { return "memory with SQLite journal 
 void JournalStore::apply(Change change, Done done) { committer_->submit({std::move(change), std::move(done)}); }
 
 void JournalStore::commit(GroupCommit::Batch& batch) {
+  // This is the only thread that changes the state, so deciding each change against a draft that
+  // holds the batch's earlier ones, then writing, is one step: concurrent adds cannot pass a bound.
+  ShowState draft = memory_->snapshot();
   std::vector<Change> changes;
+  std::vector<bool> refused(batch.size(), false);
   changes.reserve(batch.size());
-  for (auto& pending : batch) changes.push_back(pending.change);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (draft.apply(batch[i].change)) {
+      changes.push_back(batch[i].change);
+    } else {
+      refused[i] = true;
+    }
+  }
   std::string error;
   try {
     journal_->write(changes);
-    for (const auto& change : changes) memory_->applyNow(change);
+    memory_->replace(std::move(draft));
   } catch (const StoreError& failure) {
     error = failure.what();
   }
-  for (auto& pending : batch) pending.done(error);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    batch[i].done(!error.empty() ? ChangeResult::failed(error)
+                  : refused[i]   ? ChangeResult::setFull()
+                                 : ChangeResult::stored());
+  }
 }
 
 }  // namespace zv::showserver

@@ -23,13 +23,22 @@ std::vector<std::int64_t> MemoryStore::counts(std::span<const std::string> keys)
 }
 
 void MemoryStore::apply(Change change, Done done) {
-  applyNow(change);
-  done({});
+  done(applyNow(change) ? ChangeResult::stored() : ChangeResult::setFull());
 }
 
-void MemoryStore::applyNow(const Change& change) {
+bool MemoryStore::applyNow(const Change& change) {
   std::unique_lock lock(mutex_);
-  state_.apply(change);
+  return state_.apply(change);
+}
+
+ShowState MemoryStore::snapshot() const {
+  std::shared_lock lock(mutex_);
+  return state_;
+}
+
+void MemoryStore::replace(ShowState state) {
+  std::unique_lock lock(mutex_);
+  state_ = std::move(state);
 }
 
 }  // namespace zv::showserver

@@ -17,7 +17,9 @@ class MemoryStore : public Store {
   std::vector<std::int64_t> counts(std::span<const std::string> keys) override;
   void apply(Change change, Done done) override;
 
-  void applyNow(const Change& change);
+  bool applyNow(const Change& change);  // ShowState::apply under the lock
+  ShowState snapshot() const;
+  void replace(ShowState state);
 
  private:
   mutable std::shared_mutex mutex_;

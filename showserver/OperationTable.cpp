@@ -29,8 +29,15 @@ Answer wrongKey(std::string_view expected, std::string_view got) {
 
 // Hands the change to the store; the answer goes out once the store has it.
 void write(const Request& request, Change change, Reply reply, Answer success = Answer::ok()) {
-  request.store.apply(std::move(change), [reply = std::move(reply), success = std::move(success)](const std::string& error) {
-    reply(error.empty() ? success : Answer::storeFailure(error));
+  request.store.apply(std::move(change), [reply = std::move(reply), success = std::move(success)](const ChangeResult& result) {
+    switch (result.kind) {
+      case ChangeResult::Kind::Stored:
+        return reply(success);
+      case ChangeResult::Kind::SetFull:
+        return reply(Answer::error(409, "the collected set is full (" + std::to_string(kMaxClues) + " clues)"));
+      case ChangeResult::Kind::Failed:
+        return reply(Answer::storeFailure(result.error));
+    }
   });
 }
 
@@ -53,10 +60,8 @@ void addToSet(const Request& request, Reply reply) {
   auto text = *request.query.param("value");
   auto clue = parseInt32(text);
   if (!clue) return reply(notDecimal("value", text));
-  auto list = request.store.clues();
-  bool known = std::find(list.clues.begin(), list.clues.end(), *clue) != list.clues.end();
-  if (!known && list.clues.size() >= kMaxClues) {
-    return reply(Answer::error(409, "the collected set is full (" + std::to_string(kMaxClues) + " clues)"));
+  if (!request.clues.contains(*clue)) {
+    return reply(Answer::error(400, std::to_string(*clue) + " is not a clue of this show (" + request.clues.describe() + ")"));
   }
   write(request, Change::addClue(*clue), std::move(reply));
 }
@@ -98,7 +103,9 @@ void reset(const Request& request, Reply reply) {
   write(request, Change::reset(), std::move(reply), Answer::value(kStartStatus));
 }
 
-void setAllItems(const Request& request, Reply reply) { write(request, Change::addAllClues(), std::move(reply)); }
+void setAllItems(const Request& request, Reply reply) {
+  write(request, Change::addAllClues(request.clues.numbers(kMaxClues)), std::move(reply));
+}
 
 void invResult(const Request& request, Reply reply) {
   const auto& keys = request.voting.allKeys();
@@ -128,7 +135,7 @@ constexpr Operation kOperations[] = {
   {"set_wait_yes",   {},                kOperator, setWaitYes,    "set the wait flag"},
   {"set_wait_no",    {},                kOperator, setWaitNo,     "clear the wait flag"},
   {"reset",          {},                kOperator, reset,         "clear clues, counts and wait flag; status NOT_STARTED"},
-  {"set_all_items",  {},                kOperator, setAllItems,   "add clues 1 to 44"},
+  {"set_all_items",  {},                kOperator, setAllItems,   "add every clue of the show"},
 };
 // clang-format on
 

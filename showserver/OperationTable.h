@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "showserver/Answer.h"
+#include "showserver/ClueSet.h"
 #include "showserver/Query.h"
 #include "showserver/Store.h"
 #include "showserver/VotingFile.h"
@@ -17,6 +18,7 @@ struct Request {
   const Query& query;
   Store& store;
   const VotingFile& voting;
+  const ClueSet& clues;
 };
 
 using Handler = void (*)(const Request& request, Reply reply);

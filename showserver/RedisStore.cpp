@@ -14,10 +14,20 @@ constexpr std::string_view kClueListKey = "zevarinte:clues";     // numbers in t
 constexpr std::string_view kClueSetKey = "zevarinte:clue-set";   // the same numbers, for "once only"
 constexpr std::string_view kVotesKey = "zevarinte:votes";        // hash: counter key -> count
 
+// ARGV[1] is the bound, the rest are clues; returns 1 when a new clue found the set full. Redis runs
+// a script whole, so the check and the change are one step for every server on this Redis.
 constexpr std::string_view kAddClueScript =
-    "for i = 1, #ARGV do "
-    "  if redis.call('SADD', KEYS[1], ARGV[i]) == 1 then redis.call('RPUSH', KEYS[2], ARGV[i]) end "
-    "end";
+    "local room = tonumber(ARGV[1]) - redis.call('SCARD', KEYS[1]) "
+    "local full = 0 "
+    "for i = 2, #ARGV do "
+    "  if redis.call('SISMEMBER', KEYS[1], ARGV[i]) == 0 then "
+    "    if room > 0 then "
+    "      redis.call('SADD', KEYS[1], ARGV[i]) redis.call('RPUSH', KEYS[2], ARGV[i]) room = room - 1 "
+    "    else full = 1 end "
+    "  end "
+    "end "
+    "return full";
+const std::string kClueBound = std::to_string(kMaxClues);
 constexpr std::string_view kCluesScript =
     "return {redis.call('LRANGE', KEYS[1], 0, -1), redis.call('GET', KEYS[2])}";
 constexpr std::string_view kResetScript =
@@ -96,29 +106,29 @@ std::vector<std::int64_t> RedisStore::counts(std::span<const std::string> keys) 
 }
 
 void RedisStore::apply(Change change, Done done) {
-  std::string error;
+  ChangeResult result;
   try {
-    write(change);
+    if (!write(change)) result = ChangeResult::setFull();
   } catch (const StoreError& failure) {
-    error = failure.what();
+    result = ChangeResult::failed(failure.what());
   }
-  done(error);
+  done(result);
 }
 
-void RedisStore::write(const Change& change) {
+bool RedisStore::write(const Change& change) {
   switch (change.kind) {
     case Change::Kind::SetStatus:
       command({"SET", kStatusKey, change.text});
       break;
     case Change::Kind::AddClue: {
       std::string clue = std::to_string(change.number);
-      command({"EVAL", kAddClueScript, "2", kClueSetKey, kClueListKey, clue});
-      break;
+      auto reply = command({"EVAL", kAddClueScript, "2", kClueSetKey, kClueListKey, kClueBound, clue});
+      return toNumber(reply.get()) == 0;
     }
     case Change::Kind::AddAllClues: {
       std::vector<std::string> clues;
-      for (std::int32_t clue = kFirstClue; clue <= kLastClue; ++clue) clues.push_back(std::to_string(clue));
-      std::vector<std::string_view> arguments{"EVAL", kAddClueScript, "2", kClueSetKey, kClueListKey};
+      for (std::int32_t clue : change.numbers) clues.push_back(std::to_string(clue));
+      std::vector<std::string_view> arguments{"EVAL", kAddClueScript, "2", kClueSetKey, kClueListKey, kClueBound};
       arguments.insert(arguments.end(), clues.begin(), clues.end());
       command(arguments);
       break;
@@ -133,6 +143,7 @@ void RedisStore::write(const Change& change) {
       command({"EVAL", kResetScript, "5", kClueListKey, kClueSetKey, kVotesKey, kWaitKey, kStatusKey, kStartStatus});
       break;
   }
+  return true;
 }
 
 }  // namespace zv::showserver

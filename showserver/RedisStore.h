@@ -24,7 +24,7 @@ class RedisStore : public Store {
 
  private:
   RedisConnection::Reply command(const std::vector<std::string_view>& arguments);
-  void write(const Change& change);
+  bool write(const Change& change);  // false: a new clue found the collected set full
 
   RedisAddress address_;
   std::mutex mutex_;

@@ -45,6 +45,7 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
                                    const std::function<std::optional<std::string>(const char*)>& environment) {
   ServerOptions options;
   options.voting = std::filesystem::path(ZEVARINTE_ASSET_DIR) / "voting.json";
+  options.clues = (std::filesystem::path(ZEVARINTE_ASSET_DIR) / "Clues").string();
   bool dataGiven = false, memoryGiven = false, redisGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i];
@@ -71,6 +72,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
       redisGiven = true;
     } else if (flag == "--voting") {
       options.voting = value();
+    } else if (flag == "--clues") {
+      options.clues = value();
+      if (options.clues.empty()) throw UsageError("--clues needs a folder, a file or numbers such as 1-44");
     } else if (flag == "--operator") {
       options.operators.push_back(value());
     } else if (flag == "--threads") {
@@ -95,13 +99,16 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
 
 std::string ServerOptions::usage() {
   return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]\n"
-         "                        [--operator CIDR]... [--threads N] [--verbose]\n"
+         "                        [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N] [--verbose]\n"
          "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; port 0 picks a free one)\n"
          "  --data DIR          keep the show in DIR (default $XDG_DATA_HOME/zevarinte/server,\n"
          "                      else ~/.local/share/zevarinte/server)\n"
          "  --memory            keep nothing across restarts\n"
          "  --redis URL         share the show with other servers in Redis: redis://HOST[:PORT][/DB]\n"
          "  --voting FILE       voting file (default: the show's own assets/voting.json)\n"
+         "  --clues SPEC        the clue numbers add_to_set accepts: a folder of N.json clue files,\n"
+         "                      a file of numbers, or numbers and ranges such as 1-44 (default:\n"
+         "                      the show's own assets/Clues)\n"
          "  --operator CIDR     addresses allowed to run the show (repeatable; default 127.0.0.0/8 and ::1)\n"
          "  --threads N         worker threads (default: one per core)\n"
          "  --verbose           log every request\n";

@@ -16,7 +16,7 @@ class UsageError : public std::runtime_error {
 };
 
 // zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]
-//                  [--operator CIDR]... [--threads N] [--verbose]
+//                  [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N] [--verbose]
 struct ServerOptions {
   enum class StoreKind { Journal, Memory, Redis };
 
@@ -26,6 +26,7 @@ struct ServerOptions {
   std::filesystem::path data;  // journal folder
   std::string redis;
   std::filesystem::path voting;
+  std::string clues;  // folder of clue files, file of numbers, or numbers and ranges
   std::vector<std::string> operators;  // empty: loopback
   unsigned threads = 0;                // 0: one per core
   bool verbose = false;

@@ -19,7 +19,7 @@ void ShowService::handle(std::string_view queryText, bool fromOperator, Reply re
     }
   }
   try {
-    operation->handler(Request{*query, store_, voting_}, reply);
+    operation->handler(Request{*query, store_, voting_, clues_}, reply);
   } catch (const StoreError& failure) {
     reply(Answer::storeFailure(failure.what()));
   }

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "showserver/Answer.h"
+#include "showserver/ClueSet.h"
 #include "showserver/Store.h"
 #include "showserver/VotingFile.h"
 
@@ -11,7 +12,8 @@ namespace zv::showserver {
 // runs its handler. The reply may come later and from another thread (a journal commit).
 class ShowService {
  public:
-  ShowService(Store& store, const VotingFile& voting) : store_(store), voting_(voting) {}
+  ShowService(Store& store, const VotingFile& voting, const ClueSet& clues)
+      : store_(store), voting_(voting), clues_(clues) {}
 
   void handle(std::string_view queryText, bool fromOperator, Reply reply);
 
@@ -20,6 +22,7 @@ class ShowService {
  private:
   Store& store_;
   const VotingFile& voting_;
+  const ClueSet& clues_;
 };
 
 }  // namespace zv::showserver

@@ -2,16 +2,15 @@
 
 namespace zv::showserver {
 
-void ShowState::apply(const Change& change) {
+bool ShowState::apply(const Change& change) {
   switch (change.kind) {
     case Change::Kind::SetStatus:
       status_ = change.text;
       break;
     case Change::Kind::AddClue:
-      addClue(change.number);
-      break;
+      return addClue(change.number);
     case Change::Kind::AddAllClues:
-      for (std::int32_t clue = kFirstClue; clue <= kLastClue; ++clue) addClue(clue);
+      for (std::int32_t clue : change.numbers) addClue(clue);
       break;
     case Change::Kind::Vote:
       ++counts_[change.text];
@@ -23,6 +22,7 @@ void ShowState::apply(const Change& change) {
       *this = ShowState{};
       break;
   }
+  return true;
 }
 
 std::int64_t ShowState::count(std::string_view key) const {
@@ -30,8 +30,12 @@ std::int64_t ShowState::count(std::string_view key) const {
   return found == counts_.end() ? 0 : found->second;
 }
 
-void ShowState::addClue(std::int32_t clue) {
-  if (clueSet_.insert(clue).second) clues_.push_back(clue);
+bool ShowState::addClue(std::int32_t clue) {
+  if (clueSet_.contains(clue)) return true;
+  if (clues_.size() >= kMaxClues) return false;
+  clueSet_.insert(clue);
+  clues_.push_back(clue);
+  return true;
 }
 
 }  // namespace zv::showserver

@@ -14,7 +14,8 @@ namespace zv::showserver {
 // per vote key, and the wait flag. Plain data; callers do the locking.
 class ShowState {
  public:
-  void apply(const Change& change);
+  // False when a new clue found the collected set full (kMaxClues); nothing changed then.
+  bool apply(const Change& change);
 
   const std::string& status() const { return status_; }
   const std::vector<std::int32_t>& clues() const { return clues_; }
@@ -27,7 +28,7 @@ class ShowState {
   void setCount(std::string key, std::int64_t count) { counts_[std::move(key)] = count; }
 
  private:
-  void addClue(std::int32_t clue);
+  bool addClue(std::int32_t clue);
 
   std::string status_{kStartStatus};
   std::vector<std::int32_t> clues_;

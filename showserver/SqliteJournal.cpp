@@ -126,7 +126,7 @@ void SqliteJournal::writeOne(const Change& change) {
       run(addClue_.get());
       break;
     case Change::Kind::AddAllClues:
-      for (std::int32_t clue = kFirstClue; clue <= kLastClue; ++clue) {
+      for (std::int32_t clue : change.numbers) {
         sqlite3_bind_int(addClue_.get(), 1, clue);
         run(addClue_.get());
       }

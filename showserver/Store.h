@@ -16,6 +16,17 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What became of one change.
+struct ChangeResult {
+  enum class Kind { Stored, SetFull, Failed };
+  Kind kind = Kind::Stored;
+  std::string error;  // what went wrong, when Failed
+
+  static ChangeResult stored() { return {}; }
+  static ChangeResult setFull() { return {Kind::SetFull, {}}; }  // a new clue, refused at kMaxClues
+  static ChangeResult failed(std::string error) { return {Kind::Failed, std::move(error)}; }
+};
+
 struct ClueList {
   std::vector<std::int32_t> clues;
   bool wait = false;
@@ -23,10 +34,11 @@ struct ClueList {
 
 // Where the show state lives. Reads may come from any thread at once. A change is answered through
 // `done`, possibly on another thread, and only once the store has it for good (for a journal: on
-// disk); `done` gets an empty string on success, else what went wrong.
+// disk). Each store checks the collected set's bound in the same step as the change, so that
+// concurrent adds, and several servers on one store, cannot pass it.
 class Store {
  public:
-  using Done = std::function<void(const std::string& error)>;
+  using Done = std::function<void(const ChangeResult& result)>;
 
   virtual ~Store() = default;
 

@@ -2,6 +2,8 @@
 // cue sheet linter.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,34 @@ class StampedLogSink : public LogSink {
  private:
   const World& world_;
 };
+
+volatile std::sig_atomic_t stopAsked = 0;
+
+void askToStop(int) { stopAsked = 1; }
+
+// Ctrl-C or a kill ends the run as closing the window does, so the way out below is taken.
+FrameLoop::Options loopOptions(World& world, const ConsoleOptions& options) {
+  std::signal(SIGINT, askToStop);
+  std::signal(SIGTERM, askToStop);
+  FrameLoop::Options loop;
+  loop.runFor = options.runFor;
+  loop.afterFrame = [&world] {
+    if (stopAsked) world.requestQuit();
+  };
+  return loop;
+}
+
+// A console leaving during a jingle would hold every phone's scanning until the next console
+// clears the flag: clear it, and give the request up to a second to get out.
+void leaveShow(World& world, PCAppManager& manager) {
+  manager.ClearWaitFlagOnExit();
+  auto* client = world.service<HttpClient>();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (client && client->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+    client->pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 int checkCuesCommand(const std::filesystem::path& file) {
   std::shared_ptr<Timecodes> sheet;
@@ -141,11 +171,11 @@ int runHeadless(const ConsoleOptions& options) {
   HttpClient::installCurl(world);
   Show show = loadShow(options, world);
   auto player = std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
-  startScene(world, show, player, options);
-  FrameLoop::Options loop;
+  auto& manager = startScene(world, show, player, options);
+  auto loop = loopOptions(world, options);
   loop.timeScale = options.timeScale;
-  loop.runFor = options.runFor;
   FrameLoop(world).run(loop);
+  leaveShow(world, manager);
   Log::removeSink(sink);
   return 0;
 }
@@ -188,9 +218,8 @@ int runWindow(const ConsoleOptions& options) {
   events.setSource([pump] { return pump->poll(); });
   auto& manager = startScene(world, show, windowAudio(world), options);
   bindConsoleKeys(events, manager);
-  FrameLoop::Options loop;
-  loop.runFor = options.runFor;
-  FrameLoop(world).run(loop);
+  FrameLoop(world).run(loopOptions(world, options));
+  leaveShow(world, manager);
   return 0;
 }
 

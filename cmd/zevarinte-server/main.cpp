@@ -58,6 +58,14 @@ std::unique_ptr<Store> openStore(const ServerOptions& options) {
   return std::make_unique<JournalStore>(options.data);
 }
 
+ClueSet loadClues(const std::string& spec) {
+  try {
+    return ClueSet::load(spec);
+  } catch (const std::invalid_argument& error) {
+    throw std::runtime_error(std::string("clues: ") + error.what());
+  }
+}
+
 net::ip::tcp::endpoint resolve(const ServerOptions& options) {
   net::io_context context;
   net::ip::tcp::resolver resolver(context);
@@ -81,9 +89,10 @@ int run(const ServerOptions& options) {
   // A peer that hangs up (Redis, a log pipe) must give a write error, not end the show's server.
   std::signal(SIGPIPE, SIG_IGN);
   auto voting = VotingFile::load(options.voting);
+  auto clues = loadClues(options.clues);
   auto operators = options.operators.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(options.operators);
   auto store = openStore(options);
-  ShowService service(*store, voting);
+  ShowService service(*store, voting, clues);
   unsigned threads = options.threads ? options.threads : usableCores();
   auto server = listen(service, operators, options, threads);
 
@@ -99,7 +108,7 @@ int run(const ServerOptions& options) {
   std::cout << "listening on http://" << address << "/server/index.php" << std::endl;
   ServerLog::info("started on " + address + ", " + std::to_string(threads) + " threads, " + std::to_string(openFiles) +
                   " open files; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
-                  std::to_string(voting.groupCount()) + " groups); operators: " + operators.describe());
+                  std::to_string(voting.groupCount()) + " groups); " + clues.describe() + "; operators: " + operators.describe());
   server->start();
   signals.run();
 

@@ -5,9 +5,25 @@
 
 namespace zv {
 
+double ScriptedTransport::now() const {
+  if (!now_) throw std::logic_error("this scripted transport has no clock for delayed answers");
+  return now_();
+}
+
+void ScriptedTransport::setDelayedResponder(DelayedResponder responder) {
+  now();  // refuses at once when there is no clock
+  delayedResponder_ = std::move(responder);
+  responder_ = nullptr;
+}
+
 void ScriptedTransport::start(std::shared_ptr<HttpRequest> request) {
   sent_.push_back(request->url());
-  if (responder_) {
+  if (delayedResponder_) {
+    if (auto delayed = delayedResponder_(request->url())) {
+      pending_.push_back({std::move(request), std::move(delayed->response), now() + delayed->after});
+      return;
+    }
+  } else if (responder_) {
     if (auto response = responder_(request->url())) {
       answered_.push_back({std::move(request), std::move(*response)});
       return;
@@ -31,7 +47,26 @@ void ScriptedTransport::answer(const std::shared_ptr<HttpRequest>& request, Http
   waiting_.erase(it);
 }
 
+void ScriptedTransport::answerAfter(const std::shared_ptr<HttpRequest>& request, HttpResponse response,
+                                    double seconds) {
+  auto it = std::find(waiting_.begin(), waiting_.end(), request);
+  if (it == waiting_.end()) throw std::out_of_range("request for " + request->url() + " is not waiting");
+  pending_.push_back({*it, std::move(response), now() + seconds});
+  waiting_.erase(it);
+}
+
 void ScriptedTransport::pump() {
+  if (!pending_.empty()) {
+    const double time = now();
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->due <= time) {
+        answered_.push_back({std::move(it->request), std::move(it->response)});
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   // Answers given while these are delivered wait for the next pump.
   auto batch = std::move(answered_);
   answered_.clear();

@@ -47,7 +47,10 @@ TEST_F(Branching, EachVoteJumpsToTheWinningSideTiesGoToRigoletto) {
            {1860, 1, 3, 4, 1882.0f}, {4040, 1, 9, 2, 4060.3f}, {2580, 3, 12, 30, 2611.9f},
            {4800, 3, 31, 30, 4843.8f}}) {
     SCOPED_TRACE("vote ending at " + std::to_string(c.voteEnds));
-    setVotes(c.group, c.duca, c.rigoletto);
+    // The server holds the counts; the console learns them only from its answers.
+    const auto& options = state->VotingGroup[static_cast<std::size_t>(c.group)].Element;
+    votesBody = R"({"STATUS":"OK","VOTES":{")" + options[0].VotableDBField + "\":" + std::to_string(c.duca) + ",\"" +
+                options[1].VotableDBField + "\":" + std::to_string(c.rigoletto) + "}}";
     show.SetSliderAndClipTime(c.voteEnds - 2.5f);
     show.Play();
     ScopedLogCapture capture;
@@ -62,8 +65,70 @@ TEST_F(Branching, EachVoteJumpsToTheWinningSideTiesGoToRigoletto) {
     show.Pause();
     show.SetSliderAndClipTime(10.0f);
     run(2.0);  // two ticks at rest, so the next case starts from a settled pair
+    EXPECT_EQ(options[0].Result, c.duca);
   }
 }
+
+// The server's counts of the first vote change in its last second: Duca 2, Rigoletto 1 while the
+// poll asks, then Duca 2, Rigoletto 6 when the vote ends. The counts answer asked for then comes
+// back after a delay, fails, or never comes.
+struct DecisionCase {
+  const char* server;
+  std::optional<double> delay;  // none: the counts query is never answered
+  bool fails;
+  float target;
+  const char* logged;
+};
+
+void PrintTo(const DecisionCase& c, std::ostream* out) { *out << "a server that " << c.server; }
+
+// The info line logged right after the first one that contains `text`.
+std::string lineAfter(const std::vector<LogEntry>& entries, const std::string& text) {
+  for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+    if (entries[i].message.find(text) != std::string::npos) return entries[i + 1].message;
+  }
+  return "";
+}
+
+class VoteDecision : public test::ConsoleFixture, public ::testing::WithParamInterface<DecisionCase> {};
+
+TEST_P(VoteDecision, AFinishedVoteIsDecidedOnCountsAskedForAtItsEnd) {
+  const auto& k = GetParam();
+  bool voteOver = false;
+  transport->setDelayedResponder([&](const std::string& url) -> std::optional<ScriptedTransport::Delayed> {
+    const std::string query = url.substr(url.find('?') + 1);
+    sent.push_back({world.time(), query});
+    if (!query.starts_with("get_votes")) return ScriptedTransport::Delayed{HttpResponse::answer(200, R"({"STATUS":"OK"})")};
+    const std::string counts = voteOver ? R"({"STATUS":"OK","VOTES":{"voto1_duca":2,"voto1_rigoletto":6}})"
+                                        : R"({"STATUS":"OK","VOTES":{"voto1_duca":2,"voto1_rigoletto":1}})";
+    if (!voteOver) return ScriptedTransport::Delayed{HttpResponse::answer(200, counts)};
+    if (!k.delay) return std::nullopt;
+    if (k.fails) return ScriptedTransport::Delayed{HttpResponse::failure("Couldn't connect to server")};
+    return ScriptedTransport::Delayed{HttpResponse::answer(200, counts), *k.delay};
+  });
+  auto& c = startAuthoredShow();
+  c.SetSliderAndClipTime(1255.3f);
+  c.Play();
+  ScopedLogCapture capture;
+  while (c.GetClipTime() < 1260.0f) world.advance(1.0 / 60.0);
+  EXPECT_EQ(state->VotingGroup[0].Element[1].Result, 1);  // what the poll brought
+  voteOver = true;
+  run(4.0);
+  EXPECT_TRUE(capture->contains(LogLevel::Info, k.logged)) << k.logged;
+  EXPECT_GE(c.GetClipTime(), k.target);
+  EXPECT_LT(c.GetClipTime(), k.target + 4.0f);  // jumped, then played on
+  EXPECT_EQ(capture->contains(LogLevel::Warning, "No counts answer for VOTING1"), !k.delay || k.fails);
+  // The status of the branch goes out as soon as the show has jumped there.
+  EXPECT_EQ(lineAfter(capture->entries(), "Branch jump to"), "Status written: IN_PROGRESS");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, VoteDecision,
+    ::testing::Values(
+        DecisionCase{"answers at once", 0.0, false, 1299.01f, "VOTING1 ended, Duca 2, Rigoletto 6, counts asked at its end"},
+        DecisionCase{"answers in 1.5 s", 1.5, false, 1299.01f, "Duca 2, Rigoletto 6, counts asked at its end"},
+        DecisionCase{"never answers", std::nullopt, false, 3353.5f, "Duca 2, Rigoletto 1, no counts answer within 2.00 s"},
+        DecisionCase{"fails", 0.0, true, 3353.5f, "Duca 2, Rigoletto 1, no counts answer within 2.00 s"}));
 
 TEST_F(Branching, NoJumpWithoutOkAfterTheVoteNorFromVoting3Or5) {
   auto& c = start(sheet({{"IN_PROGRESS", 0}, {"VOTING1", 100}, {"IN_PROGRESS", 110}, {"VOTING3", 200},
@@ -80,7 +145,7 @@ TEST_F(Branching, NoJumpWithoutOkAfterTheVoteNorFromVoting3Or5) {
 
 TEST_F(Branching, AnOperatorSeekFromAVoteIntoOkAlsoJumps) {
   auto& c = startAuthoredShow();
-  setVotes(0, 1, 5);
+  votesBody = R"({"STATUS":"OK","VOTES":{"voto1_duca":1,"voto1_rigoletto":5}})";
   c.SetSliderAndClipTime(1100.0f);  // in the first vote
   run(1.1);
   EXPECT_EQ(c.serverStatus, "VOTING1");

@@ -33,7 +33,7 @@ class ConsoleFixture : public ::testing::Test {
 
   ConsoleFixture() {
     Globals::SERVER_URL = kServer;
-    transport = std::make_shared<ScriptedTransport>();
+    transport = std::make_shared<ScriptedTransport>([this] { return world.time(); });
     transport->setResponder([this](const std::string& url) -> std::optional<HttpResponse> {
       const std::string query = url.substr(url.find('?') + 1);
       sent.push_back({world.time(), query});
@@ -79,10 +79,6 @@ class ConsoleFixture : public ::testing::Test {
   std::string lastStatusWritten() const {
     auto writes = sentMatching("send_data&key=STATUS&value=");
     return writes.empty() ? "" : writes.back().query.substr(std::string("send_data&key=STATUS&value=").size());
-  }
-  void setVotes(int group, int duca, int rigoletto) {
-    state->VotingGroup[static_cast<std::size_t>(group)].Element[0].Result = duca;
-    state->VotingGroup[static_cast<std::size_t>(group)].Element[1].Result = rigoletto;
   }
 
   World world;

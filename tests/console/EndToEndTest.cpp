@@ -59,7 +59,7 @@ TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
                          "--run-for", "10"});
   ASSERT_EQ(run.exitCode, 0);
   const auto vote = run.find("Status written: VOTING1");
-  const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1)");
+  const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)");
   const auto after = run.find("Status written: IN_PROGRESS", jump);
   ASSERT_LT(vote, run.lines.size());
   ASSERT_LT(jump, run.lines.size()) << "no jump; last line: " << run.lines.back();
@@ -70,6 +70,18 @@ TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
   auto status = nlohmann::json::parse(query(http, server.url(), "get_value&key=STATUS"));
   EXPECT_EQ(status["STATUS"], "OK");
   EXPECT_EQ(status["VALUE"], "IN_PROGRESS");
+}
+
+// The flag as a jingle leaves it when the console is closed in the middle of it.
+TEST(ConsoleEndToEnd, ClosingTheConsoleClearsTheWaitFlag) {
+  ServerProcess server({"--memory"}, "console-e2e-server.log");
+  HttpClient http;
+  query(http, server.url(), "set_wait_yes");
+  ASSERT_EQ(nlohmann::json::parse(query(http, server.url(), "get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "YES");
+  auto run = runConsole({"--headless", "--server", server.url(), "--time-scale", "0", "--run-for", "0"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.has("Wait flag cleared: the console is closing"));
+  EXPECT_EQ(nlohmann::json::parse(query(http, server.url(), "get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "NO");
 }
 
 TEST(ConsoleEndToEnd, AnUnreachableServerLeavesTheConsoleRunning) {

@@ -3,6 +3,7 @@
 #include "console/ConsoleColors.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/Texture.h"
+#include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 #include "ui/UiRenderer.h"
@@ -42,6 +43,20 @@ TEST_F(Panel, ServerLightFollowsTheItemsQuery) {
   run(1.2);
   EXPECT_EQ(light(), ConsoleColors::bad);
   EXPECT_EQ(text("Header/Server").rfind("Server NON raggiungibile", 0), 0u);
+}
+
+TEST_F(Panel, ShowsTheWaitFlagAndClearsItByHand) {
+  itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"YES"})";
+  start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
+  run(0.1);
+  EXPECT_EQ(text("Wait"), "Telefoni in attesa: SÌ");
+  EXPECT_EQ(world.find("Canvas")->findChild("Wait")->getComponent<Text>()->color, ConsoleColors::bad);
+  itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})";
+  run(1.1);
+  EXPECT_EQ(text("Wait"), "Telefoni in attesa: no");
+  const auto clears = sentMatching("set_wait_no").size();
+  ASSERT_TRUE(world.find("Canvas")->findChild("ClearWait")->getComponent<Button>()->press());
+  EXPECT_EQ(sentMatching("set_wait_no").size(), clears + 1);
 }
 
 TEST_F(Panel, TheWindowDrawsThePlayingCueLit) {

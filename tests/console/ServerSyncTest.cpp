@@ -95,22 +95,84 @@ TEST_F(ServerSync, OneSequenceAtATimeForNewAndVanishedClues) {
   EXPECT_TRUE(c.InvestigationItems.empty());
 }
 
-TEST_F(ServerSync, AWaitFlagLeftSetOutsideAnInvestigationIsCleared) {
+// The server's wait flag as a scripted server keeps it: set and cleared by the console's
+// requests, reported in every items answer. The first `lostClears` clears fail in transport.
+struct WaitFlagServer {
+  std::string items = "[]";
+  bool wait = false;
+  int lostClears = 0;
+  std::vector<double> sets, clears;  // world times of the requests
+
+  ScriptedTransport::Responder responder(const World& world) {
+    return [this, &world](const std::string& url) -> std::optional<HttpResponse> {
+      if (url.ends_with("set_wait_yes")) {
+        sets.push_back(world.time());
+        wait = true;
+      }
+      if (url.ends_with("set_wait_no")) {
+        clears.push_back(world.time());
+        if (lostClears > 0) {
+          --lostClears;
+          return HttpResponse::failure("Couldn't connect to server");
+        }
+        wait = false;
+      }
+      if (url.find("get_value_hash") != std::string::npos) {
+        return HttpResponse::answer(200, R"({"STATUS":"OK","ITEMS":)" + items + R"(,"WAIT":")" +
+                                             (wait ? "YES" : "NO") + "\"}");
+      }
+      return HttpResponse::answer(200, R"({"STATUS":"OK"})");
+    };
+  }
+};
+
+TEST_F(ServerSync, ALostClearOfTheWaitFlagIsSentAgainOnceASecondButNeverDuringAJingle) {
+  auto& c = startInvestigation();
+  WaitFlagServer server;
+  server.lostClears = 3;  // the server restarts as the jingle ends and stays away two seconds more
+  server.items = "[7]";
+  transport->setResponder(server.responder(world));
+  run(1.1);
+  ASSERT_TRUE(c.clueSequenceRunning());
+  ASSERT_EQ(server.sets.size(), 1u);
+  run(12.0);
+  EXPECT_FALSE(server.wait) << "the phones stay held";
+  ASSERT_GE(server.clears.size(), 4u);
+  const double sequenceEnd = 4.0 + world.assets().load<AudioClip>("CluesAudio/7")->length();
+  EXPECT_GE(server.clears.front() - server.sets.front(), sequenceEnd - 0.05);  // none during the jingle
+  for (std::size_t i = 1; i < server.clears.size(); ++i) {
+    EXPECT_GE(server.clears[i] - server.clears[i - 1], 0.9) << "clear " << i;
+  }
+  const auto cleared = server.clears.size();
+  run(5.0);
+  EXPECT_EQ(server.clears.size(), cleared);  // the answers say NO: nothing more to clear
+}
+
+TEST_F(ServerSync, AWaitFlagSetWithoutAJingleIsClearedAtEachTickInAnyStatus) {
   itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"YES"})";
   auto& c = start(sheet({{"IN_PROGRESS", 0}, {"INVESTIGATION2", 10}, {"OK", 700}}));
-  run(3.0);
-  EXPECT_GE(count("set_wait_no"), 2u);  // at each tick while the answers say YES
-  c.SetClipTime(20.3f);
-  run(1.1);
-  const auto during = count("set_wait_no");
-  run(3.0);
-  EXPECT_EQ(count("set_wait_no"), during);  // left alone during the investigation
+  for (float position : {5.3f, 20.3f, 800.0f}) {
+    SCOPED_TRACE(position);
+    c.SetClipTime(position);
+    run(1.1);
+    const auto before = count("set_wait_no");
+    run(3.0);
+    EXPECT_GE(count("set_wait_no") - before, 2u);
+    EXPECT_LE(count("set_wait_no") - before, 3u);
+  }
   itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})";
-  c.SetClipTime(800.0f);
   run(1.1);
   const auto after = count("set_wait_no");
   run(3.0);
   EXPECT_EQ(count("set_wait_no"), after);
+}
+
+TEST_F(ServerSync, TheOperatorClearsTheWaitFlagByHand) {
+  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"OK", 700}}));
+  ScopedLogCapture capture;
+  c.ClearWaitFlag();
+  EXPECT_EQ(count("set_wait_no"), 1u);
+  EXPECT_TRUE(capture->contains(LogLevel::Info, "Wait flag cleared by the operator"));
 }
 
 TEST_F(ServerSync, VoteCountsArePolledDuringTheirVoteAndShown) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <atomic>
 #include <nlohmann/json.hpp>
@@ -27,7 +30,7 @@ const char* kVoting = R"({"VotingGroup": [{"Question": "q", "Element": [
 // A real server on a free loopback port, in this process.
 struct LiveServer {
   explicit LiveServer(Store& store, OperatorNetworks operators = OperatorNetworks::loopback(), HttpLimits limits = {})
-      : service(store, voting),
+      : service(store, voting, clues),
         server(service, std::move(operators), {boost::asio::ip::make_address("127.0.0.1"), 0}, 4, limits) {
     ServerLog::setQuiet(true);
     server.start();
@@ -43,6 +46,7 @@ struct LiveServer {
   int port() const { return server.endpoint().port(); }
 
   VotingFile voting = VotingFile::parse(kVoting, "test");
+  ClueSet clues = ClueSet::parse("1-44");
   ShowService service;
   HttpServer server;
 };
@@ -74,6 +78,73 @@ std::string rawExchange(int port, const std::string& bytes, bool& closed, int ti
   }
   close(fd);
   return answer;
+}
+
+int connectTo(int port, int timeoutSeconds) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval timeout{timeoutSeconds, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  return fd;
+}
+
+// Sends `head`, then `filler` again and again up to `total` bytes, as a client that never ends
+// its request would, stopping once the server answers or hangs up. Returns what came back.
+std::string floodExchange(int port, const std::string& head, const std::string& filler, std::size_t total) {
+  int fd = connectTo(port, 5);
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  for (std::size_t sent = 0; sent < total; sent += filler.size()) {
+    pollfd answered{fd, POLLIN, 0};
+    if (poll(&answered, 1, 0) > 0) break;
+    if (send(fd, filler.data(), filler.size(), MSG_NOSIGNAL) <= 0) break;
+  }
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  return answer;
+}
+
+std::size_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(HttpServer, ARequestThatNeverEndsItsFramingIsCutOffAtTheBufferLimit) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string chunked = "GET /server/index.php?reset HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string head;
+    std::string filler;
+  };
+  const Case cases[] = {
+      {"chunk extension", chunked + "1;ext=", std::string(64 * 1024, 'e')},
+      {"trailers", chunked + "0\r\n", [] {
+         std::string lines;
+         while (lines.size() < 64 * 1024) lines += "X-Trailer: flood\r\n";
+         return lines;
+       }()},
+      {"chunk-size digits", chunked, std::string(64 * 1024, '0')},
+  };
+  const std::size_t before = residentBytes();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string answer = floodExchange(live.port(), c.head, c.filler, 64u << 20);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 413") || answer.starts_with("HTTP/1.1 431")) << answer.substr(0, 200);
+    EXPECT_NE(answer.find("\"STATUS\":\"ERROR\""), std::string::npos) << answer.substr(0, 200);
+  }
+  // 64 MiB of framing each: none of it may stay in the server's buffers.
+  EXPECT_LT(residentBytes() - std::min(before, residentBytes()), 16u << 20);
+  EXPECT_EQ(store.status(), "NOT_STARTED");
 }
 
 TEST(HttpServer, AnswersJsonOverKeptAliveConnections) {

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "showserver/ChildProcess.h"
+#include "showserver/ClueSet.h"
 #include "showserver/JournalStore.h"
+#include "showserver/MemoryStore.h"
 
 namespace zv::showserver {
 namespace {
@@ -20,7 +22,7 @@ using testing::TempFolder;
 // Applies a change and waits for its answer, as a request would.
 std::string applyAndWait(Store& store, Change change) {
   std::promise<std::string> answered;
-  store.apply(std::move(change), [&](const std::string& error) { answered.set_value(error); });
+  store.apply(std::move(change), [&](const ChangeResult& result) { answered.set_value(result.error); });
   return answered.get_future().get();
 }
 
@@ -51,7 +53,7 @@ TEST(JournalStore, ResetThenAllCluesSurviveRestart) {
     applyAndWait(store, Change::setWait(true));
     applyAndWait(store, Change::reset());
     applyAndWait(store, Change::addClue(40));
-    applyAndWait(store, Change::addAllClues());
+    applyAndWait(store, Change::addAllClues(ClueSet::parse("1-44").numbers(kMaxClues)));
   }
   JournalStore reopened(folder.path());
   auto list = reopened.clues();
@@ -72,9 +74,9 @@ TEST(JournalStore, ConcurrentChangesAreAllAnsweredAndCounted) {
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         for (int i = 0; i < kEach; ++i) {
-          store.apply(Change::vote(t % 2 ? "odd" : "even"), [&](const std::string& error) {
+          store.apply(Change::vote(t % 2 ? "odd" : "even"), [&](const ChangeResult& result) {
             ++answered;
-            if (!error.empty()) ++failed;
+            if (result.kind != ChangeResult::Kind::Stored) ++failed;
           });
         }
       });
@@ -87,6 +89,40 @@ TEST(JournalStore, ConcurrentChangesAreAllAnsweredAndCounted) {
   JournalStore reopened(folder.path());
   std::vector<std::string> keys{"even", "odd"};
   EXPECT_EQ(reopened.counts(keys), (std::vector<std::int64_t>{kThreads / 2 * kEach, kThreads / 2 * kEach}));
+}
+
+// 400 different clues at once on a set one short of its bound: exactly one gets in, in either store.
+TEST(CollectedSetBound, HoldsUnderConcurrentAdds) {
+  TempFolder folder;
+  auto journal = std::make_unique<JournalStore>(folder.path());
+  MemoryStore memory;
+  for (Store* store : std::initializer_list<Store*>{&memory, journal.get()}) {
+    SCOPED_TRACE(store->describe());
+    for (std::int32_t clue = 1; clue < static_cast<std::int32_t>(kMaxClues); ++clue) {
+      ASSERT_EQ(applyAndWait(*store, Change::addClue(clue)), "");
+    }
+    std::atomic<int> stored{0}, full{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < 50; ++i) {
+          store->apply(Change::addClue(static_cast<std::int32_t>(kMaxClues) + t * 50 + i), [&](const ChangeResult& result) {
+            if (result.kind == ChangeResult::Kind::Stored) ++stored;
+            if (result.kind == ChangeResult::Kind::SetFull) ++full;
+          });
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    store->drain();
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(full, 399);
+    EXPECT_EQ(store->clues().clues.size(), kMaxClues);
+    // A clue already there is no growth, so it is still fine.
+    EXPECT_EQ(applyAndWait(*store, Change::addClue(5)), "");
+  }
+  journal.reset();
+  EXPECT_EQ(JournalStore(folder.path()).clues().clues.size(), kMaxClues) << "the journal holds what was answered";
 }
 
 TEST(JournalStore, SecondServerOnTheSameFolderIsRefused) {
@@ -174,14 +210,16 @@ TEST(JournalStore, DamagedJournalStopsTheStartInsteadOfRestoringPart) {
   TempFolder folder;
   {
     JournalStore store(folder.path());
-    for (int clue = 1; clue <= 3000; ++clue) store.apply(Change::addClue(clue), [](const std::string&) {});
+    // Enough rows for several data pages: every clue the set holds, and many counters.
+    for (int clue = 1; clue <= static_cast<int>(kMaxClues); ++clue) store.apply(Change::addClue(clue), [](const ChangeResult&) {});
+    for (int key = 1; key <= 3000; ++key) store.apply(Change::vote("counter" + std::to_string(key)), [](const ChangeResult&) {});
     store.drain();
   }
   const auto file = std::filesystem::path(folder.path()) / JournalStore::kFileName;
   damageOneDataPage(file);
   try {
     JournalStore reopened(folder.path());
-    FAIL() << "opened a damaged journal with " << reopened.clues().clues.size() << " of 3000 clues";
+    FAIL() << "opened a damaged journal with " << reopened.clues().clues.size() << " of 1000 clues";
   } catch (const StoreError& error) {
     EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
   }

@@ -2,6 +2,7 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include "showserver/ClueSet.h"
 #include "showserver/HostPort.h"
 #include "showserver/OperatorNetworks.h"
 #include "showserver/Query.h"
@@ -21,6 +22,39 @@ TEST(QueryParse, FirstWordIsTheOperationThenParameters) {
   EXPECT_EQ(query->param("flag"), "");
   EXPECT_EQ(query->param("x"), "a=b");
   EXPECT_FALSE(query->param("missing"));
+}
+
+TEST(ClueSetParse, NumbersAndRanges) {
+  struct Case {
+    const char* text;
+    const char* described;
+    std::vector<std::int32_t> in, out;
+  };
+  const Case cases[] = {
+      {"1-44", "44 clues: 1-44", {1, 7, 44}, {0, 45, -1}},
+      {"1-17, 18-44", "44 clues: 1-44", {17, 18}, {45}},
+      {"7 9\n12,9", "3 clues: 7,9,12", {7, 9, 12}, {8, 10, 11, 13}},
+      {"5", "1 clue: 5", {5}, {4, 6}},
+      {"0-2147483647", "2147483648 clues: 0-2147483647", {0, 2147483647}, {-1}},
+  };
+  for (const auto& [text, described, in, out] : cases) {
+    ClueSet set = ClueSet::parse(text);
+    EXPECT_EQ(set.describe(), described) << text;
+    for (auto number : in) EXPECT_TRUE(set.contains(number)) << number << " in " << text;
+    for (auto number : out) EXPECT_FALSE(set.contains(number)) << number << " in " << text;
+  }
+  EXPECT_EQ(ClueSet::parse("3-5,1").numbers(10), (std::vector<std::int32_t>{1, 3, 4, 5}));
+  EXPECT_EQ(ClueSet::parse("1-1000000").numbers(3), (std::vector<std::int32_t>{1, 2, 3}));
+  for (auto bad : {"", " , ", "x", "1-", "-3", "5-2", "1.5", "2147483648", "1-44x"}) {
+    EXPECT_THROW(ClueSet::parse(bad), std::invalid_argument) << '"' << bad << '"';
+  }
+}
+
+TEST(ClueSetLoad, TheShowsCluesFolderAFileOrRanges) {
+  ClueSet authored = ClueSet::load(std::string(ZEVARINTE_ASSET_DIR) + "/Clues");
+  EXPECT_EQ(authored.describe(), "44 clues: 1-44");
+  EXPECT_EQ(ClueSet::load("2-4").describe(), "3 clues: 2-4");
+  EXPECT_THROW(ClueSet::load(std::string(ZEVARINTE_ASSET_DIR) + "/Textures"), std::invalid_argument);
 }
 
 TEST(HostPortParse, Table) {
@@ -118,6 +152,7 @@ TEST(ServerOptionsParse, DefaultsAndFlags) {
   EXPECT_EQ(defaults.store, ServerOptions::StoreKind::Journal);
   EXPECT_EQ(defaults.data, "/home/op/.local/share/zevarinte/server");
   EXPECT_EQ(defaults.voting, std::filesystem::path(ZEVARINTE_ASSET_DIR) / "voting.json");
+  EXPECT_EQ(defaults.clues, (std::filesystem::path(ZEVARINTE_ASSET_DIR) / "Clues").string());
   EXPECT_TRUE(defaults.operators.empty());
   EXPECT_EQ(defaults.threads, 0u);
 
@@ -127,7 +162,7 @@ TEST(ServerOptionsParse, DefaultsAndFlags) {
   EXPECT_EQ(xdg.data, "/xdg/zevarinte/server");
 
   auto all = ServerOptions::parse({"--listen", "[::]:9000", "--memory", "--voting=/v.json", "--operator", "10.0.0.0/8",
-                                   "--operator=::1", "--threads", "3", "--verbose"},
+                                   "--operator=::1", "--threads", "3", "--verbose", "--clues", "1-60"},
                                   fakeEnvironment);
   EXPECT_EQ(all.host, "::");
   EXPECT_EQ(all.port, 9000);
@@ -136,6 +171,7 @@ TEST(ServerOptionsParse, DefaultsAndFlags) {
   EXPECT_EQ(all.operators, (std::vector<std::string>{"10.0.0.0/8", "::1"}));
   EXPECT_EQ(all.threads, 3u);
   EXPECT_TRUE(all.verbose);
+  EXPECT_EQ(all.clues, "1-60");
 
   auto redis = ServerOptions::parse({"--redis", "redis://h:1"}, fakeEnvironment);
   EXPECT_EQ(redis.store, ServerOptions::StoreKind::Redis);

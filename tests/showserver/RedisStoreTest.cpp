@@ -99,6 +99,41 @@ TEST_F(SharedRedis, TwoServersOnDifferentPortsAnswerAsOne) {
   EXPECT_EQ(ask(b, "get_value_hash&key=ITEMS_COLLECTED")["WAIT"], "NO");
 }
 
+// The bound is checked inside Redis, so two servers taking adds at once still stop exactly at it.
+TEST_F(SharedRedis, CollectedSetBoundHoldsAcrossTwoServers) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess a({"--redis", redis_.url(), "--clues", "1-2000"}, folder_.path() + "/a.log");
+  ServerProcess b({"--redis", redis_.url(), "--clues", "1-2000"}, folder_.path() + "/b.log");
+  {
+    RedisConnection admin(RedisAddress::parse(redis_.url()));
+    std::vector<std::string> clues;
+    for (int clue = 1; clue < 1000; ++clue) clues.push_back(std::to_string(clue));
+    std::vector<std::string_view> add{"SADD", "zevarinte:clue-set"}, push{"RPUSH", "zevarinte:clues"};
+    add.insert(add.end(), clues.begin(), clues.end());
+    push.insert(push.end(), clues.begin(), clues.end());
+    admin.command(add);
+    admin.command(push);
+  }
+  std::atomic<int> ok{0}, full{0};
+  std::vector<std::thread> phones;
+  for (int t = 0; t < 8; ++t) {
+    phones.emplace_back([&, t] {
+      HttpClient own;
+      for (int i = 0; i < 50; ++i) {
+        auto reply = own.get((t % 2 ? a : b).url() + "?add_to_set&value=" + std::to_string(1000 + t * 50 + i));
+        if (reply.code == 200) ++ok;
+        if (reply.code == 409) ++full;
+      }
+    });
+  }
+  for (auto& phone : phones) phone.join();
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(full, 399);
+  HttpClient client;
+  EXPECT_EQ(json::parse(client.get(a.url() + "?get_value_hash&key=ITEMS_COLLECTED").body)["ITEMS"].size(), 1000u);
+  EXPECT_EQ(json::parse(client.get(b.url() + "?add_to_set&value=7").body)["STATUS"], "OK") << "already there";
+}
+
 TEST_F(SharedRedis, RedisGoneGivesErrorsThenRecovers) {
   ASSERT_TRUE(redis_.ready());
   ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");

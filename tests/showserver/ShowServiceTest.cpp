@@ -32,8 +32,10 @@ class ShowServiceTest : public ::testing::Test {
   std::string snapshot() { return ask("inv_result").body; }
 
   VotingFile voting_ = VotingFile::parse(kVoting, "test");
+  // Wider than the show's 44, so that the collected set's own bound can be reached.
+  ClueSet clues_ = ClueSet::parse("1-2000");
   MemoryStore store_;
-  ShowService service_{store_, voting_};
+  ShowService service_{store_, voting_, clues_};
 };
 
 TEST_F(ShowServiceTest, ShowRunsThroughEveryOperation) {
@@ -43,11 +45,11 @@ TEST_F(ShowServiceTest, ShowRunsThroughEveryOperation) {
   EXPECT_EQ(askJson("send_data&key=STATUS&value=INVESTIGATION1")["STATUS"], "OK");
   EXPECT_EQ(askJson("get_value&key=STATUS")["VALUE"], "INVESTIGATION1");
 
-  for (auto query : {"add_to_set&value=7", "add_to_set&value=3", "add_to_set&value=7", "add_to_set&value=-2"}) {
+  for (auto query : {"add_to_set&value=7", "add_to_set&value=3", "add_to_set&value=7", "add_to_set&value=2000"}) {
     EXPECT_EQ(askJson(query)["STATUS"], "OK") << query;
   }
   EXPECT_EQ(askJson("set_wait_yes")["STATUS"], "OK");
-  EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED"), json({{"STATUS", "OK"}, {"ITEMS", {7, 3, -2}}, {"WAIT", "YES"}}));
+  EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED"), json({{"STATUS", "OK"}, {"ITEMS", {7, 3, 2000}}, {"WAIT", "YES"}}));
   EXPECT_EQ(askJson("set_wait_no")["STATUS"], "OK");
   EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED")["WAIT"], "NO");
 
@@ -58,13 +60,13 @@ TEST_F(ShowServiceTest, ShowRunsThroughEveryOperation) {
 
   json all = askJson("inv_result");
   EXPECT_EQ(all["VALUE"], "INVESTIGATION1");
-  EXPECT_EQ(all["ITEMS"], json({7, 3, -2}));
+  EXPECT_EQ(all["ITEMS"], json({7, 3, 2000}));
   EXPECT_EQ(all["VOTES"], json({{"a0", 2}, {"b0", 1}, {"a1", 0}, {"shared", 1}}));
 
   EXPECT_EQ(askJson("set_all_items")["STATUS"], "OK");
   auto items = askJson("get_value_hash&key=ITEMS_COLLECTED")["ITEMS"].get<std::vector<int>>();
-  ASSERT_EQ(items.size(), 45u);  // 7, 3, -2, then the ones still missing of 1..44
-  EXPECT_EQ((std::vector<int>(items.begin(), items.begin() + 5)), (std::vector<int>{7, 3, -2, 1, 2}));
+  ASSERT_EQ(items.size(), kMaxClues);  // 7, 3, 2000, then the clues still missing, lowest first, up to the bound
+  EXPECT_EQ((std::vector<int>(items.begin(), items.begin() + 5)), (std::vector<int>{7, 3, 2000, 1, 2}));
 
   EXPECT_EQ(askJson("set_wait_yes")["STATUS"], "OK");
   EXPECT_EQ(askJson("reset"), json({{"STATUS", "OK"}, {"VALUE", "NOT_STARTED"}}));
@@ -117,6 +119,9 @@ TEST_F(ShowServiceTest, BadInputIsAnErrorAndChangesNothing) {
       {"add_to_set&value=%37", 400},
       {"add_to_set&value=2147483648", 400},
       {"add_to_set&value=-2147483649", 400},
+      {"add_to_set&value=0", 400},
+      {"add_to_set&value=-2", 400},
+      {"add_to_set&value=2001", 400},
       {"get_votes&id=", 400},
       {"get_votes&id=zero", 400},
       {"get_votes&id=99999999999", 400},
@@ -165,11 +170,33 @@ TEST_F(ShowServiceTest, OperatorOperationsOnlyFromOperatorAddresses) {
 
 TEST_F(ShowServiceTest, CollectedSetStopsGrowingAtItsBound) {
   for (std::size_t clue = 1; clue <= kMaxClues; ++clue) ask("add_to_set&value=" + std::to_string(clue));
-  Answer full = ask("add_to_set&value=100000");
+  Answer full = ask("add_to_set&value=1500");
   EXPECT_EQ(full.httpStatus, 409u);
   EXPECT_EQ(json::parse(full.body)["STATUS"], "ERROR");
   EXPECT_EQ(askJson("add_to_set&value=7")["STATUS"], "OK");  // already there: no growth
   EXPECT_EQ(askJson("get_value_hash&key=ITEMS_COLLECTED")["ITEMS"].size(), kMaxClues);
+}
+
+// The show's own 44 clues: a phone flooding made-up numbers fills nothing, and real clues still go in.
+TEST(ShowServiceClues, OnlyTheShowsCluesAreCollected) {
+  VotingFile voting = VotingFile::parse(kVoting, "test");
+  ClueSet clues = ClueSet::fromFolder(std::filesystem::path(ZEVARINTE_ASSET_DIR) / "Clues");
+  MemoryStore store;
+  ShowService service(store, voting, clues);
+  auto ask = [&](const std::string& query) {
+    Answer result{0, {}};
+    service.handle(query, false, [&](Answer answer) { result = std::move(answer); });
+    return result;
+  };
+  for (int madeUp : {0, 45, 46, 100, 1000, 99999, -1, -44, 2147483647}) {
+    Answer answer = ask("add_to_set&value=" + std::to_string(madeUp));
+    EXPECT_EQ(answer.httpStatus, 400u) << madeUp;
+    EXPECT_EQ(json::parse(answer.body)["STATUS"], "ERROR") << madeUp;
+  }
+  for (int madeUp = 1000; madeUp < 2000; ++madeUp) ask("add_to_set&value=" + std::to_string(madeUp));
+  EXPECT_TRUE(store.clues().clues.empty());
+  for (int clue : {7, 1, 44}) EXPECT_EQ(json::parse(ask("add_to_set&value=" + std::to_string(clue)).body)["STATUS"], "OK");
+  EXPECT_EQ(store.clues().clues, (std::vector<std::int32_t>{7, 1, 44}));
 }
 
 // A store whose backend is gone: reads throw, writes report their failure.
@@ -179,14 +206,15 @@ class BrokenStore : public Store {
   std::string status() override { throw StoreError("backend down"); }
   ClueList clues() override { throw StoreError("backend down"); }
   std::vector<std::int64_t> counts(std::span<const std::string>) override { throw StoreError("backend down"); }
-  void apply(Change, Done done) override { done("backend down"); }
+  void apply(Change, Done done) override { done(ChangeResult::failed("backend down")); }
 };
 
 TEST(ShowServiceFailure, StoreFailureIsNeverReportedAsOk) {
   ServerLog::setQuiet(true);
   VotingFile voting = VotingFile::parse(kVoting, "test");
   BrokenStore store;
-  ShowService service(store, voting);
+  ClueSet clues = ClueSet::parse("1-44");
+  ShowService service(store, voting, clues);
   for (auto query : {"get_value&key=STATUS", "get_value_hash&key=ITEMS_COLLECTED", "add_to_set&value=1", "get_votes&id=0",
                      "increment_data&key=a0", "send_data&key=STATUS&value=OK", "set_wait_yes", "reset", "inv_result"}) {
     Answer result{0, {}};

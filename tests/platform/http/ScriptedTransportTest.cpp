@@ -78,6 +78,36 @@ TEST_F(Scripted, AResponderAnswersAsRequestsGoOut) {
   EXPECT_EQ(client.inFlight(), 1u);
 }
 
+// A slow server on the virtual clock: each answer arrives in the first frame at or past its delay.
+TEST_F(Scripted, DelayedAnswersArriveWhenDueAndNeverMeansNever) {
+  auto timed = std::make_shared<ScriptedTransport>([this] { return world.time(); });
+  HttpClient& slowClient = HttpClient::install(world, timed);
+  timed->setDelayedResponder([](const std::string& url) -> std::optional<ScriptedTransport::Delayed> {
+    if (url.ends_with("/hung")) return std::nullopt;
+    return ScriptedTransport::Delayed{HttpResponse::answer(200, url), url.ends_with("/late") ? 1.5 : 0.0};
+  });
+  auto late = slowClient.get("http://h/late");
+  auto now = slowClient.get("http://h/now");
+  auto hung = slowClient.get("http://h/hung");
+  world.advance(0.1);
+  EXPECT_TRUE(now->isDone());
+  EXPECT_FALSE(late->isDone());
+  world.advance(1.3);  // 1.4 s: not yet
+  EXPECT_FALSE(late->isDone());
+  world.advance(0.1);
+  EXPECT_TRUE(late->isDone());
+  EXPECT_EQ(late->text(), "http://h/late");
+  world.runFor(60.0);
+  EXPECT_FALSE(hung->isDone());
+  EXPECT_EQ(slowClient.inFlight(), 1u);
+  timed->answerAfter(hung, HttpResponse::failure("reset"), 0.5);
+  world.advance(0.4);
+  EXPECT_FALSE(hung->isDone());
+  world.advance(0.2);
+  EXPECT_TRUE(hung->transportError());
+  EXPECT_THROW(transport->setDelayedResponder(nullptr), std::logic_error);  // no clock to wait on
+}
+
 TEST_F(Scripted, ARequestGoesOutOnlyOnce) {
   auto request = std::make_shared<HttpRequest>("http://h/once");
   EXPECT_FALSE(request->isSent());
