@@ -1,5 +1,7 @@
 #include "app/GameScreen.h"
 
+#include <utility>
+
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -16,7 +18,10 @@ void GameScreen::_Exit() {
 }
 
 void GameScreen::_Transition() {
-  if (OnTransition) OnTransition();
+  // Taken out before it runs: the step belongs to one change, and a call made from inside it may
+  // set OnTransition anew without freeing the running step.
+  auto step = std::exchange(OnTransition, nullptr);
+  if (step) step();
 }
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/ModalCloseLog.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -53,31 +54,72 @@ T* ScreenManager::cloneWith(const std::string& templatePath, const std::string& 
   return component;
 }
 
+// A change asked for while one runs (from the change event, or from the entering screen) is queued
+// and carried out once the running one is complete, so a screen is never left twice and the
+// transition step never runs for two changes at once.
 void ScreenManager::ChangeScreen(GameScreens newOne) {
-  if (currentScreen && currentScreen->screenType == newOne) return;
+  if (changing_) {
+    queuedChanges_.push_back(newOne);
+    return;
+  }
+  struct ChangingScope {
+    ScreenManager& manager;
+    explicit ChangingScope(ScreenManager& m) : manager(m) { manager.changing_ = true; }
+    ~ChangingScope() {
+      manager.changing_ = false;
+      manager.queuedChanges_.clear();
+    }
+  } scope(*this);
+  Ref<ScreenManager> self = this;
+  changeNow(newOne);
+  while (self && !queuedChanges_.empty()) {
+    const GameScreens next = queuedChanges_.front();
+    queuedChanges_.pop_front();
+    changeNow(next);
+  }
+}
+
+GameScreen* ScreenManager::shownScreen() const {
+  GameScreen* screen = currentScreen.get();
+  return screen && !isLeaving(screen->object()) ? screen : nullptr;
+}
+
+bool ScreenManager::isLeaving(const Object& object) {
+  for (const Object* at = &object; at; at = at->parent()) {
+    if (at->destroyPending()) return true;
+  }
+  return false;
+}
+
+void ScreenManager::changeNow(GameScreens newOne) {
+  // A screen that already left on its own this frame counts as gone, as it will be once the frame
+  // ends: it is neither kept as the answer to a change to its type nor told to leave again.
+  GameScreen* shown = shownScreen();
+  if (shown && shown->screenType == newOne) return;
   const std::string path = screenPath(newOne);
-  if (currentScreen) {
+  if (shown) {
     // Checked before the current screen leaves, so a bad request leaves it shown.
     if (!reusableScreen(newOne) && !world().assets().findTemplate(path)) {
       Log::error("Cannot change to " + toString(newOne) + ": no template " + path);
       return;
     }
-    previousScreen = currentScreen->screenType;
-    Ref<GameScreen> leaving = currentScreen;
+    previousScreen = shown->screenType;
+    Ref<GameScreen> leaving = shown;
     Ref<ScreenManager> self = this;
-    leaving->OnTransition = [self, newOne, leaving] {
+    shown->OnTransition = [self, newOne, leaving] {
       if (self) self->transitionStep(newOne, leaving);
     };
-    leaving->LeaveScreen(newOne);
+    shown->LeaveScreen(newOne);
     return;
   }
   auto* screen = cloneWith<GameScreen>(path, "Cannot show " + toString(newOne));
   if (!screen) return;
   currentScreen = screen;
   screen->EnterScreen();
+  Log::info("screen " + toString(newOne));
 }
 
-void ScreenManager::transitionStep(GameScreens newOne, const Ref<GameScreen>& leaving) {
+void ScreenManager::transitionStep(GameScreens newOne, Ref<GameScreen> leaving) {
   if (OnChangeScreen.size() > 0) OnChangeScreen.invoke(previousScreen, newOne);
   Object* target = reusableScreen(newOne);
   const bool cloned = target == nullptr;
@@ -95,12 +137,14 @@ void ScreenManager::transitionStep(GameScreens newOne, const Ref<GameScreen>& le
   }
   currentScreen = screen;
   screen->EnterScreen();
+  Log::info("screen " + toString(newOne));
 }
 
 void ScreenManager::OpenModal(ModalScreens modal, std::any data) {
   const std::string path = "ModalScreens/" + toString(modal);
   auto* opened = cloneWith<ModalScreen>(path, "Cannot open " + toString(modal));
   if (!opened) return;
+  const Ref<ModalScreen> before = currentModal;
   currentModal = opened;
   try {
     opened->SetObjectData(std::move(data));
@@ -108,11 +152,19 @@ void ScreenManager::OpenModal(ModalScreens modal, std::any data) {
   } catch (const std::bad_any_cast&) {
     Log::error("Cannot open " + toString(modal) + ": it was handed data of the wrong kind");
     world().destroy(opened->object());
+    // The refused modal never opened: the one below stays the one a dismiss ends.
+    currentModal = before;
+    return;
   }
+  if (!opened->alive() || isLeaving(opened->object())) return;  // closed itself while entering
+  opened->object().addComponent<ModalCloseLog>(toString(modal));
+  Log::info("modal " + toString(modal) + " opened");
 }
 
 void ScreenManager::DismissModal(bool alsoDestroy) {
-  if (!currentModal) return;
+  // A modal already on its way out (it closed itself, or was dismissed, earlier this frame) is
+  // treated as the destroyed modal it is about to be.
+  if (!currentModal || isLeaving(currentModal->object())) return;
   currentModal->LeaveScreen();
   if (alsoDestroy && currentModal) world().destroy(currentModal->object());
 }

@@ -42,7 +42,12 @@ FontStyle fontOf(int bold, int italic) {
 // The markup state while reading a string.
 class MarkupState {
  public:
-  explicit MarkupState(const TextStyle& base) : sizes_{base.size}, colors_{base.color} {}
+  // The label's own style is where the markup starts from: a bold label stays bold.
+  explicit MarkupState(const TextStyle& base)
+      : sizes_{base.size},
+        colors_{base.color},
+        bold_(base.font == FontStyle::Bold || base.font == FontStyle::BoldItalic ? 1 : 0),
+        italic_(base.font == FontStyle::Italic || base.font == FontStyle::BoldItalic ? 1 : 0) {}
 
   TextStyle current() const { return {sizes_.back(), fontOf(bold_, italic_), colors_.back()}; }
 

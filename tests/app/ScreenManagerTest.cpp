@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "TestScreens.h"
 #include "app/ScreenManager.h"
@@ -29,11 +30,14 @@ class ScreenManagerTest : public ::testing::Test {
   ~ScreenManagerTest() override { ScreenManager::ResetStaticState(); }
 
   // The scene's manager, configured while the scene is built.
-  ScreenManager& makeManager(GameScreens start = GameScreens::InventoryScreen) {
+  // configure runs before the manager wakes, as a scene's wiring would.
+  ScreenManager& makeManager(GameScreens start = GameScreens::InventoryScreen,
+                             const std::function<void(ScreenManager&)>& configure = {}) {
     World::ConstructionScope scope(world);
     auto& manager = world.createObject("ScreenManager").addComponent<ScreenManager>();
     manager.StartScreen = start;
     manager.canvasRoot = canvas;
+    if (configure) configure(manager);
     return manager;
   }
 
@@ -51,9 +55,10 @@ class ScreenManagerTest : public ::testing::Test {
 
 TEST_F(ScreenManagerTest, WakingShowsTheStartScreenWithoutAnEvent) {
   world.setTargetFrameRate(30);
-  ScreenManager& manager = makeManager();
   int events = 0;
-  manager.OnChangeScreen.add([&](GameScreens, GameScreens) { ++events; });
+  ScreenManager& manager = makeManager(GameScreens::InventoryScreen, [&](ScreenManager& configured) {
+    configured.OnChangeScreen.add([&](GameScreens, GameScreens) { ++events; });
+  });
   EXPECT_EQ(world.targetFrameRate(), 60);
   ASSERT_TRUE(manager.currentScreen);
   EXPECT_EQ(manager.currentScreen->object().name(), "InventoryScreen(Clone)");
@@ -91,6 +96,83 @@ TEST_F(ScreenManagerTest, ChangeRaisesTheEventEntersTheNewScreenThenClosesTheOld
   world.advance(0.1);
   EXPECT_FALSE(inventory);
   EXPECT_EQ(canvas->childCount(), 1u);
+}
+
+// Queued: the change in progress completes first, then the one asked for during it runs.
+TEST_F(ScreenManagerTest, AChangeAskedForDuringTheChangeEventRunsAfterTheChangeInProgress) {
+  ScreenManager& manager = makeManager();
+  manager.OnChangeScreen.add([&](GameScreens from, GameScreens to) {
+    journal->push_back("event " + toString(from) + " -> " + toString(to));
+    if (to == GameScreens::InvestigationScreen) manager.ChangeScreen(GameScreens::StartScreen);
+  });
+  manager.ChangeScreen(GameScreens::InvestigationScreen);
+  EXPECT_EQ(*journal, (Journal{"enter InventoryScreen", "leave InventoryScreen for InvestigationScreen",
+                               "event InventoryScreen -> InvestigationScreen", "enter InvestigationScreen",
+                               "close InventoryScreen", "leave InvestigationScreen for StartScreen",
+                               "event InvestigationScreen -> StartScreen", "enter StartScreen",
+                               "close InvestigationScreen"}));
+  world.advance(0.1);
+  ASSERT_TRUE(manager.currentScreen);
+  EXPECT_EQ(manager.currentScreen->screenType, GameScreens::StartScreen);
+  EXPECT_EQ(manager.previousScreen, GameScreens::InvestigationScreen);
+  EXPECT_EQ(canvas->childCount(), 1u);
+}
+
+// The nested change used to replace the transition step while it ran; a failing outer change then
+// read its freed state.
+TEST_F(ScreenManagerTest, AChangeAskedForDuringAChangeThatFailsStillRunsAfterIt) {
+  ScreenManager& manager = makeManager();
+  world.assets().registerTemplate("GameScreens/StartScreen", [](Object&) {});  // a clone without a screen
+  manager.OnChangeScreen.add([&](GameScreens, GameScreens to) {
+    if (to == GameScreens::StartScreen) manager.ChangeScreen(GameScreens::InvestigationScreen);
+  });
+  manager.ChangeScreen(GameScreens::StartScreen);
+  world.advance(0.1);
+  EXPECT_TRUE(log->contains(LogLevel::Error, "has no GameScreen component"));
+  ASSERT_TRUE(manager.currentScreen);
+  EXPECT_EQ(manager.currentScreen->screenType, GameScreens::InvestigationScreen);
+  EXPECT_EQ(std::count(journal->begin(), journal->end(), "close InventoryScreen"), 1);
+  EXPECT_EQ(canvas->childCount(), 1u);
+}
+
+TEST_F(ScreenManagerTest, AChangeAskedForByTheEnteringScreenWaitsForTheChangeToEnd) {
+  ScreenManager& manager = makeManager();
+  bool asked = false;
+  manager.OnChangeScreen.add([&](GameScreens, GameScreens to) {
+    if (to != GameScreens::InvestigationScreen || asked) return;
+    asked = true;
+    manager.ChangeScreen(GameScreens::InvestigationScreen);  // the screen being changed to: nothing more
+    manager.ChangeScreen(GameScreens::StartScreen);
+  });
+  manager.ChangeScreen(GameScreens::InvestigationScreen);
+  world.advance(0.1);
+  EXPECT_EQ(std::count(journal->begin(), journal->end(), "close InventoryScreen"), 1);
+  EXPECT_EQ(std::count(journal->begin(), journal->end(), "enter InvestigationScreen"), 1);
+  ASSERT_TRUE(manager.currentScreen);
+  EXPECT_EQ(manager.currentScreen->screenType, GameScreens::StartScreen);
+  EXPECT_EQ(canvas->childCount(), 1u);
+}
+
+TEST_F(ScreenManagerTest, AScreenThatLeftOnItsOwnIsShownAfreshWhenAskedForInTheSameFrame) {
+  ScreenManager& manager = makeManager();
+  Ref<GameScreen> left = manager.currentScreen;
+  static_cast<JournalScreen&>(*left).ExitOnItsOwn();
+  manager.ChangeScreen(GameScreens::InventoryScreen);
+  world.advance(0.1);
+  ASSERT_TRUE(manager.currentScreen) << "a screen must be shown after the frame";
+  EXPECT_NE(manager.currentScreen, left);
+  EXPECT_EQ(manager.currentScreen->screenType, GameScreens::InventoryScreen);
+  EXPECT_EQ(canvas->childCount(), 1u);
+}
+
+TEST_F(ScreenManagerTest, AScreenThatLeftOnItsOwnIsNotToldToLeaveAgain) {
+  ScreenManager& manager = makeManager();
+  static_cast<JournalScreen&>(*manager.currentScreen).ExitOnItsOwn();
+  manager.ChangeScreen(GameScreens::InvestigationScreen);
+  world.advance(0.1);
+  EXPECT_EQ(*journal, (Journal{"enter InventoryScreen", "close InventoryScreen", "enter InvestigationScreen"}));
+  ASSERT_TRUE(manager.currentScreen);
+  EXPECT_EQ(manager.currentScreen->screenType, GameScreens::InvestigationScreen);
 }
 
 TEST_F(ScreenManagerTest, AnExistingCloneOfTheNewScreenIsReused) {
@@ -188,6 +270,52 @@ TEST_F(ScreenManagerTest, DismissWithoutALiveModalDoesNothingAndFalseKeepsTheObj
   const auto before = journal->size();
   manager.DismissModal();
   EXPECT_EQ(journal->size(), before);
+}
+
+// A modal that already went this frame, by its own close or an earlier dismiss, is not ended twice.
+TEST_F(ScreenManagerTest, DismissSkipsAModalAlreadyOnItsWayOut) {
+  ScreenManager& manager = makeManager();
+  for (const bool closedItself : {true, false}) {
+    SCOPED_TRACE(closedItself ? "closed itself, then a dismiss" : "two dismisses");
+    manager.OpenModal(ModalScreens::VotingModal, std::int32_t{7});
+    auto& modal = static_cast<JournalModal&>(*manager.currentModal);
+    if (closedItself) modal.CloseModal();
+    else manager.DismissModal();
+    manager.DismissModal();
+    world.advance(0.1);
+    EXPECT_EQ(std::count(journal->begin(), journal->end(), "leave modal 7"), 1);
+    journal->clear();
+  }
+}
+
+TEST_F(ScreenManagerTest, AModalRefusedForItsDataLeavesTheOneBeforeItCurrent) {
+  ScreenManager& manager = makeManager();
+  manager.OpenModal(ModalScreens::VotingModal, std::int32_t{2});
+  Ref<ModalScreen> first = manager.currentModal;
+  manager.OpenModal(ModalScreens::VotingModal, std::string("not a number"));
+  EXPECT_EQ(manager.currentModal, first);
+  manager.DismissModal();
+  world.advance(0.1);
+  EXPECT_EQ(journal->back(), "leave modal 2");
+  EXPECT_FALSE(first);
+  EXPECT_EQ(canvas->childCount(), 1u);
+}
+
+TEST_F(ScreenManagerTest, ScreensAndModalsAreLoggedAsTheyShowAndClose) {
+  ScreenManager& manager = makeManager();
+  manager.ChangeScreen(GameScreens::InvestigationScreen);
+  manager.OpenModal(ModalScreens::VotingModal, std::int32_t{0});
+  manager.OpenModal(ModalScreens::VotingModal, std::string("refused"));
+  world.advance(0.1);
+  ASSERT_TRUE(manager.currentModal);
+  static_cast<JournalModal&>(*manager.currentModal).CloseModal();
+  world.advance(0.1);
+  std::vector<std::string> lines;
+  for (const auto& entry : log->entries()) {
+    if (entry.level == LogLevel::Info) lines.push_back(entry.message);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"screen InventoryScreen", "screen InvestigationScreen",
+                                             "modal VotingModal opened", "modal VotingModal closed"}));
 }
 
 TEST_F(ScreenManagerTest, AModalCanRiseAboveLaterSiblingsAndDismissItselfThroughTheManager) {

@@ -29,6 +29,8 @@ class JournalScreen : public GameScreen {
     _Transition();
     _Exit();
   }
+  // Leaves without being asked, as a screen whose own button closes it would.
+  void ExitOnItsOwn() { _Exit(); }
 
  private:
   GameScreens type_;
@@ -44,6 +46,11 @@ class JournalModal : public ModalScreen {
   void SetObjectData(std::any data) override {
     if (data.has_value()) number = std::any_cast<std::int32_t>(data);
   }
+  // Closes the way the app's modals do: leave, then remove its own object.
+  void CloseModal() {
+    LeaveScreen();
+    world().destroy(object());
+  }
   std::int32_t number = -1;
 
  private:
@@ -56,8 +63,9 @@ inline void registerTestScreens(World& world, const std::shared_ptr<Journal>& jo
       root.addComponent<JournalScreen>(type, journal);
     });
   }
-  world.assets().registerTemplate("ModalScreens/VotingModal",
-                                  [journal](Object& root) { root.addComponent<JournalModal>(journal); });
+  world.assets().registerTemplate("ModalScreens/VotingModal", [journal](Object& root) {
+    root.addComponent<JournalModal>(journal).screenType = ModalScreens::VotingModal;
+  });
 }
 
 }  // namespace zv::test

@@ -61,6 +61,15 @@ TEST(TextLayoutTest, StyleAndColourTags) {
   EXPECT_EQ(spans[4].style.color, base.color);
 }
 
+TEST(TextLayoutTest, MarkupStartsFromTheLabelsOwnStyle) {
+  const TextStyle bold{40, FontStyle::Bold, base.color};
+  const auto spans = TextLayout::parse("a<i>b</i></b>c", bold, true);
+  ASSERT_EQ(spans.size(), 3u);
+  EXPECT_EQ(spans[0].style.font, FontStyle::Bold);
+  EXPECT_EQ(spans[1].style.font, FontStyle::BoldItalic);
+  EXPECT_EQ(spans[2].style.font, FontStyle::Regular);
+}
+
 TEST(TextLayoutTest, PlainTextKeepsTheMarkupAsWritten) {
   EXPECT_EQ(joined(TextLayout::parse("<size=60>a", base, false)), "[40:<size=60>a]");
 }

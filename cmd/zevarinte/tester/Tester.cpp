@@ -7,12 +7,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "../ScriptedInput.h"
 #include "TesterLog.h"
 #include "TesterScene.h"
 #include "engine/Clock.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
+#include "app/input/InputScript.h"
+#include "app/input/InputScriptPlayer.h"
+#include "app/input/Taps.h"
 #include "engine/World.h"
 #include "platform/http/HttpClient.h"
 #include "platform/sdl/SdlCanvas.h"
@@ -132,8 +134,9 @@ int runHeadless(const TesterOptions& options) {
     renderer = &UiRenderer::install(world, std::move(canvas));
     takeScreenshotsAsDue(world, *renderer, options.shots);
   }
-  EventSystem::install(world);
-  if (options.input) ScriptedInput::install(world, ScriptedInput::load(*options.input));
+  auto& events = EventSystem::install(world);
+  events.setTargetSize(kLogicalWidth, kLogicalHeight);
+  if (options.input) InputScriptPlayer::install(world, events, loadInputScript(*options.input));
   {
     World::ConstructionScope scope(world);
     buildTesterScene(world, setup);

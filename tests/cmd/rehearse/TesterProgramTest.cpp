@@ -51,14 +51,18 @@ TEST(TesterProgram, ButtonsLogOrSendAsTheyShould) {
   ChildProcess tester(ZEVARINTE_BIN, {"tester", "--headless", "--server", server.url(), "--input", script.string(),
                                       "--run-for", "2.5", "--screenshot", shot.string()},
                       (fs::path(folder.path()) / "tester.log").string());
-  std::string output;
+  std::string output = "\n";  // every line starts after a newline
   while (auto line = tester.readLine(std::chrono::seconds(20))) output += *line + "\n";
   ASSERT_EQ(tester.wait(), 0) << output;
 
   // SwitchTo and VoteWith only write to the log: the status stays VOTING1 until the reset, and
   // no vote is counted.
-  EXPECT_NE(output.find("Investigation2\nVoting1\n" + server.url() + "?increment_data&key=voto2_rigoletto\n"), std::string::npos)
-      << output;
+  const auto switched = output.find("\nInvestigation2\n");
+  const auto voted = output.find("\n" + server.url() + "?increment_data&key=voto2_rigoletto\n");
+  ASSERT_NE(switched, std::string::npos) << output;
+  ASSERT_NE(voted, std::string::npos) << output;
+  EXPECT_LT(switched, output.find("\nVoting1\n"));
+  EXPECT_LT(output.find("\nVoting1\n"), voted);
   EXPECT_EQ(countOf(output, "sent " + server.url() + "?reset"), 2u) << output;
   EXPECT_EQ(countOf(output, "sent " + server.url() + "?inv_result"), 1u) << output;
 

@@ -1,0 +1,134 @@
+#include "app/AppManager.h"
+
+#include <cctype>
+#include <cstdint>
+#include <exception>
+
+#include "app/ModalScreen.h"
+#include "app/ScreenManager.h"
+#include "app/device/AppDevice.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/World.h"
+#include "platform/push/PushClient.h"
+#include "ui/EventSystem.h"
+
+#ifndef ZEVARINTE_PUSH_APP_ID
+#define ZEVARINTE_PUSH_APP_ID "3f6c2a1e-8b4d-4e7a-9c2f-5d1b7e9a0c46"
+#endif
+
+namespace zv {
+
+AppManager::AppManager() = default;
+AppManager::~AppManager() = default;
+
+const char* AppManager::DefaultPushAppId() { return ZEVARINTE_PUSH_APP_ID; }
+
+bool AppManager::IsGuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+AppManager::Reaction AppManager::ReactionTo(ServerStatus status) {
+  switch (status) {
+    case ServerStatus::Voting1:
+    case ServerStatus::Voting2:
+    case ServerStatus::Voting4:
+      return {Reaction::Kind::OpenVote, votingGroupFor(status).value_or(-1)};
+    case ServerStatus::Investigation1:
+    case ServerStatus::Investigation2:
+      return {Reaction::Kind::InvestigationAlert, -1};
+    default:
+      return {};
+  }
+}
+
+void AppManager::OnServerStatusChanged() {
+  if (!ServerData) return;
+  const Reaction reaction = ReactionTo(ServerData->ServerStatus);
+  switch (reaction.kind) {
+    case Reaction::Kind::OpenVote: OpenVote(reaction.voteGroup); break;
+    case Reaction::Kind::InvestigationAlert: ShowInvestigationAlert(); break;
+    case Reaction::Kind::Nothing: break;
+  }
+}
+
+void AppManager::HandleNotificationOpened(const PushNotification&) {}
+
+bool AppManager::VotingModalShown() const {
+  for (ModalScreen* modal : world().findObjectsOfType<ModalScreen>()) {
+    if (modal->screenType == ModalScreens::VotingModal && !modal->object().destroyPending()) return true;
+  }
+  return false;
+}
+
+void AppManager::OpenVote(int groupIndex) {
+  if (VotingModalShown()) return;  // no second vote stacked on the first
+  if (auto* screens = ScreenManager::Instance(world())) {
+    screens->OpenModal(ModalScreens::VotingModal, static_cast<std::int32_t>(groupIndex));
+  }
+}
+
+void AppManager::ShowInvestigationAlert() {
+  AppDevice& device = AppDevice::of(world());
+  device.vibrate();
+  Ref<AppManager> self(this);
+  device.alert(AlertTitle, AlertMessage, AlertCaption, [self](const std::string&) {
+    if (!self) return;
+    if (auto* screens = ScreenManager::Instance(self->world())) screens->ChangeScreen(GameScreens::InvestigationScreen);
+  });
+}
+
+void AppManager::Start() { StartPush(); }
+
+void AppManager::StartPush() {
+  if (pushInitialised_) return;
+  pushInitialised_ = true;
+  std::string appId = DefaultPushAppId();
+  std::string broker = PushBrokerUrl;
+  if (auto* settings = world().service<Settings>()) {
+    appId = settings->getString(PushAppIdKey, appId);
+    if (broker.empty()) broker = settings->getString(PushBrokerKey);
+  }
+  if (!IsGuid(appId)) {
+    Log::error("Push notifications off: the application identifier \"" + appId + "\" is not a GUID");
+    return;
+  }
+  try {
+    push_ = std::make_unique<PushClient>();
+    // Notifications that arrive while the app runs show as the in-app alert (ShowPushNotifications).
+    push_->start(appId, broker);
+  } catch (const std::exception& failure) {
+    Log::error(std::string("Push notifications off: ") + failure.what());
+    push_.reset();
+  }
+}
+
+bool AppManager::pushStarted() const { return push_ && push_->isStarted(); }
+
+void AppManager::ShowPushNotifications() {
+  if (!push_) return;
+  for (const auto& notification : push_->takeMessages()) {
+    Log::info("push \"" + notification.title + "\": " + notification.message);
+    AppDevice::of(world()).alert(notification.title, notification.message, AlertCaption, nullptr);
+  }
+}
+
+void AppManager::Update() {
+  ShowPushNotifications();
+  auto* events = world().service<EventSystem>();
+  if (events && events->getKeyDown(Key::Back)) {
+    Log::info("back key: the app quits");
+    world().requestQuit();
+  }
+}
+
+void AppManager::OnDestroy() {
+  if (push_) push_->stop();
+}
+
+}  // namespace zv

@@ -1,0 +1,149 @@
+#include "app/screens/InvestigationScreenTemplate.h"
+
+#include "app/screens/InvestigationScreen.h"
+#include "app/screens/SceneAssets.h"
+#include "app/screens/ScreenStyle.h"
+#include "engine/AssetStore.h"
+#include "engine/Object.h"
+#include "shared/GameEvent.h"
+#include "shared/GameIntEvent.h"
+#include "ui/AspectRatioFitter.h"
+#include "ui/FadeGroup.h"
+#include "ui/Image.h"
+#include "ui/RawImage.h"
+#include "ui/RectTransform.h"
+
+namespace zv {
+namespace {
+
+using S = ScreenStyle;
+
+// The square the user aims the code into, in the middle of the picture below the title bar.
+constexpr float WindowSize = 780.0f;
+constexpr float WindowLeft = (S::Width - WindowSize) / 2;
+constexpr float WindowTop = 600.0f;
+constexpr float CornerLength = 130.0f;
+constexpr float CornerThickness = 16.0f;
+
+void buildCameraPicture(Object& root, InvestigationScreen& screen) {
+  Object& camera = root.world().createObject("CameraImage", &root);
+  auto& rt = camera.addComponent<RectTransform>();
+  rt.sizeDelta = {S::Width, S::Height};
+  auto& fitter = camera.addComponent<AspectRatioFitter>();
+  fitter.aspectMode = AspectRatioFitter::Mode::EnvelopeParent;
+  fitter.aspectRatio = static_cast<float>(InvestigationScreen::camWidth) / InvestigationScreen::camHeight;
+  auto& picture = camera.addComponent<RawImage>();
+  picture.raycastTarget = false;
+  picture.setEnabled(false);  // drawn once the camera delivers its first picture
+  screen.CameraImage = &picture;
+  screen.CameraImageRT = &rt;
+  screen.CameraImageARF = &fitter;
+}
+
+void dim(Object& parent, const char* name, float x, float top, float w, float h) {
+  S::rect(parent, name, x, top, w, h, S::background.withAlpha(0.55f)).raycastTarget = false;
+}
+
+void corner(Object& parent, const char* name, float x, float top, bool right, bool bottom) {
+  const float across = right ? x - CornerLength : x;
+  const float down = bottom ? top - CornerLength : top;
+  const float barTop = bottom ? top - CornerThickness : top;
+  const float barLeft = right ? x - CornerThickness : x;
+  S::rect(parent, (std::string(name) + "H").c_str(), across, barTop, CornerLength, CornerThickness, S::accent)
+      .raycastTarget = false;
+  S::rect(parent, (std::string(name) + "V").c_str(), barLeft, down, CornerThickness, CornerLength, S::accent)
+      .raycastTarget = false;
+}
+
+void buildScanFrame(Object& root) {
+  Object& frame = S::fill(root, "ScanFrame");
+  const float windowBottom = WindowTop + WindowSize;
+  dim(frame, "ShadeTop", 0, S::HeaderHeight, S::Width, WindowTop - S::HeaderHeight);
+  dim(frame, "ShadeBottom", 0, windowBottom, S::Width, S::Height - windowBottom);
+  dim(frame, "ShadeLeft", 0, WindowTop, WindowLeft, WindowSize);
+  dim(frame, "ShadeRight", WindowLeft + WindowSize, WindowTop, S::Width - WindowLeft - WindowSize, WindowSize);
+  const float right = WindowLeft + WindowSize;
+  corner(frame, "CornerTopLeft", WindowLeft, WindowTop, false, false);
+  corner(frame, "CornerTopRight", right, WindowTop, true, false);
+  corner(frame, "CornerBottomLeft", WindowLeft, windowBottom, false, true);
+  corner(frame, "CornerBottomRight", right, windowBottom, true, true);
+  S::label(frame, "Hint", "<b>Inquadra il codice QR</b>\n<size=46>di una prova che trovi in sala</size>", 60, 300,
+           960, 240, 64, S::ink, Text::Align::Center)
+      .vertical = Text::Align::Center;
+}
+
+void buildWaitPanel(Object& root, InvestigationScreen& screen) {
+  Object& panel = S::fill(root, "WaitPanel");
+  panel.addComponent<Image>().color = S::background.withAlpha(0.92f);
+  Object& card = S::box(panel, "Card", 90, 560, 900, 900);
+  card.addComponent<Image>().color = S::panel;
+  S::rect(card, "Rule", 0, 0, 900, 10, S::accent).raycastTarget = false;
+  S::label(card, "Title", "<b>Guarda il palco!</b>", 40, 70, 820, 110, 80, S::accent, Text::Align::Center);
+  S::label(card, "Text",
+           "Sta succedendo qualcosa di importante.\nAspetta: l'indagine riprende tra poco.", 60, 220, 780, 300, 58,
+           S::ink, Text::Align::Center);
+  S::spinner(card, 330, 560, 240);
+  screen.WaitPanelGO = &panel;
+  panel.setActive(false);
+}
+
+void buildClueFoundPanel(Object& root, InvestigationScreen& screen) {
+  Object& panel = S::fill(root, "ClueFoundPanel");
+  panel.addComponent<Image>().color = S::dimmer;
+  auto& group = panel.addComponent<FadeGroup>();
+  group.alpha = 0;
+  Object& card = S::centredBox(panel, "ClueFound", 90, 300, 900, 1320);
+  card.addComponent<Image>().color = S::panel;
+  S::rect(card, "Rule", 0, 0, 900, 12, S::accent).raycastTarget = false;
+  S::label(card, "Caption", "<b>NUOVA PROVA!</b>", 40, 50, 820, 110, 84, S::accent, Text::Align::Center);
+  auto& image = S::box(card, "ClueImage", 100, 190, 700, 700).addComponent<Image>();
+  image.preserveAspect = true;
+  image.raycastTarget = false;
+  auto& name = S::label(card, "ClueName", "", 40, 930, 820, 340, 70, S::ink, Text::Align::Center);
+  name.fontStyle = FontStyle::Bold;
+  name.vertical = Text::Align::Center;
+  screen.ClueFoundPanelCG = &group;
+  screen.ClueFoundRT = card.getComponent<RectTransform>();
+  screen.ClueFoundImage = &image;
+  screen.ClueFoundPanelLabel = &name;
+}
+
+void buildMessagePanel(Object& root, InvestigationScreen& screen) {
+  Object& panel = S::fill(root, "MessagePanel");
+  auto& group = panel.addComponent<FadeGroup>();
+  group.alpha = 0;
+  group.blocksRaycasts = false;
+  Object& card = S::box(panel, "Card", 70, 790, 940, 400);
+  card.addComponent<Image>().color = S::panel.withAlpha(0.96f);
+  S::rect(card, "Rule", 0, 0, 940, 10, S::accent).raycastTarget = false;
+  auto& text = S::label(card, "Message", "", 50, 40, 840, 330, 68, S::ink, Text::Align::Center);
+  text.fontStyle = FontStyle::Bold;
+  text.vertical = Text::Align::Center;
+  screen.MessagePanelCG = &group;
+  screen.MessagePanelLabel = &text;
+}
+
+void buildScreen(Object& root) {
+  World& world = root.world();
+  S::screenRoot(root);
+  root.getComponent<Image>()->color = Color::rgb(0, 0, 0);
+  auto& screen = root.addComponent<InvestigationScreen>();
+  screen.ServerData = sceneServerData(world);
+  screen.OnServerItemsRequest = sceneChannel<GameEvent>(world, "OnServerItemsRequest");
+  screen.OnServerItemAcquired = sceneChannel<GameIntEvent>(world, "OnServerItemAcquired");
+
+  buildCameraPicture(root, screen);
+  buildScanFrame(root);
+  buildWaitPanel(root, screen);
+  buildClueFoundPanel(root, screen);
+  buildMessagePanel(root, screen);
+  S::header(root, "Indagine");  // last: the menu button stays within reach over every panel
+}
+
+}  // namespace
+
+void registerInvestigationScreenTemplate(AssetStore& assets) {
+  assets.registerTemplate("GameScreens/InvestigationScreen", buildScreen);
+}
+
+}  // namespace zv

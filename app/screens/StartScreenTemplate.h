@@ -1,0 +1,10 @@
+#pragma once
+
+namespace zv {
+
+class AssetStore;
+
+// "GameScreens/StartScreen".
+void registerStartScreenTemplate(AssetStore& assets);
+
+}  // namespace zv

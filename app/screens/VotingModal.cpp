@@ -1,0 +1,124 @@
+#include "app/screens/VotingModal.h"
+
+#include <string>
+
+#include "app/device/AppDevice.h"
+#include "app/screens/VotePercentages.h"
+#include "engine/AssetStore.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Waits.h"
+#include "engine/World.h"
+#include "platform/sdl/Texture.h"
+#include "server/Globals.h"
+#include "shared/GameIntEvent.h"
+#include "shared/GameStringEvent.h"
+#include "shared/ServerData.h"
+#include "tween/Tweens.h"
+#include "ui/Button.h"
+#include "ui/FadeGroup.h"
+#include "ui/Image.h"
+#include "ui/RectTransform.h"
+#include "ui/Text.h"
+
+namespace zv {
+
+void VotingModal::SetObjectData(std::any data) { votingId = std::any_cast<std::int32_t>(data); }
+
+bool VotingModal::hasGroup() const {
+  return ServerData && votingId >= 0 && static_cast<std::size_t>(votingId) < ServerData->VotingGroup.size() &&
+         ServerData->VotingGroup[static_cast<std::size_t>(votingId)].Element.size() >= 2;
+}
+
+void VotingModal::EnterScreen() {
+  if (!hasGroup()) {
+    Log::error("VotingModal: the voting data has no vote group " + std::to_string(votingId) +
+               " with two options; closing the vote");
+    LeaveScreen();
+    world().destroy(object());
+    return;
+  }
+  if (SelectTextCG) SelectTextCG->alpha = 1.0f;
+  if (VotingPanelCG) VotingPanelCG->alpha = 0.0f;
+  if (VoteModalRT) {
+    Tweens::kill(*VoteModalRT);
+    VoteModalRT->localScale = {0, 0, 1};
+    Tweens::scale(*VoteModalRT, {1, 1, 1}, 0.5f).setEase(Ease::OutBounce);
+  }
+  startRoutine(PollServerForVotes());
+  AppDevice::of(world()).vibrate();
+}
+
+Routine VotingModal::PollServerForVotes() {
+  if (OnServerVotesRequest) OnServerVotesRequest->Raise(votingId);
+  AssignVotingData();
+  co_await WaitForSeconds{Globals::POLLING_TIME};
+  startRoutine(PollServerForVotes());
+}
+
+void VotingModal::AssignVotingData() {
+  if (!hasGroup()) return;
+  const VotingGroup& group = ServerData->VotingGroup[static_cast<std::size_t>(votingId)];
+  if (VoteQuestionLabel) VoteQuestionLabel->text = group.Question;
+  for (std::size_t i = 0; i < VoteElements.size(); ++i) {
+    const VotingElement& option = group.Element[i];
+    VoteElement& slot = VoteElements[i];
+    if (slot.Name) slot.Name->text = option.VotableName;
+    if (slot.Sprite && !option.VotableSprite.empty()) {
+      if (auto picture = world().assets().load<Texture>(option.VotableSprite)) slot.Sprite->sprite = picture;
+    }
+  }
+  CalculatePercentages(group.Element[0].Result, group.Element[1].Result);
+}
+
+void VotingModal::CalculatePercentages(std::int64_t a, std::int64_t b) {
+  const VoteShares shares = voteShares(a, b);
+  const float fills[] = {shares.share0, shares.share1};
+  const std::int64_t percents[] = {shares.percent0, shares.percent1};
+  for (std::size_t i = 0; i < VoteElements.size(); ++i) {
+    VoteElement& slot = VoteElements[i];
+    if (slot.VoteBarImage) Tweens::fillAmount(*slot.VoteBarImage, fills[i], 0.1f);
+    if (slot.VotePercentageLabel) slot.VotePercentageLabel->text = std::to_string(percents[i]) + "%";
+  }
+}
+
+void VotingModal::SubmitVote(std::int32_t id) {
+  if (!hasGroup() || id < 0 || id > 1) {
+    Log::error("VotingModal: no option " + std::to_string(id) + " to vote for in group " + std::to_string(votingId));
+    return;
+  }
+  const std::string& key = ServerData->VotingGroup[static_cast<std::size_t>(votingId)]
+                               .Element[static_cast<std::size_t>(id)]
+                               .VotableDBField;
+  Log::info("vote " + key);
+  if (OnServerVoteForName) OnServerVoteForName->Raise(key);
+  for (VoteElement& slot : VoteElements) {
+    if (slot.Button) slot.Button->interactable = false;
+  }
+  if (!SelectTextCG) return;
+  Ref<zv::FadeGroup> results = VotingPanelCG;
+  Tweens::fade(*SelectTextCG, 0.0f, 0.5f).onComplete([results] {
+    if (results) Tweens::fade(*results, 1.0f, 0.5f);
+  });
+}
+
+void VotingModal::OnServerStatusChanged() {
+  if (ServerData && ServerData->ServerStatus == ServerStatus::Ok) CloseModal();
+}
+
+void VotingModal::CloseModal() {
+  Ref<VotingModal> self(this);
+  auto finish = [self] {
+    if (!self) return;
+    self->LeaveScreen();
+    self->world().destroy(self->object());
+  };
+  if (!VoteModalRT) {
+    finish();
+    return;
+  }
+  Tweens::kill(*VoteModalRT);
+  Tweens::scale(*VoteModalRT, {0, 0, 1}, 0.2f).onComplete(finish);
+}
+
+}  // namespace zv

@@ -1,0 +1,20 @@
+#include "platform/camera/CameraPermission.h"
+
+namespace zv {
+
+const char* toString(CameraPermission permission) {
+  switch (permission) {
+    case CameraPermission::Pending: return "pending";
+    case CameraPermission::Granted: return "granted";
+    case CameraPermission::Refused: return "refused";
+  }
+  return "?";
+}
+
+void CameraPermissionRequest::setAnswer(CameraPermission answer) {
+  if (isDone() || answer == CameraPermission::Pending) return;
+  answer_ = answer;
+  complete();
+}
+
+}  // namespace zv

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "TestScreens.h"
+#include "app/AppManager.h"
+#include "app/ScreenManager.h"
+#include "app/alert/NativeAlert.h"
+#include "app/device/AppDevice.h"
+#include "app/input/Taps.h"
+#include "engine/Log.h"
+#include "platform/device/RecordingVibrator.h"
+#include "ui/Canvas.h"
+#include "ui/EventSystem.h"
+
+namespace zv {
+namespace {
+
+using test::Journal;
+using test::JournalModal;
+
+// The companion scene's top: screens on a canvas, the device with a recording vibrator, the event
+// system on the logical screen, and the app manager on the show state.
+class AppManagerTest : public ::testing::Test {
+ protected:
+  AppManagerTest() {
+    ScreenManager::ResetStaticState();
+    journal = std::make_shared<Journal>();
+    test::registerTestScreens(world, journal);
+    AppDevice::install(world, {nullptr, vibrator});
+    events = &EventSystem::install(world);
+    events->setTargetSize(kLogicalWidth, kLogicalHeight);
+    World::ConstructionScope scope(world);
+    Object& canvas = world.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    screens = &world.createObject("ScreenManager").addComponent<ScreenManager>();
+    screens->StartScreen = GameScreens::InventoryScreen;
+    screens->canvasRoot = &canvas;
+    manager = &world.createObject("AppManager").addComponent<AppManager>();
+    manager->ServerData = state;
+  }
+  ~AppManagerTest() override { ScreenManager::ResetStaticState(); }
+
+  void announce(ServerStatus status) {
+    state->ServerStatus = status;
+    manager->OnServerStatusChanged();
+  }
+
+  std::vector<JournalModal*> votingModals() const {
+    std::vector<JournalModal*> open;
+    for (auto* modal : world.findObjectsOfType<JournalModal>()) {
+      if (!modal->object().destroyPending()) open.push_back(modal);
+    }
+    return open;
+  }
+
+  bool alertShows() const {
+    auto* alert = NativeAlert::find(world);
+    return alert && alert->isShowing();
+  }
+
+  ScopedLogCapture log;
+  World world;
+  std::shared_ptr<Journal> journal;
+  std::shared_ptr<RecordingVibrator> vibrator = std::make_shared<RecordingVibrator>();
+  std::shared_ptr<ServerData> state = std::make_shared<ServerData>();
+  EventSystem* events = nullptr;
+  ScreenManager* screens = nullptr;
+  AppManager* manager = nullptr;
+};
+
+struct StatusCase {
+  ServerStatus status;
+  std::optional<int> voteGroup;
+  bool alert;
+};
+
+TEST_F(AppManagerTest, EachStatusGetsItsReaction) {
+  const StatusCase cases[] = {
+      {ServerStatus::NotStarted, std::nullopt, false},     {ServerStatus::InProgress, std::nullopt, false},
+      {ServerStatus::Voting1, 0, false},                   {ServerStatus::Voting2, 1, false},
+      {ServerStatus::Voting3, std::nullopt, false},        {ServerStatus::Voting4, 3, false},
+      {ServerStatus::Voting5, std::nullopt, false},        {ServerStatus::Investigation1, std::nullopt, true},
+      {ServerStatus::Investigation2, std::nullopt, true},  {ServerStatus::Ok, std::nullopt, false},
+      {ServerStatus::Error, std::nullopt, false},          {static_cast<ServerStatus>(99), std::nullopt, false},
+  };
+  world.advance(1.0 / 60);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.status));
+    const int vibrationsBefore = vibrator->count();
+    announce(c.status);
+    auto open = votingModals();
+    if (c.voteGroup) {
+      ASSERT_EQ(open.size(), 1u);
+      EXPECT_EQ(open[0]->number, *c.voteGroup);
+    } else {
+      EXPECT_TRUE(open.empty());
+    }
+    EXPECT_EQ(alertShows(), c.alert);
+    EXPECT_EQ(vibrator->count() - vibrationsBefore, c.alert ? 1 : 0);
+    // Clear the stage for the next row.
+    for (auto* modal : open) modal->CloseModal();
+    if (auto* alert = NativeAlert::find(world)) alert->Press();
+    world.advance(1.0 / 60);
+  }
+}
+
+TEST_F(AppManagerTest, AVoteAnnouncedWhileOneIsOpenOpensNothing) {
+  announce(ServerStatus::Voting2);
+  announce(ServerStatus::Voting2);
+  announce(ServerStatus::Voting4);
+  world.advance(1.0 / 60);
+  auto open = votingModals();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]->number, 1);
+
+  open[0]->CloseModal();
+  announce(ServerStatus::Voting4);  // the first one is on its way out: the next vote opens
+  world.advance(1.0 / 60);
+  open = votingModals();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]->number, 3);
+}
+
+TEST_F(AppManagerTest, AnInvestigationVibratesBeforeTheAlertShows) {
+  announce(ServerStatus::Investigation1);
+  std::vector<std::string> lines;
+  for (const auto& entry : log->entries()) lines.push_back(entry.message);
+  auto vibrate = std::find(lines.begin(), lines.end(), "vibrate");
+  auto alert = std::find(lines.begin(), lines.end(),
+                         "alert \"ATTENZIONE\": SCANSIONA QR CODE PER TROVARE GLI INDIZI, FAI PRESTO!");
+  ASSERT_NE(vibrate, lines.end());
+  ASSERT_NE(alert, lines.end());
+  EXPECT_LT(vibrate - lines.begin(), alert - lines.begin());
+  EXPECT_EQ(vibrator->count(), 1);
+}
+
+TEST_F(AppManagerTest, TheAlertsButtonLeadsToTheInvestigationScreen) {
+  announce(ServerStatus::Investigation1);
+  world.advance(1.0 / 60);
+  ASSERT_TRUE(tapObject(world, *events, NativeAlert::ButtonName));
+  EXPECT_FALSE(alertShows());
+  ASSERT_TRUE(screens->currentScreen);
+  EXPECT_EQ(screens->currentScreen->screenType, GameScreens::InvestigationScreen);
+  EXPECT_TRUE(log->contains(LogLevel::Info, "alert pressed \"OK\""));
+
+  // Again, on the investigation screen: nothing changes.
+  world.advance(1.0 / 60);
+  announce(ServerStatus::Investigation2);
+  world.advance(1.0 / 60);
+  const auto before = *journal;
+  ASSERT_TRUE(tapObject(world, *events, NativeAlert::ButtonName));
+  world.advance(1.0 / 60);
+  EXPECT_EQ(*journal, before);
+  EXPECT_EQ(screens->currentScreen->screenType, GameScreens::InvestigationScreen);
+  EXPECT_EQ(vibrator->count(), 2) << "each announcement vibrates, with no memory of the last";
+}
+
+TEST_F(AppManagerTest, TheBackKeyQuitsWithOrWithoutAModal) {
+  world.advance(1.0 / 60);
+  EXPECT_FALSE(world.quitRequested());
+  announce(ServerStatus::Voting1);
+  events->post(InputEvent::keyDown(Key::Back));
+  world.advance(1.0 / 60);
+  EXPECT_TRUE(world.quitRequested());
+}
+
+TEST_F(AppManagerTest, WithoutABrokerPushStaysOffWithOneLine) {
+  world.advance(1.0 / 60);
+  EXPECT_FALSE(manager->pushStarted());
+  EXPECT_FALSE(log->contains(LogLevel::Error, "Push"));
+}
+
+TEST(AppManagerIdentifier, TheBuildsIdentifierIsAGuidAndMalformedOnesAreNot) {
+  EXPECT_TRUE(AppManager::IsGuid(AppManager::DefaultPushAppId()));
+  EXPECT_TRUE(AppManager::IsGuid("3F6C2A1E-8B4D-4E7A-9C2F-5D1B7E9A0C46"));
+  for (const char* bad : {"", "3f6c2a1e8b4d4e7a9c2f5d1b7e9a0c46", "3f6c2a1e-8b4d-4e7a-9c2f-5d1b7e9a0c4",
+                          "3f6c2a1e-8b4d-4e7a-9c2f-5d1b7e9a0c4g", "3f6c2a1e-8b4d4-e7a-9c2f-5d1b7e9a0c46"}) {
+    EXPECT_FALSE(AppManager::IsGuid(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace zv
