@@ -1,0 +1,112 @@
+#include "AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/push/PushClient.h"
+
+namespace zv {
+namespace {
+
+double number(const std::string& flag, const std::string& text, double minimum, bool minimumAllowed = true) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool ok = error == std::errc{} && end == text.data() + text.size() && std::isfinite(value) &&
+                  (minimumAllowed ? value >= minimum : value > minimum);
+  if (!ok) {
+    throw std::invalid_argument(flag + " needs a number " + (minimumAllowed ? "of at least " : "above ") +
+                                std::to_string(static_cast<int>(minimum)) + ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+long long integer(const std::string& flag, const std::string& text, long long minimum, long long maximum) {
+  long long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < minimum || value > maximum) {
+    throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(minimum) + " to " +
+                                std::to_string(maximum) + ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+void parseWindow(const std::string& text, AppOptions& options) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) throw std::invalid_argument("--window needs WIDTHxHEIGHT, such as 540x960, not \"" + text + "\"");
+  options.windowWidth = static_cast<int>(integer("--window width", text.substr(0, x), 100, 8192));
+  options.windowHeight = static_cast<int>(integer("--window height", text.substr(x + 1), 100, 8192));
+}
+
+AppOptions::Screenshot parseScreenshot(const std::string& text) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon + 1 == text.size()) {
+    throw std::invalid_argument("--screenshot-at needs T:FILE (app seconds, then the PNG to write), not \"" + text + "\"");
+  }
+  return {number("--screenshot-at", text.substr(0, colon), 0), text.substr(colon + 1)};
+}
+
+}  // namespace
+
+const char* AppOptions::usage() {
+  return "usage: zevarinte-app [--server URL] [--camera SOURCE] [--frame-time S] [--voting FILE] [--push URL]\n"
+         "                     [--data DIR] [--window WxH] [--fps N]\n"
+         "       zevarinte-app --headless [the same] [--time-scale X] [--run-for S] [--screenshot-at T:FILE]...\n"
+         "                     [--input FILE] [--voter first|second|random|none] [--ack-alerts] [--seed N]\n"
+         "  --server URL         the show server's script (else $ZEVARINTE_SERVER_URL, else the loopback default)\n"
+         "  --camera SOURCE      v4l2[:DEVICE] (default), file:PATH, frames:DIR, script:FILE, denied\n"
+         "  --frame-time S       how long each picture of a frames:DIR camera shows (default 1/30 s)\n"
+         "  --voting FILE        the voting file (default: the authored one)\n"
+         "  --push URL           MQTT broker mqtt://HOST:PORT for push notifications (else the setting, else off)\n"
+         "  --data DIR           the app's data folder: settings, image cache (default: the user's data folder)\n"
+         "  --window WxH         window size (default 540x960; the screen is 1080x1920 scaled to fit)\n"
+         "  --fps N              frames a second (default 60)\n"
+         "  --headless           no window; pictures only for --screenshot-at\n"
+         "  --time-scale X       app seconds per real second on the virtual clock; 0 = as fast as possible\n"
+         "  --run-for S          stop after S app seconds (exit 0)\n"
+         "  --screenshot-at T:FILE  a PNG of the whole 1080x1920 screen at app time T; repeatable\n"
+         "  --input FILE         timed actions, one a line: \"T tap NAME\", \"T tap X Y\", \"T back\"\n"
+         "  --voter WHICH        a simulated audience member votes: first, second, random or none (default)\n"
+         "  --ack-alerts         the simulated member presses each alert's button\n"
+         "  --seed N             seed of the simulated member's pauses and choices (default 1)\n"
+         "The back key (Escape) quits.\n";
+}
+
+AppOptions AppOptions::parse(const std::vector<std::string>& args) {
+  AppOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
+      return args[++i];
+    };
+    if (flag == "--server") options.server = value();
+    else if (flag == "--camera") options.camera = value();
+    else if (flag == "--frame-time") options.frameTime = number(flag, value(), 0, false);
+    else if (flag == "--voting") options.voting = value();
+    else if (flag == "--push") {
+      options.push = value();
+      PushClient::parseBrokerUrl(options.push);  // throws std::invalid_argument, saying why
+    } else if (flag == "--data") options.data = value();
+    else if (flag == "--window") parseWindow(value(), options);
+    else if (flag == "--fps") options.fps = static_cast<int>(integer(flag, value(), 1, 240));
+    else if (flag == "--headless") options.headless = true;
+    else if (flag == "--time-scale") options.timeScale = number(flag, value(), 0);
+    else if (flag == "--run-for") options.runFor = number(flag, value(), 0);
+    else if (flag == "--screenshot-at") options.screenshots.push_back(parseScreenshot(value()));
+    else if (flag == "--input") options.input = value();
+    else if (flag == "--voter") {
+      const std::string which = value();
+      auto voter = SimulatedAudience::parseVoter(which);
+      if (!voter) throw std::invalid_argument("--voter is first, second, random or none, not \"" + which + "\"");
+      options.voter = *voter;
+    } else if (flag == "--ack-alerts") options.ackAlerts = true;
+    else if (flag == "--seed") options.seed = static_cast<std::uint32_t>(integer(flag, value(), 0, std::numeric_limits<std::uint32_t>::max()));
+    else if (flag == "--help" || flag == "-h") options.help = true;
+    else throw std::invalid_argument("unknown argument \"" + flag + "\"");
+  }
+  return options;
+}
+
+}  // namespace zv

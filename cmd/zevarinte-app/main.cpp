@@ -1,0 +1,204 @@
+// zevarinte-app: the companion app of the audience, in a window or headless (tests, rehearsals).
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "AppOptions.h"
+#include "app/device/AppDevice.h"
+#include "app/input/InputScriptPlayer.h"
+#include "app/input/SimulatedAudience.h"
+#include "app/input/Taps.h"
+#include "app/scene/CompanionScene.h"
+#include "engine/FrameLoop.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Settings.h"
+#include "engine/World.h"
+#include "platform/camera/CameraFeed.h"
+#include "platform/device/SdlHapticVibrator.h"
+#include "platform/http/HttpClient.h"
+#include "platform/sdl/SdlCanvas.h"
+#include "platform/sdl/SdlEventPump.h"
+#include "server/Globals.h"
+#include "shared/ServerData.h"
+#include "shared/VotingFile.h"
+#include "ui/EventSystem.h"
+#include "ui/UiRenderer.h"
+
+namespace zv {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+void onStopSignal(int) { stopSignal = 1; }
+
+// The app's log on standard output, each line stamped with app seconds, so that a run can be
+// followed and checked line by line.
+class AppTimeLogSink : public LogSink {
+ public:
+  explicit AppTimeLogSink(const World& world) : world_(world) {}
+  void write(const LogEntry& entry) override {
+    std::printf("[%9.3f] %s%s\n", world_.time(),
+                entry.level == LogLevel::Info ? "" : (std::string(toString(entry.level)) + ": ").c_str(),
+                entry.message.c_str());
+    std::fflush(stdout);
+  }
+
+ private:
+  const World& world_;
+};
+
+// Screenshots asked for with --screenshot-at, each taken after the first frame at or past its time,
+// always of the whole logical screen (also when a window shows it smaller).
+class Screenshots {
+ public:
+  Screenshots(World& world, std::vector<AppOptions::Screenshot> shots) : world_(world), shots_(std::move(shots)) {
+    std::stable_sort(shots_.begin(), shots_.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  }
+  void afterFrame() {
+    while (next_ < shots_.size() && shots_[next_].time <= world_.time() + 1e-6) take(shots_[next_++]);
+  }
+  void reportMissed() const {
+    for (std::size_t i = next_; i < shots_.size(); ++i) {
+      Log::warning("Screenshot " + shots_[i].file.string() + " not taken: the run ended before its time");
+    }
+  }
+
+ private:
+  void take(const AppOptions::Screenshot& shot) {
+    if (!renderer_) {
+      renderer_ = std::make_unique<UiRenderer>(world_, SdlCanvas::offscreen(static_cast<int>(kLogicalWidth),
+                                                                            static_cast<int>(kLogicalHeight)));
+    }
+    if (renderer_->hasCanvas() && renderer_->saveScreenshot(shot.file)) {
+      Log::info("screenshot " + shot.file.string());
+    } else {
+      Log::error("Screenshot " + shot.file.string() + " cannot be written");
+    }
+  }
+
+  World& world_;
+  std::vector<AppOptions::Screenshot> shots_;
+  std::size_t next_ = 0;
+  std::unique_ptr<UiRenderer> renderer_;
+};
+
+std::filesystem::path dataFolder(const AppOptions& options) {
+  std::filesystem::path dir = options.data ? *options.data : userDataDir("app");
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    throw std::runtime_error("the data folder " + dir.string() + " cannot be made: " + ec.message());
+  }
+  return dir;
+}
+
+AppDevice::CameraFactory cameraOf(const AppOptions& options) {
+  CameraOptions camera;
+  camera.frameTime = options.frameTime;
+  makeCameraFeed(options.camera, camera);  // a bad source text fails now, not when the camera opens
+  return AppDevice::cameraFromSource(options.camera, camera);
+}
+
+std::shared_ptr<ServerData> loadShowState(const AppOptions& options) {
+  return std::make_shared<ServerData>(loadVotingFile(options.voting ? *options.voting : defaultVotingFile()));
+}
+
+std::shared_ptr<SdlCanvas> openWindow(const AppOptions& options) {
+  std::shared_ptr<SdlCanvas> canvas = SdlCanvas::openWindow("Zevarinte", static_cast<int>(kLogicalWidth),
+                                                            static_cast<int>(kLogicalHeight));
+  if (!canvas) throw std::runtime_error("no window can be opened (use --headless without a display)");
+  SDL_SetWindowSize(canvas->window(), options.windowWidth, options.windowHeight);
+  SDL_SetWindowPosition(canvas->window(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  return canvas;
+}
+
+std::shared_ptr<Clock> clockFor(const AppOptions& options) {
+  // Headless runs, and windows asked to run at another pace, go by the virtual clock.
+  if (options.headless || options.timeScale) return std::make_shared<VirtualClock>();
+  return std::make_shared<RealClock>();
+}
+
+int run(const AppOptions& options) {
+  if (options.help) {
+    std::fputs(AppOptions::usage(), stdout);
+    return 0;
+  }
+  if (options.server) {
+    if (auto why = Globals::checkServerUrl(*options.server)) throw std::invalid_argument("--server: " + *why);
+    Globals::SERVER_URL = *options.server;
+  }
+  AppDevice::Setup device{cameraOf(options), nullptr};
+  std::vector<InputAction> input;
+  if (options.input) input = loadInputScript(*options.input);
+
+  // Removed only after the world is gone, so that its last words are stamped too.
+  std::shared_ptr<LogSink> sink;
+  struct SinkRemoval {
+    std::shared_ptr<LogSink>& sink;
+    ~SinkRemoval() {
+      if (sink) Log::removeSink(sink);
+      Log::setStderrEnabled(true);
+    }
+  } removal{sink};
+  World world(clockFor(options));
+  sink = std::make_shared<AppTimeLogSink>(world);
+  Log::addSink(sink);
+  Log::setStderrEnabled(false);
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+
+  const auto data = dataFolder(options);
+  world.setService(std::make_shared<Settings>(data / "settings.json"));
+  HttpClient::installCurl(world);
+  auto& events = EventSystem::install(world);
+  events.setTargetSize(kLogicalWidth, kLogicalHeight);
+  if (!options.headless) {
+    auto canvas = openWindow(options);
+    UiRenderer::install(world, canvas);
+    auto pump = std::make_shared<SdlEventPump>(canvas.get());
+    events.setSource([pump] { return pump->poll(); });
+    device.vibrator = std::make_shared<SdlHapticVibrator>();
+  }
+  AppDevice::install(world, device);
+  Log::info("Server " + Globals::SERVER_URL + ", camera " + options.camera + ", data " + data.string());
+
+  buildCompanionScene(world, {loadShowState(options), options.push});
+  if (options.fps) world.setTargetFrameRate(*options.fps);
+  if (!input.empty()) InputScriptPlayer::install(world, events, std::move(input));
+  if (options.voter != SimulatedAudience::Voter::None || options.ackAlerts) {
+    SimulatedAudience::install(world, events, {options.voter, options.ackAlerts, options.seed});
+  }
+
+  Screenshots screenshots(world, options.screenshots);
+  FrameLoop::Options loop;
+  loop.timeScale = options.timeScale.value_or(1.0);
+  loop.runFor = options.runFor;
+  loop.afterFrame = [&] {
+    screenshots.afterFrame();
+    if (stopSignal) world.requestQuit();
+  };
+  FrameLoop(world).run(loop);
+  screenshots.reportMissed();
+  Log::info("The app stops");
+  return 0;
+}
+
+}  // namespace
+}  // namespace zv
+
+int main(int argc, char** argv) {
+  try {
+    return zv::run(zv::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc)));
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "zevarinte-app: %s\n%s", e.what(), zv::AppOptions::usage());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zevarinte-app: %s\n", e.what());
+    return 1;
+  }
+}
