@@ -72,6 +72,38 @@ Finding jumpsFollowCounts(const ShowRecord& record, const std::vector<VotingGrou
   return finding;
 }
 
+// The rehearsal's phones vote in every vote: one that could not shows an audience left out.
+Finding everyPhoneVoted(const ShowRecord& record, const std::vector<VotingGroup>& groups) {
+  Finding finding{"every phone voted once in each vote", true, {}};
+  for (const auto& vote : kBranchingVotes) {
+    if (std::find(record.statuses.begin(), record.statuses.end(), vote.status) == record.statuses.end()) continue;
+    const auto group = static_cast<std::size_t>(vote.group);
+    if (group >= groups.size()) continue;
+    std::vector<std::string> missing, twice;
+    for (const auto& phone : record.phoneNames) {
+      long long votes = 0;
+      if (auto it = record.votesByPhone.find(phone); it != record.votesByPhone.end()) {
+        for (const auto& option : groups[group].Element) {
+          if (auto n = it->second.find(option.VotableDBField); n != it->second.end()) votes += n->second;
+        }
+      }
+      if (votes == 0) missing.push_back(phone);
+      if (votes > 1) twice.push_back(phone);
+    }
+    auto names = [](const std::vector<std::string>& phones) {
+      std::string text;
+      for (std::size_t i = 0; i < phones.size() && i < 5; ++i) text += (i ? ", " : "") + phones[i];
+      return text + (phones.size() > 5 ? " and " + std::to_string(phones.size() - 5) + " more" : "");
+    };
+    if (!missing.empty()) {
+      finding.problems.push_back(std::string(vote.status) + ": " + std::to_string(missing.size()) + " of " +
+                                 std::to_string(record.phoneNames.size()) + " phones did not vote (" + names(missing) + ")");
+    }
+    if (!twice.empty()) finding.problems.push_back(std::string(vote.status) + ": voted more than once: " + names(twice));
+  }
+  return finding;
+}
+
 Finding reportedCluesInSet(const ShowRecord& record) {
   Finding finding{"every clue a phone reported is in the server's set", true, {}};
   const std::set<long long> set(record.serverClues.begin(), record.serverClues.end());
@@ -110,7 +142,8 @@ Finding programsRan(const ShowRecord& record) {
 }  // namespace
 
 std::vector<Finding> checkShow(const ShowRecord& record, const std::vector<VotingGroup>& groups) {
-  std::vector<Finding> findings{votesCounted(record), jumpsFollowCounts(record, groups), reportedCluesInSet(record),
+  std::vector<Finding> findings{votesCounted(record), everyPhoneVoted(record, groups), jumpsFollowCounts(record, groups),
+                                reportedCluesInSet(record),
                                 cluesHaveJingles(record), programsRan(record)};
   for (auto& finding : findings) finding.ok = finding.problems.empty();
   return findings;

@@ -7,13 +7,24 @@ namespace {
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-std::optional<double> clockValue(const std::string& token) {
+std::optional<double> clockValueOrThrow(const std::string& token) {
+  // The console's "h:mm:ss"; the app's "  300.200" (seconds).
+  static const std::regex plain(R"re(\s*(\d+(\.\d+)?))re");
   static const std::regex clock(R"re((\d+):(\d\d):(\d\d)(\.\d+)?)re");
   std::smatch m;
+  if (std::regex_match(token, m, plain)) return std::stod(m[1]);
   if (!std::regex_match(token, m, clock)) return std::nullopt;
   double seconds = std::stod(m[1]) * 3600 + std::stod(m[2]) * 60 + std::stod(m[3]);
   if (m[4].matched) seconds += std::stod("0" + m[4].str());
   return seconds;
+}
+
+std::optional<double> clockValue(const std::string& token) {
+  try {
+    return clockValueOrThrow(token);
+  } catch (const std::exception&) {
+    return std::nullopt;  // a stamp too large for a double is no stamp
+  }
 }
 
 std::optional<LogLine::Level> levelNamed(const std::string& word) {

@@ -217,6 +217,7 @@ class Rehearsal {
         }
       }
       launch("phone " + std::to_string(k), Running::Role::Phone, "zevarinte-app", args);
+      record_.phoneNames.push_back("phone " + std::to_string(k));
     }
   }
 

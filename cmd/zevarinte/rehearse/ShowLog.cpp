@@ -51,6 +51,7 @@ void ShowLog::phoneLine(ProgramRecord& phone, const std::string& raw) {
       break;
     case ShowEvent::Kind::Vote:
       ++record_.votesSent[event.text];
+      ++record_.votesByPhone[phone.name][event.text];
       break;
     case ShowEvent::Kind::Alert:
       ++record_.alerts;

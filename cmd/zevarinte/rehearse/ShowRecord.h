@@ -58,6 +58,8 @@ struct ShowRecord {
   std::size_t jinglesEnded = 0;
 
   std::map<std::string, long long> votesSent;              // counter key -> votes the phones sent
+  std::vector<std::string> phoneNames;                     // every phone, each voting in every vote
+  std::map<std::string, std::map<std::string, long long>> votesByPhone;  // phone -> key -> votes
   std::map<long long, std::set<std::string>> reportedClues;  // clue -> phones that found it new
   std::map<std::string, long long> outcomes;               // message shown (or "new clue") -> count
   std::size_t alerts = 0, alertsPressed = 0;

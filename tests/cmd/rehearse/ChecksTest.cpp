@@ -17,6 +17,11 @@ struct ChecksTest : ::testing::Test {
     r.statuses = {"IN_PROGRESS", "INVESTIGATION1", "VOTING1", "OK", "IN_PROGRESS", "VOTING2", "OK", "INVESTIGATION2"};
     r.jumps = {{"VOTING1", "FirstBranchDuca", 3353.5, 1260, 3, 1}, {"VOTING2", "SecondBranchRigoletto", 1882, 1946, 2, 2}};
     r.votesSent = {{"voto1_duca", 3}, {"voto1_rigoletto", 1}, {"voto2_duca", 2}, {"voto2_rigoletto", 2}};
+    r.phoneNames = {"phone 0", "phone 1", "phone 2", "phone 3"};
+    r.votesByPhone = {{"phone 0", {{"voto1_duca", 1}, {"voto2_duca", 1}}},
+                      {"phone 1", {{"voto1_duca", 1}, {"voto2_duca", 1}}},
+                      {"phone 2", {{"voto1_duca", 1}, {"voto2_rigoletto", 1}}},
+                      {"phone 3", {{"voto1_rigoletto", 1}, {"voto2_rigoletto", 1}}}};
     r.serverVotes[0] = {{"voto1_duca", 3}, {"voto1_rigoletto", 1}};
     r.serverVotes[1] = {{"voto2_duca", 2}, {"voto2_rigoletto", 2}};
     r.reportedClues = {{3, {"phone 0"}}, {20, {"phone 1"}}};
@@ -52,6 +57,10 @@ TEST_F(ChecksTest, EachFaultFailsItsCheck) {
       {"a vote sent and not counted", [](ShowRecord& r) { r.votesSent["voto1_duca"] = 4; }, "every vote a phone sent is counted"},
       {"a count nobody sent", [](ShowRecord& r) { r.serverVotes[2] = {{"aria_duca", 1}}; },
        "every vote a phone sent is counted"},
+      {"a phone left out of the second vote",
+       [](ShowRecord& r) { r.votesByPhone["phone 3"].erase("voto2_rigoletto"); }, "every phone voted once in each vote"},
+      {"a phone voting twice", [](ShowRecord& r) { r.votesByPhone["phone 0"]["voto1_rigoletto"] = 1; },
+       "every phone voted once in each vote"},
       {"a jump against the counts", [](ShowRecord& r) { r.jumps[0].branch = "FirstBranchRigoletto"; },
        "each jump is the one the counts call for"},
       {"a tie that went to the Duca", [](ShowRecord& r) { r.jumps[1].branch = "SecondBranchDuca"; },

@@ -18,6 +18,7 @@ TEST(RehearsalLogLine, StampsAndLevelsAreTakenOffTheMessage) {
   const Case cases[] = {
       {"[0:21:05] Status written: OK", Level::Info, 1265, "Status written: OK"},
       {"[1:02:03] warning: Request Error", Level::Warning, 3723, "Request Error"},
+      {"[  300.200] code \"7\": new clue 7", Level::Info, 300.2, "code \"7\": new clue 7"},
       {"[info] screen InvestigationScreen", Level::Info, std::nullopt, "screen InvestigationScreen"},
       {"[error] the camera cannot be opened", Level::Error, std::nullopt, "the camera cannot be opened"},
       {"[0:00:01] [warning] late", Level::Warning, 1, "late"},
