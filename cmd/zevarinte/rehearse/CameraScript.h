@@ -22,7 +22,10 @@ struct CodeShown {
 // and wait flag are over before the next clue can arrive.
 struct CameraPlan {
   static constexpr double kShowFor = 2.0;
-  static constexpr double kSlot = 15.0;
+  // A jingle sequence and the wait flag's round trips take some 9 show seconds; the phones'
+  // clocks drift some seconds apart from the console's under load (a stalled frame loop does
+  // not catch up).
+  static constexpr double kSlot = 20.0;
   std::vector<std::vector<CodeShown>> phones;
   std::vector<std::string> codes;  // every code some phone shows, once each
 

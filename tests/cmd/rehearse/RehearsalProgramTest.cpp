@@ -75,7 +75,7 @@ TEST_F(RehearsalProgram, AFewPhonesPlayAConsistentShow) {
   GTEST_SKIP() << "no zevarinte-app in this build";
 #else
   const auto file = fs::path(folder.path()) / "report.json";
-  auto run = rehearse({"--phones", "4", "--time-scale", "40", "--seed", "3", "--report", file.string()}, "rehearse-4.log");
+  auto run = rehearse({"--phones", "4", "--time-scale", "60", "--seed", "3", "--report", file.string()}, "rehearse-4.log");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const auto report = readJson(file);
   expectConsistent(report, run);
