@@ -133,7 +133,10 @@ Finding programsRan(const ShowRecord& record) {
   if (!record.showEnded) finding.problems.push_back("the show did not reach its end: " + record.stopReason);
   if (record.serverError) finding.problems.push_back("the server's final state: " + *record.serverError);
   for (const auto& program : record.programs) {
-    if (program.failed) finding.problems.push_back(program.name + " " + program.end);
+    if (program.failed) {
+      finding.problems.push_back(program.name + " " + program.end +
+                                 (program.lastLine.empty() ? "" : "; its last line: " + program.lastLine));
+    }
     for (const auto& error : program.errors) finding.problems.push_back(program.name + ": " + error);
   }
   return finding;

@@ -50,6 +50,9 @@ std::string clockText(double seconds) {
   return text;
 }
 
+// Where scripts/content/make-show-track.sh puts the track, and the console finds it.
+fs::path demoTrack() { return ownFolder().parent_path() / "show" / "demo-track.ogg"; }
+
 bool hasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 // The working folder: --keep DIR, or a fresh temporary one removed at the end.
@@ -90,7 +93,13 @@ class Rehearsal {
     record_.seed = options_.seed;
     windowed_ = options_.window && hasDisplay();
     if (options_.window && !windowed_) std::printf("No display: every program stays headless.\n");
-    if (windowed_) options_.timeScale = 1.0;  // a window runs on the real clock
+    if (windowed_) {
+      options_.timeScale = 1.0;  // a window runs on the real clock
+      if (!fs::exists(demoTrack())) {
+        throw std::runtime_error("the console's window plays the show track " + demoTrack().string() +
+                                 ": make it first with bash scripts/content/make-show-track.sh");
+      }
+    }
     record_.timeScale = options_.timeScale;
   }
 

@@ -149,7 +149,8 @@ nlohmann::json reportJson(const ShowRecord& record, const std::vector<VotingGrou
   json programs = json::array();
   for (const auto& program : record.programs) {
     programs.push_back({{"name", program.name}, {"end", program.end}, {"failed", program.failed}, {"errors", program.errors},
-                        {"warnings", program.warnings}, {"log", program.logFile}});
+                        {"warnings", program.warnings}, {"log", program.logFile},
+                        {"lastLine", program.lastLine}});
   }
   report["programs"] = programs;
   json checks = json::array();

@@ -3,6 +3,7 @@
 namespace zv::rehearse {
 
 void ShowLog::levels(ProgramRecord& program, const LogLine& line) {
+  if (!line.message.empty()) program.lastLine = line.message;
   if (line.level == LogLine::Level::Error) program.errors.push_back(line.message);
   if (line.level == LogLine::Level::Warning) ++program.warnings;
 }

@@ -26,6 +26,7 @@ struct ProgramRecord {
   std::string end;                  // how it ended
   bool failed = false;              // ended on its own before the rehearsal stopped it, or not with 0
   std::string logFile;
+  std::string lastLine;             // the last line it wrote, for one that failed
 };
 
 // When the rehearsal first saw a clue in the server's set, and what the console was doing then.
