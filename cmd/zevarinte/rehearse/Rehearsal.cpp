@@ -236,6 +236,7 @@ class Rehearsal {
       for (const std::string& a : {std::string("--headless"), std::string("--time-scale"), scale()}) args.push_back(a);
     }
     launch("console", Running::Role::Console, "zevarinte-console", args);
+    consoleStart_ = Clock::now();
     std::printf("Rehearsing with %d phone%s at %sx (the show takes up to %s on the console's clock)\n", options_.phones,
                 options_.phones == 1 ? "" : "s", scale().c_str(), clockText(longestShow()).c_str());
   }
@@ -295,6 +296,7 @@ class Rehearsal {
     while (!record_.showEnded) {
       waitForOutput(processes, milliseconds(50));
       for (auto& child : running_) readLines(child);
+      log_.reckonClock(secondsSince(consoleStart_) * options_.timeScale);
       noteStatusChanges();
       if (interrupted) {
         record_.stopReason = "interrupted (Ctrl-C)";
@@ -405,6 +407,7 @@ class Rehearsal {
   std::unique_ptr<ServerQuery> query_;
   std::vector<Running> running_;
   Clock::time_point start_;
+  Clock::time_point consoleStart_;
   std::set<long long> seen_;
   std::vector<double> sightingTimes_;
   std::vector<double> statusChangeTimes_;

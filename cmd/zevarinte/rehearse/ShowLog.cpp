@@ -11,7 +11,10 @@ void ShowLog::levels(ProgramRecord& program, const LogLine& line) {
 void ShowLog::consoleLine(ProgramRecord& console, const std::string& raw) {
   const LogLine line = LogLine::parse(raw);
   levels(console, line);
-  if (line.clock) clock_ = std::max(clock_, *line.clock);
+  if (line.clock) {
+    clock_ = stamped_ ? std::max(clock_, *line.clock) : *line.clock;  // a stamp beats any reckoning
+    stamped_ = true;
+  }
   record_.showSeconds = clock_;
   const ShowEvent event = ShowEvent::fromConsole(line.message);
   switch (event.kind) {
@@ -63,6 +66,12 @@ void ShowLog::phoneLine(ProgramRecord& phone, const std::string& raw) {
     default:
       break;
   }
+}
+
+void ShowLog::reckonClock(double seconds) {
+  if (stamped_) return;
+  clock_ = std::max(clock_, seconds);
+  record_.showSeconds = clock_;
 }
 
 void ShowLog::otherLine(ProgramRecord& program, const std::string& raw) { levels(program, LogLine::parse(raw)); }

@@ -18,6 +18,9 @@ class ShowLog {
   // Any other program: only its level counts.
   void otherLine(ProgramRecord& program, const std::string& raw);
 
+  // The console's clock as the caller reckons it (from the wall clock), for a console whose
+  // lines carry no stamps (its window run); stamped lines always win.
+  void reckonClock(double seconds);
   double consoleClock() const { return clock_; }
   const std::string& consoleStatus() const { return status_; }
   // How many status changes the console has written; the rehearsal notes when each came.
@@ -31,6 +34,7 @@ class ShowLog {
   ShowRecord& record_;
   std::shared_ptr<const Timecodes> sheet_;
   double clock_ = 0;
+  bool stamped_ = false;
   std::string status_;
   double positionAtMark_ = 0;  // track position at the console clock mark_ (a jump, or Play)
   double mark_ = 0;
