@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rehearse/LogLine.h"
+#include "rehearse/ShowLog.h"
 
 namespace zv::rehearse {
 namespace {
@@ -90,6 +91,47 @@ TEST(RehearsalLogLine, PhoneLinesTellCodesVotesAndAlerts) {
     EXPECT_EQ(event.detail, c.detail) << c.message;
     EXPECT_EQ(event.number, c.number) << c.message;
   }
+}
+
+}  // namespace
+}  // namespace zv::rehearse
+
+namespace zv::rehearse {
+namespace {
+
+TEST(RehearsalShowLog, LinesOfTheConsoleAndThePhonesFillTheRecord) {
+  ShowRecord record;
+  ProgramRecord console{"console", {}, 0, "", false, "", ""};
+  ProgramRecord phone{"phone 3", {}, 0, "", false, "", ""};
+  ShowLog log(record, Timecodes::fromFile(ZEVARINTE_ASSET_DIR "/show/cues.json"));
+  for (const char* line : {"[0:17:59] Status written: INVESTIGATION1", "[0:18:00] Status written: VOTING1",
+                           "[0:18:01] Status written: VOTING1", "[0:20:59] Status written: OK",
+                           "[0:21:00] Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 2, Rigoletto 1)",
+                           "[0:21:00] Status written: IN_PROGRESS", "[0:21:01] warning: Request Error",
+                           "[0:21:02] Jingle start for clue 9", "[0:21:08] Jingle end for clue 9", "[0:21:09] error: no audio"}) {
+    log.consoleLine(console, line);
+  }
+  EXPECT_EQ(record.statuses, (std::vector<std::string>{"INVESTIGATION1", "VOTING1", "OK", "IN_PROGRESS"}));
+  ASSERT_EQ(record.jumps.size(), 1u);
+  EXPECT_EQ(record.jumps[0].vote, "VOTING1");
+  EXPECT_EQ(record.jumps[0].duca, 2);
+  EXPECT_EQ(record.jingles, std::vector<long long>{9});
+  EXPECT_EQ(console.warnings, 1u);
+  EXPECT_EQ(console.errors, std::vector<std::string>{"no audio"});
+  EXPECT_DOUBLE_EQ(log.consoleClock(), 21 * 60 + 9);
+  EXPECT_EQ(log.section(), "Duca: la festa");  // 9 s after the jump to 3353.5
+
+  for (const char* line : {"[  300.200] alert \"ATTENZIONE\": SCANSIONA", "[  301.800] alert pressed \"OK\"",
+                           "[  310.500] code \"11\": new clue 11", "[  355.500] code \"11\": Hai già questa prova",
+                           "[ 1083.800] vote voto1_rigoletto"}) {
+    log.phoneLine(phone, line);
+  }
+  EXPECT_EQ(record.reportedClues[11], std::set<std::string>{"phone 3"});
+  EXPECT_EQ(record.outcomes, (std::map<std::string, long long>{{"new clue", 1}, {"Hai già questa prova", 1}}));
+  EXPECT_EQ(record.votesByPhone["phone 3"]["voto1_rigoletto"], 1);
+  EXPECT_EQ(record.votesSent["voto1_rigoletto"], 1);
+  EXPECT_EQ(record.alerts, 1u);
+  EXPECT_EQ(record.alertsPressed, 1u);
 }
 
 }  // namespace
