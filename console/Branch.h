@@ -40,18 +40,21 @@ inline constexpr float kEndOfLastSection = 5231.0f;
 inline constexpr float kStopWindowStart = 3352.0f;
 inline constexpr float kStopWindowEnd = 3353.0f;
 
-// The three votes that branch the show: status, vote group, and the branches for each side.
+// The three votes that branch the show: status, vote group, the branches for each side, and the
+// label of the vote's row of counts on the console. The table's order is the rows' order, top to
+// bottom; everything that needs the votes, their groups or their rows iterates it.
 struct BranchingVote {
   std::string_view status;
   int group;
   Branch duca;
   Branch rigoletto;
+  std::string_view rowLabel;
 };
 
 inline constexpr std::array<BranchingVote, 3> kBranchingVotes{{
-    {"VOTING1", 0, Branch::FirstBranchDuca, Branch::FirstBranchRigoletto},
-    {"VOTING2", 1, Branch::SecondBranchDuca, Branch::SecondBranchRigoletto},
-    {"VOTING4", 3, Branch::PleaDuca, Branch::PleaRigoletto},
+    {"VOTING1", 0, Branch::FirstBranchDuca, Branch::FirstBranchRigoletto, "Primo voto (VOTING1)"},
+    {"VOTING2", 1, Branch::SecondBranchDuca, Branch::SecondBranchRigoletto, "Secondo voto (VOTING2)"},
+    {"VOTING4", 3, Branch::PleaDuca, Branch::PleaRigoletto, "Terzo voto (VOTING4)"},
 }};
 
 }  // namespace zv

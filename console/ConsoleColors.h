@@ -14,6 +14,7 @@ struct ConsoleColors {
   static constexpr Color good = Color::rgb(70, 190, 110);
   static constexpr Color bad = Color::rgb(220, 70, 60);
   static constexpr Color accent = Color::rgb(240, 200, 90);
+  static constexpr Color late = Color::rgb(245, 150, 30);  // amber: a server slow to answer
   static constexpr Color duca = Color::rgb(190, 40, 60);
   static constexpr Color rigoletto = Color::rgb(60, 110, 200);
 

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "console/Branch.h"
 #include "console/ConsoleColors.h"
 #include "console/ConsoleStatusPanel.h"
 #include "console/PCAppManager.h"
+#include "console/StatusWriter.h"
 #include "engine/World.h"
 #include "server/ServerManager.h"
 #include "shared/GameEvent.h"
@@ -90,9 +92,12 @@ void listen(Object& host, std::shared_ptr<Channel> event, Call call) {
   listener.Response.add(std::move(call));
 }
 
-void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetup& setup) {
+void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetup& setup, ConsoleStatusPanel& panel) {
   Object& host = world.createObject("ServerManager");
   auto& server = host.addComponent<ServerManager>();
+  // Status writes go through a writer that reads their answers; the server manager drops them.
+  auto& writer = host.addComponent<StatusWriter>();
+  panel.statusWriter = &writer;
   server.ServerData = setup.serverData;
   server.PollOnStart = false;  // the console writes the status; it has no need to read it back
   manager.Server = &server;
@@ -101,8 +106,9 @@ void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetu
   manager.OnServerStopWaitingForAudio = channel<GameEvent>(world, "OnServerStopWaitingForAudio");
   manager.OnServerVotesRequest = channel<GameIntEvent>(world, "OnServerVotesRequest");
   Ref<ServerManager> link(server);
-  listen<GameStringEventListener>(host, manager.OnServerChangeStatus, [link](const std::string& status) {
-    if (link) link->OnServerChangeStatus(status);
+  Ref<StatusWriter> statusWriter(writer);
+  listen<GameStringEventListener>(host, manager.OnServerChangeStatus, [statusWriter](const std::string& status) {
+    if (statusWriter) statusWriter->OnServerChangeStatus(status);
   });
   listen<GameEventListener>(host, manager.OnServerStartWaitingForAudio, [link] {
     if (link) link->OnServerStartWaitingForAudio();
@@ -119,23 +125,30 @@ void buildHeader(World& world, Object& canvas, ConsoleStatusPanel& panel) {
   Object& header = box(world, "Header", canvas, 0, kHeight - 110, kWidth, 110);
   fill(header, ConsoleColors::panel);
   label(world, "Title", header, 40, 0, 800, 110, "Zevarinte · console di regia", 44).fontStyle = FontStyle::Bold;
-  panel.serverLight = &fill(box(world, "ServerLight", header, 1060, 40, 30, 30), ConsoleColors::dim);
-  panel.serverLabel = &label(world, "Server", header, 1105, 0, 560, 110, "", 28);
+  panel.serverLight = &fill(box(world, "ServerLight", header, 900, 40, 30, 30), ConsoleColors::dim);
+  panel.serverLabel = &label(world, "Server", header, 945, 0, 700, 110, "", 28);
   panel.clockLabel = &label(world, "Clock", header, 1660, 0, 220, 110, "", 44, ConsoleColors::text, Text::Align::End);
 }
 
 void buildStatus(World& world, Object& canvas, ConsoleStatusPanel& panel) {
-  Object& status = box(world, "Status", canvas, 40, 760, kWidth - 80, 190);
+  Object& status = box(world, "Status", canvas, 40, 790, kWidth - 80, 165);
   fill(status, ConsoleColors::panel);
-  label(world, "StatusCaption", status, 30, 120, 600, 50, "Stato inviato ai telefoni", 26, ConsoleColors::dim);
-  panel.statusLabel = &label(world, "StatusValue", status, 30, 20, 700, 100, "", 72, ConsoleColors::accent);
+  label(world, "StatusCaption", status, 30, 115, 600, 45, "Stato inviato ai telefoni", 26, ConsoleColors::dim);
+  panel.statusLabel = &label(world, "StatusValue", status, 30, 10, 700, 100, "", 72, ConsoleColors::accent);
   panel.statusLabel->fontStyle = FontStyle::Bold;
-  label(world, "CueCaption", status, 760, 120, 600, 50, "Cue corrente", 26, ConsoleColors::dim);
-  panel.cueLabel = &label(world, "CueValue", status, 760, 20, 620, 100, "", 44);
-  label(world, "PositionCaption", status, 1380, 120, 440, 50, "Posizione / durata", 26, ConsoleColors::dim,
+  label(world, "CueCaption", status, 760, 115, 600, 45, "Cue corrente", 26, ConsoleColors::dim);
+  panel.cueLabel = &label(world, "CueValue", status, 760, 10, 620, 100, "", 44);
+  label(world, "PositionCaption", status, 1380, 115, 440, 45, "Posizione / durata", 26, ConsoleColors::dim,
         Text::Align::End);
-  panel.positionLabel = &label(world, "PositionValue", status, 1300, 20, 520, 100, "", 52, ConsoleColors::text,
+  panel.positionLabel = &label(world, "PositionValue", status, 1300, 10, 520, 100, "", 52, ConsoleColors::text,
                                Text::Align::End);
+
+  // What needs the operator now: shown until it is over.
+  Object& alarm = box(world, "Alarm", canvas, 40, 724, kWidth - 80, 62);
+  fill(alarm, ConsoleColors::bad);
+  panel.alarmLabel = &label(world, "Text", alarm, 20, 0, kWidth - 120, 62, "", 24);
+  panel.alarmLabel->fontStyle = FontStyle::Bold;
+  panel.alarm = &alarm;
 }
 
 void buildTransport(World& world, Object& canvas, PCAppManager& manager, ConsoleStatusPanel& panel) {
@@ -196,14 +209,14 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
 }
 
 void buildVotes(World& world, Object& canvas, PCAppManager& manager, const ConsoleSceneSetup& setup) {
-  static constexpr const char* kRowNames[] = {"Primo voto (VOTING1)", "Secondo voto (VOTING2)", "Terzo voto (VOTING4)"};
-  static constexpr int kGroups[] = {0, 1, 3};
   Object& votes = box(world, "Votes", canvas, 40, 30, kWidth - 80, 310);
   fill(votes, ConsoleColors::panel);
-  for (int row = 0; row < 3; ++row) {
-    const float y = 210.0f - row * 95.0f;
-    label(world, "Vote" + std::to_string(row), votes, 30, y, 420, 85, kRowNames[row], 30).fontStyle = FontStyle::Bold;
-    const std::size_t group = static_cast<std::size_t>(kGroups[row]);
+  for (std::size_t row = 0; row < kBranchingVotes.size(); ++row) {
+    const auto& vote = kBranchingVotes[row];
+    Object& line = box(world, "Row" + std::to_string(row), votes, 0, 210.0f - static_cast<float>(row) * 95.0f,
+                       kWidth - 80, 85);
+    label(world, "Label", line, 30, 0, 420, 85, std::string(vote.rowLabel), 30).fontStyle = FontStyle::Bold;
+    const std::size_t group = static_cast<std::size_t>(vote.group);
     std::string names[2] = {"Duca", "Rigoletto"};
     if (setup.serverData && group < setup.serverData->VotingGroup.size()) {
       const auto& options = setup.serverData->VotingGroup[group].Element;
@@ -211,12 +224,13 @@ void buildVotes(World& world, Object& canvas, PCAppManager& manager, const Conso
     }
     VotingUIElements counts;
     for (int k = 0; k < 2; ++k) {
-      const float x = 470.0f + k * 700.0f;
+      const float x = 470.0f + static_cast<float>(k) * 700.0f;
       const Color side = k == 0 ? ConsoleColors::duca : ConsoleColors::rigoletto;
-      fill(box(world, "Side", votes, x, y + 10, 12, 65), side);
-      label(world, "Name", votes, x + 30, y, 480, 85, names[k], 30);
-      auto& count = label<RichTextLabel>(world, "Count", votes, x + 500, y, 160, 85, "0", 52, ConsoleColors::text,
-                                         Text::Align::End);
+      const std::string option = std::to_string(k);
+      fill(box(world, "Side" + option, line, x, 10, 12, 65), side);
+      label(world, "Name" + option, line, x + 30, 0, 480, 85, names[k], 30);
+      auto& count = label<RichTextLabel>(world, "Count" + option, line, x + 500, 0, 160, 85, "0", 52,
+                                         ConsoleColors::text, Text::Align::End);
       count.fontStyle = FontStyle::Bold;
       counts.Element.push_back(&count);
     }
@@ -248,7 +262,7 @@ PCAppManager& buildConsoleScene(World& world, const ConsoleSceneSetup& setup) {
   buildStatus(world, canvas, panel);
   buildTransport(world, canvas, manager, panel);
   buildVotes(world, canvas, manager, setup);
-  buildServerLink(world, manager, setup);
+  buildServerLink(world, manager, setup, panel);
   return manager;
 }
 

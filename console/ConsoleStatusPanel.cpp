@@ -8,6 +8,7 @@
 #include "console/ClockText.h"
 #include "console/ConsoleColors.h"
 #include "console/PCAppManager.h"
+#include "console/StatusWriter.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 #include "ui/Image.h"
@@ -18,6 +19,7 @@ namespace zv {
 namespace {
 
 constexpr float kNarrowestNamedBlock = 60.0f;
+constexpr double kSlowAnswer = 2.0;  // seconds
 
 // The playing cue's block: its colour a third of the way to white, so its name stays readable.
 Color lit(Color c) { return {c.r + (1 - c.r) * 0.35f, c.g + (1 - c.g) * 0.35f, c.b + (1 - c.b) * 0.35f, 1.0f}; }
@@ -55,20 +57,47 @@ void ConsoleStatusPanel::Update() {
   }
   updateServer();
   updateTimeline();
+  updateAlarm();
+}
+
+std::string ConsoleStatusPanel::alarmText() const {
+  std::string text;
+  auto add = [&text](const std::string& line) { text += (text.empty() ? "" : " · ") + line; };
+  if (manager && manager->audioDeviceLost()) add("AUDIO PERSO: il dispositivo audio non risponde");
+  if (statusWriter && statusWriter->refusal()) {
+    const auto& refusal = *statusWriter->refusal();
+    add("Il server rifiuta lo stato " + refusal.status + ": " + refusal.why);
+  }
+  return text;
+}
+
+void ConsoleStatusPanel::updateAlarm() {
+  const std::string text = alarmText();
+  if (alarmLabel) alarmLabel->text = text;
+  if (alarm) alarm->setActive(!text.empty());
 }
 
 void ConsoleStatusPanel::updateServer() {
   const auto& link = manager->serverLink();
+  // Polls go out every second: past two seconds without an answer the server is slow or hung,
+  // even before a query has failed.
+  const double silence = world().time() - link.lastAnswer;
+  const bool late = link.everAnswered && link.reachable && silence > kSlowAnswer;
   if (serverLabel) {
     if (!link.everAnswered) {
       serverLabel->text = "Server: in attesa di risposta";
+    } else if (late) {
+      serverLabel->text = "Server lento: nessuna risposta da " + formatClock(silence);
     } else {
       serverLabel->text = std::string(link.reachable ? "Server raggiungibile" : "Server NON raggiungibile") +
                           " da " + formatClock(world().time() - link.lastChange);
     }
   }
   if (serverLight) {
-    serverLight->color = !link.everAnswered ? ConsoleColors::dim : link.reachable ? ConsoleColors::good : ConsoleColors::bad;
+    serverLight->color = !link.everAnswered ? ConsoleColors::dim
+                         : late             ? ConsoleColors::late
+                         : link.reachable   ? ConsoleColors::good
+                                            : ConsoleColors::bad;
   }
 }
 

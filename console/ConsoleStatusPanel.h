@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -8,6 +10,7 @@ class Image;
 class Object;
 class PCAppManager;
 class RectTransform;
+class StatusWriter;
 class Text;
 
 // What an operator reads at a glance besides the transport: the derived status, the cue under the
@@ -26,12 +29,19 @@ class ConsoleStatusPanel : public Component {
   Ref<Text> itemsLabel;
   Ref<Text> waitLabel;
   Ref<RectTransform> playhead;
+  Ref<StatusWriter> statusWriter;
+  Ref<Object> alarm;  // shown while alarmText() has something to say
+  Ref<Text> alarmLabel;
+
+  // What needs the operator's attention now, or "".
+  std::string alarmText() const;
 
  protected:
   void Update() override;
 
  private:
   void updateServer();
+  void updateAlarm();
   void updateTimeline();
 };
 

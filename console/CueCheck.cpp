@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "console/Branch.h"
 #include "console/ClockText.h"
 #include "console/Timecodes.h"
+#include "engine/Log.h"
 #include "server/Protocol.h"
 
 namespace zv {
@@ -62,6 +64,13 @@ void checkVotes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
   const auto last = sheet.Timecode.size() - 1;
   for (std::size_t i = 0; i < last; ++i) {
     if (!isBranchingVote(sheet.Timecode[i].ServerStatus)) continue;
+    if (i + 1 < last && sheet.Timecode[i + 1].ServerStatus == sheet.Timecode[i].ServerStatus) {
+      // The vote ends where its last part does; only the boundary between the parts is a risk.
+      problems.push_back({Severity::Warning, i,
+                          "the vote goes on in the next cue: a status tick landing exactly on the boundary "
+                          "reads \"OK\" there and ends the vote early; one cue is safer"});
+      continue;
+    }
     if (i + 1 == last) {
       problems.push_back({Severity::Error, i, "the vote runs into the end of the timeline: it needs an \"OK\" cue after it, or the show never branches"});
     } else if (sheet.Timecode[i + 1].ServerStatus != "OK") {
@@ -69,11 +78,13 @@ void checkVotes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
                           "the vote is followed by \"" + sheet.Timecode[i + 1].ServerStatus +
                               "\", not by an \"OK\" cue: the show never branches"});
     } else if (const auto length = cueLength(sheet, i + 1); length >= 0 && length < kShortestResultCue) {
-      // Status ticks come a frame over a second apart, so they can step over a one-second cue.
+      // Status ticks come a second apart plus up to a frame, at any point of the second, so two
+      // of them can fall either side of a one-second cue.
       problems.push_back({Severity::Error, i,
                           "the \"OK\" cue after the vote lasts " + std::to_string(length) +
-                              " s: the status tick, once a second, can miss it and the show never branches; "
-                              "give it at least " + std::to_string(kShortestResultCue) + " s"});
+                              " s: status ticks come a second apart plus up to a frame, so they can step over "
+                              "it and the show never branches; give it at least " +
+                              std::to_string(kShortestResultCue) + " s"});
     }
   }
 }
@@ -93,6 +104,20 @@ void checkBranchTimes(const Timecodes& sheet, std::vector<CueProblem>& problems)
   }
 }
 
+// A cue that starts where the show stops can never be played: a click on its block, or a jump or
+// seek to its start, stops the show there.
+void checkStopWindow(const Timecodes& sheet, std::vector<CueProblem>& problems) {
+  for (std::size_t i = 0; i + 1 < sheet.Timecode.size(); ++i) {
+    const auto start = static_cast<float>(Timecodes::ToSeconds(sheet.Timecode[i]));
+    if (start >= kStopWindowStart && start <= kStopWindowEnd) {
+      problems.push_back({Severity::Error, i,
+                          "starts inside the stop window (" + formatClock(kStopWindowStart) + " to " +
+                              formatClock(kStopWindowEnd) + ", both included): the show stops at its start, "
+                              "so it can never be played; move it out of the window"});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<CueProblem> checkCues(const Timecodes& sheet) {
@@ -105,6 +130,7 @@ std::vector<CueProblem> checkCues(const Timecodes& sheet) {
   checkStatuses(sheet, problems);
   checkVotes(sheet, problems);
   checkBranchTimes(sheet, problems);
+  checkStopWindow(sheet, problems);
   return problems;
 }
 
@@ -116,6 +142,24 @@ std::string describe(const CueProblem& problem, const Timecodes& sheet) {
             formatClock(Timecodes::ToSeconds(tc)) + ", " + tc.ServerStatus + "): ";
   }
   return text + problem.message;
+}
+
+}  // namespace zv
+
+namespace zv {
+
+void refuseUnsoundSheet(const Timecodes& sheet, const std::string& source) {
+  std::string errors;
+  for (const auto& problem : checkCues(sheet)) {
+    if (problem.severity == CueProblem::Severity::Warning) {
+      Log::warning(source + ": " + describe(problem, sheet));
+    } else {
+      errors += "\n  " + describe(problem, sheet);
+    }
+  }
+  if (!errors.empty()) {
+    throw std::runtime_error(source + " cannot be played (zevarinte-console --check-cues shows the same):" + errors);
+  }
 }
 
 }  // namespace zv

@@ -37,9 +37,6 @@ std::string secondsText(float seconds) {
   return text;
 }
 
-// Rows of the vote display, top to bottom: the groups of VOTING1, VOTING2 and VOTING4.
-constexpr int kGroupOfRow[] = {0, 1, 3};
-
 }  // namespace
 
 void PCAppManager::Awake() { Instance = this; }
@@ -68,6 +65,10 @@ void PCAppManager::Update() {
   if (IsSliderUpdating) SetSliderBasedOnTime();
   UpdateScoreValues();
   ApplyEndOfTrackRules();
+  if (!audioLost_ && ShowAudioPlayer && ShowAudioPlayer->deviceLost()) {
+    audioLost_ = true;
+    Log::error("The audio device is lost: the show track stands still at " + secondsText(GetClipTime()) + " s");
+  }
 }
 
 // Transport.
@@ -178,9 +179,9 @@ bool PCAppManager::ducaWins(int group) const {
   return options.size() >= 2 && options[0].Result > options[1].Result;
 }
 
-bool PCAppManager::FirstVoteDucaWins() const { return ducaWins(0); }
-bool PCAppManager::SecondVoteDucaWins() const { return ducaWins(1); }
-bool PCAppManager::ThirdVoteDucaWins() const { return ducaWins(3); }
+bool PCAppManager::FirstVoteDucaWins() const { return ducaWins(kBranchingVotes[0].group); }
+bool PCAppManager::SecondVoteDucaWins() const { return ducaWins(kBranchingVotes[1].group); }
+bool PCAppManager::ThirdVoteDucaWins() const { return ducaWins(kBranchingVotes[2].group); }
 
 void PCAppManager::jumpTo(Branch branch, const std::string& why) {
   const float target = Branches.count(branch) ? Branches.at(branch) : kBranchTimes[static_cast<std::size_t>(branch)].seconds;
@@ -246,6 +247,9 @@ void PCAppManager::ApplyEndOfTrackRules() {
   if (position >= kStopWindowStart && position <= kStopWindowEnd && ShowAudioPlayer) {
     if (ShowAudioPlayer->isPlaying()) Log::info("Show stopped at " + secondsText(position) + " s");
     ShowAudioPlayer->stop();
+    // A stop rewinds the player; the show stays where it ended instead of restarting from the
+    // opening at the next Play.
+    ShowAudioPlayer->setPosition(position);
   }
 }
 
@@ -262,7 +266,12 @@ Routine PCAppManager::SendServerData() {
   const bool clearedLately = lastClear_ && world().time() - *lastClear_ < 0.9 * Globals::POLLING_TIME;
   if (json.WAIT == protocol::kWaitYes && !clueSequenceRunning_ && !clearedLately) clearWait();
   writeStatus();
-  co_await WaitForSeconds{Globals::POLLING_TIME};
+  double phase = 0.0;
+  if (!tickPhased_) {
+    tickPhased_ = true;
+    if (world().clock().isVirtual()) phase = kVirtualTickPhase;
+  }
+  co_await WaitForSeconds{Globals::POLLING_TIME + phase};
   startRoutine(SendServerData());
 }
 
@@ -289,6 +298,7 @@ void PCAppManager::noteServerLink(bool reachable) {
   if (!serverLink_.everAnswered || serverLink_.reachable != reachable) serverLink_.lastChange = world().time();
   serverLink_.everAnswered = true;
   serverLink_.reachable = reachable;
+  if (reachable) serverLink_.lastAnswer = world().time();
 }
 
 Routine PCAppManager::GetRequest(std::string uri) {
@@ -298,7 +308,15 @@ Routine PCAppManager::GetRequest(std::string uri) {
     co_return;
   }
   auto request = client->get(std::move(uri));
-  co_await request;
+  const double deadline = world().time() + kRequestLimit;
+  // Named, not a temporary: g++ 12 destroys a temporary awaitable holding a std::function twice.
+  WaitUntil answered{[&] { return request->isDone() || world().time() >= deadline; }};
+  co_await answered;
+  if (!request->isDone()) {
+    Log::warning("Request Error: no answer within " + secondsText(static_cast<float>(kRequestLimit)) + " s");
+    noteServerLink(false);
+    co_return;
+  }
   if (request->transportError()) {
     Log::warning("Request Error");
     noteServerLink(false);
@@ -316,10 +334,10 @@ Routine PCAppManager::GetRequest(std::string uri) {
   if (!decoded) co_return;
   json = std::move(*decoded);
   if (json.STATUS != protocol::kOk) co_return;
-  // An "OK" answer without a list says nothing about the clues: the set stays as it was rather
-  // than reading as "every clue vanished".
+  // An "OK" answer without a list (or with null for one) says nothing about the clues: the set
+  // stays as it was rather than reading as "every clue vanished".
   const auto body = nlohmann::json::parse(request->text(), nullptr, false);
-  if (!body.is_object() || !body.contains("ITEMS")) {
+  if (!body.is_object() || !body.contains("ITEMS") || body["ITEMS"].is_null()) {
     Log::warning("Items answer without ITEMS ignored");
     co_return;
   }
@@ -376,8 +394,9 @@ void PCAppManager::ClearWaitFlagOnExit() {
 
 void PCAppManager::UpdateScoreValues() {
   if (!ServerData) return;
-  for (std::size_t row = 0; row < std::size(kGroupOfRow) && row < VotingUIElements.size(); ++row) {
-    const auto group = static_cast<std::size_t>(kGroupOfRow[row]);
+  // Row i shows the vote of entry i of the table.
+  for (std::size_t row = 0; row < kBranchingVotes.size() && row < VotingUIElements.size(); ++row) {
+    const auto group = static_cast<std::size_t>(kBranchingVotes[row].group);
     if (group >= ServerData->VotingGroup.size()) continue;
     const auto& options = ServerData->VotingGroup[group].Element;
     const auto& labels = VotingUIElements[row].Element;

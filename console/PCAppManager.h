@@ -59,6 +59,11 @@ class PCAppManager : public Component {
   // A finished vote is decided on counts asked for when it ends; past this limit without an
   // answer, on the last counts known.
   static constexpr double kVoteCountsLimit = 2.0;
+  // On a virtual clock every frame time is exact, so status ticks a whole second apart would land
+  // exactly on the whole-second cue boundaries (each derived as "OK") whenever the play position
+  // started on a whole second. A live tick falls anywhere within the second: the first tick after
+  // start-up waits this much longer, so the later ones fall between whole seconds too.
+  static constexpr double kVirtualTickPhase = 0.37;
 
   // Run-time state.
   bool isPlayingClueAcquiredSound = false;
@@ -114,8 +119,14 @@ class PCAppManager : public Component {
     bool everAnswered = false;
     bool reachable = false;
     double lastChange = 0.0;  // world time
+    double lastAnswer = 0.0;  // world time of the latest answer
   };
+  // The console's own items query gives up on an answer after this long: a server that accepts
+  // and never answers is then told of within seconds, and its queries do not pile up.
+  static constexpr double kRequestLimit = 2.0;
   const ServerLink& serverLink() const { return serverLink_; }
+  // Whether the show audio's device has gone away during the show (logged once, as an error).
+  bool audioDeviceLost() const { return audioLost_; }
   // The cue under the play position, if any.
   std::optional<std::size_t> currentCue() const;
 
@@ -135,6 +146,8 @@ class PCAppManager : public Component {
 
   ServerLink serverLink_;
   bool clueSequenceRunning_ = false;
+  bool audioLost_ = false;
+  bool tickPhased_ = false;
   std::optional<double> lastClear_;  // world time of the latest clear of the wait flag
 };
 

@@ -1,6 +1,8 @@
 #include "console/Timecodes.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -24,8 +26,22 @@ std::string entryName(std::size_t index, const nlohmann::json& entry) {
   return name;
 }
 
+constexpr const char* kFields[] = {"MarkerName", "ServerStatus", "Hour", "Minute", "Second"};
+
+// A misspelt or missing field would read as 0 or "" and put the cue somewhere else, silently.
+void requireTheFiveFields(const nlohmann::json& entry, const std::string& where) {
+  for (const auto& [name, value] : entry.items()) {
+    if (std::find(std::begin(kFields), std::end(kFields), name) == std::end(kFields)) {
+      throw std::runtime_error(where + ": unknown field \"" + name +
+                               "\" (an entry has MarkerName, ServerStatus, Hour, Minute and Second)");
+    }
+  }
+  for (const char* field : kFields) {
+    if (!entry.contains(field)) throw std::runtime_error(where + ": " + field + " is missing");
+  }
+}
+
 std::int32_t intField(const nlohmann::json& entry, const char* field, const std::string& where) {
-  if (!entry.contains(field)) return 0;
   const auto& value = entry[field];
   if (!value.is_number_integer()) throw std::runtime_error(where + ": " + field + " is not a whole number");
   // Read unsigned values as such: past the signed 64-bit range they would wrap to small numbers.
@@ -39,7 +55,6 @@ std::int32_t intField(const nlohmann::json& entry, const char* field, const std:
 }
 
 std::string stringField(const nlohmann::json& entry, const char* field, const std::string& where) {
-  if (!entry.contains(field)) return "";
   if (!entry[field].is_string()) throw std::runtime_error(where + ": " + field + " is not a string");
   return entry[field].get<std::string>();
 }
@@ -80,6 +95,7 @@ std::shared_ptr<Timecodes> Timecodes::parse(std::string_view text, std::string_v
     const auto& entry = entries[i];
     const std::string where = name + ", " + entryName(i, entry);
     if (!entry.is_object()) throw std::runtime_error(where + " is not an object");
+    requireTheFiveFields(entry, where);
     zv::Timecode tc{stringField(entry, "MarkerName", where), stringField(entry, "ServerStatus", where),
                     intField(entry, "Hour", where), intField(entry, "Minute", where),
                     intField(entry, "Second", where)};

@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "server/Protocol.h"
+
 namespace zv {
 
 namespace {
@@ -47,22 +49,47 @@ std::int32_t toInt32(const Json& value, const std::string& where) {
   fail(where + " is not an integer: " + describe(value));
 }
 
-void readText(const Json& value, const char* name, std::string& field) {
-  if (value.is_null()) return;
-  if (!value.is_string()) fail(std::string(name) + " is not a string: " + describe(value));
+using Member = JsonResponse::Member;
+
+// Each reader returns whether the member counts as present.
+bool readText(const Json& value, std::string& field) {
+  if (!value.is_string()) return false;
   field = value.get<std::string>();
+  return true;
 }
 
-void readItems(const Json& value, std::vector<std::int32_t>& items) {
-  if (value.is_null()) return;
+bool readItems(const Json& value, std::vector<std::int32_t>& items) {
+  if (value.is_null()) return false;
   if (!value.is_array()) fail("ITEMS is not an array: " + describe(value));
   for (std::size_t i = 0; i < value.size(); ++i) items.push_back(toInt32(value[i], "ITEMS[" + std::to_string(i) + "]"));
+  return true;
 }
 
-void readVotes(const Json& value, std::vector<std::pair<std::string, std::int32_t>>& votes) {
-  if (value.is_null()) return;
+bool readVotes(const Json& value, std::vector<std::pair<std::string, std::int32_t>>& votes) {
+  if (value.is_null()) return false;
   if (!value.is_object()) fail("VOTES is not an object: " + describe(value));
   for (const auto& [key, count] : value.items()) votes.emplace_back(key, toInt32(count, "VOTES." + key));
+  return true;
+}
+
+// Reads one member into its field; other names are skipped.
+void readMember(const std::string& name, const Json& value, JsonResponse& response) {
+  bool present = false;
+  Member member{};
+  if (name == protocol::kJsonMember) {
+    present = readText(value, response.JSON), member = Member::JSON;
+  } else if (name == protocol::kStatusMember) {
+    present = readText(value, response.STATUS), member = Member::STATUS;
+  } else if (name == protocol::kValueMember) {
+    present = readText(value, response.VALUE), member = Member::VALUE;
+  } else if (name == protocol::kWaitMember) {
+    present = readText(value, response.WAIT), member = Member::WAIT;
+  } else if (name == protocol::kItemsMember) {
+    present = readItems(value, response.ITEMS), member = Member::ITEMS;
+  } else if (name == protocol::kVotesMember) {
+    present = readVotes(value, response.VOTES), member = Member::VOTES;
+  }
+  if (present) response.present |= static_cast<unsigned>(member);
 }
 
 bool blank(std::string_view body) { return body.find_first_not_of(" \t\r\n") == std::string_view::npos; }
@@ -79,20 +106,7 @@ std::optional<JsonResponse> JsonResponse::decode(std::string_view body) {
   }
   if (!document.is_object()) fail("the answer is not a JSON object: " + describe(document));
   JsonResponse response;
-  for (const auto& [name, value] : document.items()) {
-    if (name == "JSON")
-      readText(value, "JSON", response.JSON);
-    else if (name == "STATUS")
-      readText(value, "STATUS", response.STATUS);
-    else if (name == "VALUE")
-      readText(value, "VALUE", response.VALUE);
-    else if (name == "WAIT")
-      readText(value, "WAIT", response.WAIT);
-    else if (name == "ITEMS")
-      readItems(value, response.ITEMS);
-    else if (name == "VOTES")
-      readVotes(value, response.VOTES);
-  }
+  for (const auto& [name, value] : document.items()) readMember(name, value, response);
   return response;
 }
 

@@ -9,12 +9,7 @@ ServerStatus StringToEnum(std::string_view text) {
   return ServerStatus::Error;
 }
 
-std::string EnumToString(ServerStatus status) {
-  for (const auto& entry : kStatusNames) {
-    if (entry.status == status) return std::string(entry.text);
-  }
-  return "ERROR";
-}
+std::string EnumToString(ServerStatus status) { return std::string(statusText(status)); }
 
 std::string encodeQueryValue(std::string_view value) {
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -40,6 +40,14 @@ inline constexpr std::array<StatusName, 11> kStatusNames{{
     {ServerStatus::Error, "ERROR"},
 }};
 
+// The table's string for a status of the table, at compile time too.
+constexpr std::string_view statusText(ServerStatus status) {
+  for (const auto& entry : kStatusNames) {
+    if (entry.status == status) return entry.text;
+  }
+  return "ERROR";
+}
+
 // Exact, case-sensitive; anything else gives Error.
 ServerStatus StringToEnum(std::string_view text);
 // Any number outside the table gives "ERROR".
@@ -51,6 +59,10 @@ bool IsStatusString(std::string_view text);
 // every other byte percent-encoded, so that a value can never add parameters of its own. Status
 // strings and counter keys are unreserved throughout and travel unchanged.
 std::string encodeQueryValue(std::string_view value);
+
+// Query keys.
+inline constexpr std::string_view kStatusKey = "STATUS";
+inline constexpr std::string_view kItemsCollectedKey = "ITEMS_COLLECTED";
 
 // Queries, appended to the server URL after "?".
 inline constexpr std::string_view kStatusQuery = "get_value&key=STATUS";
@@ -65,9 +77,18 @@ inline constexpr std::string_view kResetQuery = "reset";
 inline constexpr std::string_view kAddAllCluesQuery = "set_all_items";
 inline constexpr std::string_view kInvestigationResultQuery = "inv_result";
 
-// Answer members.
-inline constexpr std::string_view kOk = "OK";
+// Answer members, and the words they carry.
+inline constexpr std::string_view kJsonMember = "JSON";
+inline constexpr std::string_view kStatusMember = "STATUS";
+inline constexpr std::string_view kValueMember = "VALUE";
+inline constexpr std::string_view kItemsMember = "ITEMS";
+inline constexpr std::string_view kVotesMember = "VOTES";
+inline constexpr std::string_view kWaitMember = "WAIT";
+inline constexpr std::string_view kErrorMember = "ERROR";  // the server's reason, beside a STATUS that is not OK
+inline constexpr std::string_view kOk = "OK";              // STATUS of a request carried out
+inline constexpr std::string_view kNotOk = "ERROR";        // STATUS of a request refused
 inline constexpr std::string_view kWaitYes = "YES";
+inline constexpr std::string_view kWaitNo = "NO";
 
 // Path of the server script on every host.
 inline constexpr std::string_view kScriptPath = "/server/index.php";

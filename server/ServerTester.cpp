@@ -40,7 +40,8 @@ void ServerTester::SwitchTo(std::int32_t nextStatus) {
 }
 
 void ServerTester::VoteWith(const std::string& command) {
-  Log::info(Globals::SERVER_URL + "?" + std::string(protocol::kVoteQuery) + command);
+  // Exactly as the server manager would send it.
+  Log::info(Globals::SERVER_URL + "?" + std::string(protocol::kVoteQuery) + protocol::encodeQueryValue(command));
 }
 
 void ServerTester::ResetCommand() { request(protocol::kResetQuery); }

@@ -18,7 +18,7 @@ class ServerTester : public Component {
 
   // Logs the name of the status with that number (or the number); sends nothing.
   void SwitchTo(std::int32_t nextStatus);
-  // Logs the vote URL for the counter key; sends nothing.
+  // Logs the vote URL for the counter key as it goes on the wire; sends nothing.
   void VoteWith(const std::string& command);
   void ResetCommand();
   void GetInvestigationResults(std::int32_t id);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/Protocol.h"
+
 namespace zv::showserver {
 
 // One write to the show state: what the journal records and every store applies.
@@ -27,6 +29,6 @@ struct Change {
 // Only the show's clues are accepted (ClueSet); the bound keeps a clue set given as a wide range
 // from growing the collected set without end.
 inline constexpr std::size_t kMaxClues = 1000;
-inline constexpr std::string_view kStartStatus = "NOT_STARTED";
+inline constexpr std::string_view kStartStatus = protocol::statusText(ServerStatus::NotStarted);
 
 }  // namespace zv::showserver

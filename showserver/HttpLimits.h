@@ -9,8 +9,13 @@ namespace zv::showserver {
 struct HttpLimits {
   std::size_t headerBytes = 8 * 1024;
   std::size_t bodyBytes = 1024;
-  // A keep-alive connection with no request for this long is closed (also ends slow senders).
+  // A keep-alive connection with no request for this long is closed.
   std::chrono::seconds idle{60};
+  // Once a request's first byte is in, all of it must be within this time: a client trickling a
+  // byte now and then cannot keep a descriptor for the whole idle time.
+  std::chrono::seconds head{10};
+  // Connections one client address may hold at once (a theatre's NAT puts many phones behind one).
+  std::size_t connectionsPerAddress = 1000;
 
   // The most one connection's read buffer may hold: a whole request and a little slack for chunk
   // framing. Chunk extensions and trailers count against it, so they cannot grow it either.

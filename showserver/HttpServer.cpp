@@ -1,5 +1,9 @@
 #include "showserver/HttpServer.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <boost/asio/post.hpp>
 
 #include "showserver/HttpSession.h"
@@ -18,6 +22,20 @@ std::vector<std::unique_ptr<net::io_context>> makeContexts(unsigned threads) {
   return contexts;
 }
 
+// An exception out of a handler must not end the server: log it and go on with the others.
+void runGuarded(net::io_context& context) {
+  for (;;) {
+    try {
+      context.run();
+      return;
+    } catch (const std::exception& error) {
+      ServerLog::error(std::string("I/O thread: ") + error.what());
+    } catch (...) {
+      ServerLog::error("I/O thread: unknown exception");
+    }
+  }
+}
+
 }  // namespace
 
 HttpServer::HttpServer(ShowService& service, OperatorNetworks operators, const tcp::endpoint& endpoint,
@@ -25,6 +43,8 @@ HttpServer::HttpServer(ShowService& service, OperatorNetworks operators, const t
     : service_(service),
       operators_(std::move(operators)),
       limits_(limits),
+      connections_(limits.connectionsPerAddress),
+      reserve_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
       contexts_(makeContexts(threads)),
       acceptor_(*contexts_.front()),
       retry_(*contexts_.front()) {
@@ -35,13 +55,16 @@ HttpServer::HttpServer(ShowService& service, OperatorNetworks operators, const t
   endpoint_ = acceptor_.local_endpoint();
 }
 
-HttpServer::~HttpServer() { stop(); }
+HttpServer::~HttpServer() {
+  stop();
+  if (reserve_ >= 0) ::close(reserve_);
+}
 
 void HttpServer::start() {
   accept();
   for (auto& context : contexts_) {
     guards_.push_back(net::make_work_guard(*context));
-    threads_.emplace_back([&context] { context->run(); });
+    threads_.emplace_back([&context] { runGuarded(*context); });
   }
 }
 
@@ -67,18 +90,45 @@ net::io_context& HttpServer::nextContext() {
 void HttpServer::accept() {
   acceptor_.async_accept(nextContext(), [this](boost::system::error_code error, tcp::socket socket) {
     if (error == net::error::operation_aborted || !acceptor_.is_open()) return;
-    if (error) {
-      // Out of file descriptors and the like: keep serving the connections we have, try again soon.
-      ServerLog::warning("accept failed: " + error.message());
-      retry_.expires_after(std::chrono::milliseconds(100));
-      retry_.async_wait([this](boost::system::error_code waitError) {
-        if (!waitError) accept();
-      });
-      return;
+    if (error) return onAcceptFailure(error);
+    boost::system::error_code peerError;
+    auto peer = socket.remote_endpoint(peerError);
+    auto slot = peerError ? std::nullopt : connections_.take(peer.address());
+    if (slot) {
+      std::make_shared<HttpSession>(std::move(socket), std::move(*slot), service_, operators_, limits_)->start();
+    } else {
+      // That address holds all its connections already: this one goes at once, the others stay.
+      socket.close(peerError);
     }
-    std::make_shared<HttpSession>(std::move(socket), service_, operators_, limits_)->start();
     accept();
   });
+}
+
+void HttpServer::onAcceptFailure(const boost::system::error_code& error) {
+  // Connections already open are unaffected; new ones are turned away, and the log says so
+  // once a second rather than once a connection.
+  bool outOfDescriptors = error == net::error::no_descriptors || error.value() == ENFILE;
+  bool shed = outOfDescriptors && shedOneConnection();
+  if (auto line = acceptFailures_.pass("accept failed: " + error.message() +
+                                       (shed ? "; the waiting connection was closed" : ""))) {
+    ServerLog::warning(*line);
+  }
+  if (shed) return accept();
+  retry_.expires_after(std::chrono::milliseconds(100));
+  retry_.async_wait([this](boost::system::error_code waitError) {
+    if (!waitError) accept();
+  });
+}
+
+// Frees the reserve descriptor for a moment to accept the oldest waiting connection and close it.
+bool HttpServer::shedOneConnection() {
+  if (reserve_ < 0) reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // lost in an earlier shortage
+  if (reserve_ < 0) return false;
+  ::close(reserve_);
+  int waiting = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (waiting >= 0) ::close(waiting);
+  reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  return waiting >= 0 && reserve_ >= 0;
 }
 
 }  // namespace zv::showserver

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "showserver/ConnectionLimit.h"
 #include "showserver/HttpLimits.h"
+#include "showserver/LogThrottle.h"
 #include "showserver/OperatorNetworks.h"
 #include "showserver/ShowService.h"
 
@@ -34,11 +36,18 @@ class HttpServer {
   using WorkGuard = boost::asio::executor_work_guard<Context::executor_type>;
 
   void accept();
+  void onAcceptFailure(const boost::system::error_code& error);
+  bool shedOneConnection();
   Context& nextContext();
 
   ShowService& service_;
   OperatorNetworks operators_;
   HttpLimits limits_;
+  ConnectionLimit connections_;  // before the contexts: their sessions give their slots back
+  // A descriptor kept free, so that with all others in use a connection can still be accepted
+  // and closed at once instead of waiting unanswered in the backlog.
+  int reserve_ = -1;
+  LogThrottle acceptFailures_;
   std::vector<std::unique_ptr<Context>> contexts_;
   std::vector<WorkGuard> guards_;
   std::vector<std::thread> threads_;

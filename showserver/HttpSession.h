@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "showserver/Answer.h"
+#include "showserver/ConnectionLimit.h"
 #include "showserver/HttpLimits.h"
 #include "showserver/OperatorNetworks.h"
 #include "showserver/ShowService.h"
@@ -18,8 +19,8 @@ namespace zv::showserver {
 // keeps the connection alive. Runs on the single thread of its socket's io_context.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket socket, ShowService& service, const OperatorNetworks& operators,
-              const HttpLimits& limits);
+  HttpSession(boost::asio::ip::tcp::socket socket, ConnectionLimit::Slot slot, ShowService& service,
+              const OperatorNetworks& operators, const HttpLimits& limits);
 
   void start();
 
@@ -27,6 +28,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
   void read();
+  void waitForRequest();
+  void readRequest();
   void onRead(boost::beast::error_code error);
   unsigned statusFor(boost::beast::error_code error) const;
   void handle(const Request& request);
@@ -35,12 +38,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void close();
 
   boost::beast::tcp_stream stream_;
+  ConnectionLimit::Slot slot_;
   boost::beast::flat_buffer buffer_;  // bounded: limits_.readBufferBytes()
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   boost::beast::http::response<boost::beast::http::string_body> response_;
   ShowService& service_;
   const HttpLimits& limits_;
   bool fromOperator_ = false;
+  bool answered_ = false;  // this request has its answer; a second one would be a bug, dropped
   std::string peer_;
 };
 

@@ -42,7 +42,7 @@ void JournalStore::commit(GroupCommit::Batch& batch) {
   try {
     journal_->write(changes);
     memory_->replace(std::move(draft));
-  } catch (const StoreError& failure) {
+  } catch (const std::exception& failure) {
     error = failure.what();
   }
   for (std::size_t i = 0; i < batch.size(); ++i) {

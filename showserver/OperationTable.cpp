@@ -9,8 +9,12 @@
 namespace zv::showserver {
 namespace {
 
-constexpr std::string_view kStatusKey = "STATUS";
-constexpr std::string_view kItemsKey = "ITEMS_COLLECTED";
+using protocol::kItemsMember;
+using protocol::kStatusKey;
+using protocol::kValueMember;
+using protocol::kVotesMember;
+using protocol::kWaitMember;
+constexpr std::string_view kItemsKey = protocol::kItemsCollectedKey;
 
 std::optional<std::int32_t> parseInt32(std::string_view text) {
   std::int32_t value = 0;
@@ -41,7 +45,7 @@ void write(const Request& request, Change change, Reply reply, Answer success = 
   });
 }
 
-nlohmann::json wait(bool on) { return on ? protocol::kWaitYes : "NO"; }
+nlohmann::json wait(bool on) { return on ? protocol::kWaitYes : protocol::kWaitNo; }
 
 void getValue(const Request& request, Reply reply) {
   auto key = *request.query.param("key");
@@ -53,7 +57,7 @@ void getValueHash(const Request& request, Reply reply) {
   auto key = *request.query.param("key");
   if (key != kItemsKey) return reply(wrongKey(kItemsKey, key));
   auto list = request.store.clues();
-  reply(Answer::ok({{"ITEMS", list.clues}, {"WAIT", wait(list.wait)}}));
+  reply(Answer::ok({{kItemsMember, list.clues}, {kWaitMember, wait(list.wait)}}));
 }
 
 void addToSet(const Request& request, Reply reply) {
@@ -78,7 +82,7 @@ void getVotes(const Request& request, Reply reply) {
   auto counts = request.store.counts(*keys);
   nlohmann::json votes = nlohmann::json::object();
   for (std::size_t i = 0; i < keys->size(); ++i) votes[(*keys)[i]] = counts[i];
-  reply(Answer::ok({{"VOTES", std::move(votes)}}));
+  reply(Answer::ok({{kVotesMember, std::move(votes)}}));
 }
 
 void incrementData(const Request& request, Reply reply) {
@@ -113,10 +117,10 @@ void invResult(const Request& request, Reply reply) {
   nlohmann::json votes = nlohmann::json::object();
   for (std::size_t i = 0; i < keys.size(); ++i) votes[keys[i]] = counts[i];
   auto list = request.store.clues();
-  reply(Answer::ok({{"VALUE", request.store.status()},
-                    {"ITEMS", list.clues},
-                    {"WAIT", wait(list.wait)},
-                    {"VOTES", std::move(votes)}}));
+  reply(Answer::ok({{kValueMember, request.store.status()},
+                    {kItemsMember, list.clues},
+                    {kWaitMember, wait(list.wait)},
+                    {kVotesMember, std::move(votes)}}));
 }
 
 constexpr Access kAnyone = Access::Anyone;
@@ -142,6 +146,18 @@ constexpr Operation kOperations[] = {
 }  // namespace
 
 std::span<const Operation> operations() { return kOperations; }
+
+std::size_t mostParameters() {
+  static const std::size_t most = [] {
+    std::size_t result = 0;
+    for (const auto& operation : kOperations) {
+      result = std::max<std::size_t>(result, std::count_if(operation.params.begin(), operation.params.end(),
+                                                           [](std::string_view param) { return !param.empty(); }));
+    }
+    return result;
+  }();
+  return most;
+}
 
 const Operation* findOperation(std::string_view name) {
   for (const auto& operation : kOperations) {

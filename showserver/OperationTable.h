@@ -33,6 +33,8 @@ struct Operation {
 };
 
 std::span<const Operation> operations();
+// The most parameters any operation takes; a query with more is refused before it is looked at.
+std::size_t mostParameters();
 const Operation* findOperation(std::string_view name);
 
 }  // namespace zv::showserver

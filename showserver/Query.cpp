@@ -4,7 +4,7 @@
 
 namespace zv::showserver {
 
-std::optional<Query> Query::parse(std::string_view text, std::string& error) {
+std::optional<Query> Query::parse(std::string_view text, std::string& error, std::size_t maxParams) {
   Query query;
   bool first = true;
   for (std::size_t start = 0; start <= text.size();) {
@@ -22,6 +22,10 @@ std::optional<Query> Query::parse(std::string_view text, std::string& error) {
       continue;
     }
     if (part.empty()) continue;
+    if (query.params_.size() == maxParams) {
+      error = "too many parameters: no operation takes more than " + std::to_string(maxParams);
+      return std::nullopt;
+    }
     std::string name(part.substr(0, equals));
     if (query.param(name)) {
       error = "parameter '" + name + "' given twice";

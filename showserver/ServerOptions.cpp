@@ -18,11 +18,12 @@ std::filesystem::path defaultDataFolder(const std::function<std::optional<std::s
   return {};
 }
 
-unsigned parseThreads(const std::string& text) {
+unsigned parseNumber(const std::string& flag, const std::string& text, unsigned low, unsigned high) {
   unsigned value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 1024) {
-    throw UsageError("--threads wants a number from 1 to 1024, got '" + text + "'");
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+    throw UsageError(flag + " wants a number from " + std::to_string(low) + " to " + std::to_string(high) + ", got '" +
+                     text + "'");
   }
   return value;
 }
@@ -78,7 +79,11 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
     } else if (flag == "--operator") {
       options.operators.push_back(value());
     } else if (flag == "--threads") {
-      options.threads = parseThreads(value());
+      options.threads = parseNumber(flag, value(), 1, 1024);
+    } else if (flag == "--head-timeout") {
+      options.limits.head = std::chrono::seconds(parseNumber(flag, value(), 1, 3600));
+    } else if (flag == "--connections-per-address") {
+      options.limits.connectionsPerAddress = parseNumber(flag, value(), 1, 10'000'000);
     } else if (flag == "--verbose" || flag == "-v") {
       options.verbose = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -99,7 +104,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
 
 std::string ServerOptions::usage() {
   return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]\n"
-         "                        [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N] [--verbose]\n"
+         "                        [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]\n"
+         "                        [--head-timeout SECONDS] [--connections-per-address N] [--verbose]\n"
          "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; port 0 picks a free one)\n"
          "  --data DIR          keep the show in DIR (default $XDG_DATA_HOME/zevarinte/server,\n"
          "                      else ~/.local/share/zevarinte/server)\n"
@@ -111,6 +117,9 @@ std::string ServerOptions::usage() {
          "                      the show's own assets/Clues)\n"
          "  --operator CIDR     addresses allowed to run the show (repeatable; default 127.0.0.0/8 and ::1)\n"
          "  --threads N         worker threads (default: one per core)\n"
+         "  --head-timeout S    a request must be complete S seconds after its first byte (default 10)\n"
+         "  --connections-per-address N\n"
+         "                      connections one client address may hold at once (default 1000)\n"
          "  --verbose           log every request\n";
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "showserver/HttpLimits.h"
+
 namespace zv::showserver {
 
 // A command line that cannot be used; the message says what to change.
@@ -16,7 +18,8 @@ class UsageError : public std::runtime_error {
 };
 
 // zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]
-//                  [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N] [--verbose]
+//                  [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]
+//                  [--head-timeout SECONDS] [--connections-per-address N] [--verbose]
 struct ServerOptions {
   enum class StoreKind { Journal, Memory, Redis };
 
@@ -29,6 +32,7 @@ struct ServerOptions {
   std::string clues;  // folder of clue files, file of numbers, or numbers and ranges
   std::vector<std::string> operators;  // empty: loopback
   unsigned threads = 0;                // 0: one per core
+  HttpLimits limits;
   bool verbose = false;
   bool help = false;
 

@@ -8,6 +8,12 @@
 
 namespace zv::showserver {
 
+// Who sends a request, as far as operator operations care.
+struct Caller {
+  bool operatorAddress = false;  // from one of the operator's addresses
+  bool foreignPage = false;      // sent by a browser for a page of another site
+};
+
 // Turns one query into one answer: finds the operation, checks who asks and what is missing, and
 // runs its handler. The reply may come later and from another thread (a journal commit).
 class ShowService {
@@ -15,11 +21,13 @@ class ShowService {
   ShowService(Store& store, const VotingFile& voting, const ClueSet& clues)
       : store_(store), voting_(voting), clues_(clues) {}
 
-  void handle(std::string_view queryText, bool fromOperator, Reply reply);
+  void handle(std::string_view queryText, Caller caller, Reply reply);
 
   Store& store() { return store_; }
 
  private:
+  void run(std::string_view queryText, Caller caller, const Reply& reply);
+
   Store& store_;
   const VotingFile& voting_;
   const ClueSet& clues_;

@@ -23,12 +23,13 @@ double number(const std::string& flag, const std::string& text, double minimum) 
 }  // namespace
 
 const char* ConsoleOptions::usage() {
-  return "usage: zevarinte-console --server URL [--cues FILE] [--track FILE] [--voting FILE] [--screenshot FILE]\n"
+  return "usage: zevarinte-console --server URL [--cues FILE] [--track FILE] [--voting FILE] [--silent] [--screenshot FILE]\n"
          "       zevarinte-console --headless --server URL [--cues FILE] [--voting FILE] [--track FILE]\n"
          "                         [--play] [--seek SECONDS] [--time-scale X] [--run-for SECONDS]\n"
          "       zevarinte-console --check-cues FILE\n"
          "       zevarinte-console --print-cues FILE\n"
          "The server URL ends in /server/index.php; $ZEVARINTE_SERVER_URL is used when --server is absent.\n"
+         "Without an audio device the window refuses to start unless --silent is given (it then runs on its own clock).\n"
          "Window keys: space plays or pauses, left and right skip 10 s; clicking a cue block seeks to its start.\n";
 }
 
@@ -48,6 +49,7 @@ ConsoleOptions ConsoleOptions::parse(const std::vector<std::string>& args) {
     else if (flag == "--voting") options.voting = value();
     else if (flag == "--headless") options.headless = true;
     else if (flag == "--play") options.play = true;
+    else if (flag == "--silent") options.silent = true;
     else if (flag == "--seek") options.seek = number(flag, value(), 0);
     else if (flag == "--time-scale") options.timeScale = number(flag, value(), 0);
     else if (flag == "--run-for") options.runFor = number(flag, value(), 0);

@@ -14,6 +14,7 @@ struct ConsoleOptions {
   std::filesystem::path voting;
   bool headless = false;
   bool play = false;
+  bool silent = false;  // a window run without sound
   std::optional<double> seek;
   double timeScale = 1.0;
   std::optional<double> runFor;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ConsoleOptions.h"
+#include "console/Branch.h"
 #include "console/ClockText.h"
 #include "console/ConsoleScene.h"
 #include "console/CueCheck.h"
@@ -49,6 +50,14 @@ class StampedLogSink : public LogSink {
  private:
   const World& world_;
 };
+
+// Transfers a little longer than the console waits for its own polls (2 s), so that those it has
+// given up on do not pile up against a server that never answers.
+void installHttp(World& world) {
+  CurlTransport::Options curl;
+  curl.requestLimit = std::chrono::milliseconds(2500);
+  HttpClient::installCurl(world, curl);
+}
 
 volatile std::sig_atomic_t stopAsked = 0;
 
@@ -106,10 +115,11 @@ int printCuesCommand(const std::filesystem::path& file) {
   return 0;
 }
 
-// The console weighs option 0 against option 1 of groups 0, 1 and 3.
+// The console weighs option 0 against option 1 of each branching vote's group.
 std::shared_ptr<ServerData> loadShowState(const std::filesystem::path& voting) {
   auto groups = loadVotingFile(voting);
-  for (std::size_t group : {0u, 1u, 3u}) {
+  for (const auto& vote : kBranchingVotes) {
+    const auto group = static_cast<std::size_t>(vote.group);
     if (group >= groups.size() || groups[group].Element.size() < 2) {
       throw std::runtime_error("voting file " + voting.string() + ": vote group " + std::to_string(group) +
                                " needs at least two options for the console");
@@ -131,8 +141,11 @@ void prepareTrack(AudioPlayer& player, const ConsoleOptions& options, const Time
   if (track) {
     if (!player.openTrack(*track)) throw std::runtime_error("the show track cannot be played");
     Log::info("Show track " + track->string() + ", " + formatClock(player.trackLength()));
+    // Cues past the end could never be reached, and the show would stop short of its end.
     if (player.trackLength() + 0.5 < sheet.Duration()) {
-      Log::warning("The show track is shorter than the cue sheet (" + formatClock(sheet.Duration()) + ")");
+      throw std::runtime_error("the show track " + track->string() + " (" + formatClock(player.trackLength()) +
+                               ") is shorter than the cue sheet, whose last entry is at " +
+                               formatClock(sheet.Duration()));
     }
     return;
   }
@@ -150,6 +163,7 @@ struct Show {
 
 Show loadShow(const ConsoleOptions& options, World& world) {
   Show show{Timecodes::fromFile(options.cues), loadShowState(options.voting), world.assets().load<AudioClip>("Audio/Jingle")};
+  refuseUnsoundSheet(*show.sheet, "cue sheet " + options.cues.string());
   if (!show.jingle) Log::warning("No jingle at Audio/Jingle: new clues will play their audio only");
   return show;
 }
@@ -168,7 +182,7 @@ int runHeadless(const ConsoleOptions& options) {
   auto sink = std::make_shared<StampedLogSink>(world);
   Log::addSink(sink);
   Log::setStderrEnabled(false);
-  HttpClient::installCurl(world);
+  installHttp(world);
   Show show = loadShow(options, world);
   auto player = std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
   auto& manager = startScene(world, show, player, options);
@@ -182,7 +196,7 @@ int runHeadless(const ConsoleOptions& options) {
 
 int screenshot(const ConsoleOptions& options) {
   World world;
-  HttpClient::installCurl(world);
+  installHttp(world);
   Show show = loadShow(options, world);
   auto player = std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
   auto& renderer = UiRenderer::install(world, SdlCanvas::offscreen(1920, 1080));
@@ -200,15 +214,22 @@ int screenshot(const ConsoleOptions& options) {
   return 0;
 }
 
-std::shared_ptr<AudioPlayer> windowAudio(World& world) {
-  if (auto mixer = MixerAudioPlayer::create()) return std::shared_ptr<AudioPlayer>(std::move(mixer));
-  Log::warning("No audio device: the show runs silent on the console's clock");
+// A window run plays the show's sound: without a device it refuses, unless asked to run silent.
+std::shared_ptr<AudioPlayer> windowAudio(World& world, const ConsoleOptions& options) {
+  if (!options.silent) {
+    if (auto mixer = MixerAudioPlayer::create()) return std::shared_ptr<AudioPlayer>(std::move(mixer));
+    if (options.track || std::filesystem::exists(demoTrack())) {
+      throw std::runtime_error("no audio device, so the show track cannot be heard; check the sound card, or pass "
+                               "--silent to run the window without sound on the console's clock");
+    }
+  }
+  Log::warning("No sound: the show runs silent on the console's clock");
   return std::make_shared<SilentAudioPlayer>([&world] { return world.time(); });
 }
 
 int runWindow(const ConsoleOptions& options) {
   World world(std::make_shared<RealClock>());
-  HttpClient::installCurl(world);
+  installHttp(world);
   Show show = loadShow(options, world);
   std::shared_ptr<SdlCanvas> canvas = SdlCanvas::openWindow("Zevarinte · console di regia", 1920, 1080);
   if (!canvas) throw std::runtime_error("no window can be opened (use --headless or --screenshot without a display)");
@@ -216,7 +237,7 @@ int runWindow(const ConsoleOptions& options) {
   auto& events = EventSystem::install(world);
   auto pump = std::make_shared<SdlEventPump>(canvas.get());
   events.setSource([pump] { return pump->poll(); });
-  auto& manager = startScene(world, show, windowAudio(world), options);
+  auto& manager = startScene(world, show, windowAudio(world, options), options);
   bindConsoleKeys(events, manager);
   FrameLoop(world).run(loopOptions(world, options));
   leaveShow(world, manager);

@@ -76,7 +76,7 @@ net::ip::tcp::endpoint resolve(const ServerOptions& options) {
 std::unique_ptr<HttpServer> listen(ShowService& service, OperatorNetworks operators, const ServerOptions& options,
                                    unsigned threads) {
   try {
-    return std::make_unique<HttpServer>(service, std::move(operators), resolve(options), threads);
+    return std::make_unique<HttpServer>(service, std::move(operators), resolve(options), threads, options.limits);
   } catch (const boost::system::system_error& error) {
     throw std::runtime_error("cannot listen on " + HostPort{options.host, {}}.urlHost() + ":" +
                              std::to_string(options.port) + ": " + error.code().message());
@@ -107,7 +107,9 @@ int run(const ServerOptions& options) {
   std::string address = HostPort{endpoint.address().to_string(), {}}.urlHost() + ":" + std::to_string(endpoint.port());
   std::cout << "listening on http://" << address << "/server/index.php" << std::endl;
   ServerLog::info("started on " + address + ", " + std::to_string(threads) + " threads, " + std::to_string(openFiles) +
-                  " open files; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
+                  " open files, at most " +
+                  std::to_string(options.limits.connectionsPerAddress) + " connections per address, requests within " +
+                  std::to_string(options.limits.head.count()) + " s of their first byte; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
                   std::to_string(voting.groupCount()) + " groups); " + clues.describe() + "; operators: " + operators.describe());
   server->start();
   signals.run();

@@ -31,6 +31,10 @@ class AudioPlayer {
 
   // Plays clip once, independent of the track. Volume 1 is the clip as recorded; above 1 amplifies.
   virtual void playOneShot(const AudioClip& clip, float volume) = 0;
+
+  // True once the sound device has gone away (unplugged, its sound server gone): nothing is heard
+  // any more and the track stands still.
+  virtual bool deviceLost() const { return false; }
 };
 
 }  // namespace zv

@@ -32,6 +32,15 @@ int bytesPerSample(Uint16 format) { return SDL_AUDIO_BITSIZE(format) / 8; }
 // seconds after a seek, and the length before playing) and FLAC (ahead by its read buffer).
 bool readsExactPosition(Mix_MusicType type) { return type == MUS_OGG || type == MUS_OPUS; }
 
+// SDL_mixer keeps the id of the device it opened to itself. It is the one output device open
+// (ids of opened devices start at 2; 1 is the legacy SDL_OpenAudio one).
+SDL_AudioDeviceID openedDevice() {
+  for (SDL_AudioDeviceID id = 1; id < 64; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::create(const Options& options) {
@@ -52,12 +61,13 @@ std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::create(const Options& option
   Mix_QuerySpec(&frequency, &format, &channels);
   Mix_AllocateChannels(kChannels);
   return std::unique_ptr<MixerAudioPlayer>(
-      new MixerAudioPlayer(options, frequency, frequency * channels * bytesPerSample(format)));
+      new MixerAudioPlayer(options, frequency, frequency * channels * bytesPerSample(format), openedDevice()));
 }
 
-MixerAudioPlayer::MixerAudioPlayer(const Options& options, int frequency, int bytesPerSecond)
+MixerAudioPlayer::MixerAudioPlayer(const Options& options, int frequency, int bytesPerSecond, std::uint32_t device)
     : options_(options),
       bytesPerSecond_(bytesPerSecond > 0 ? bytesPerSecond : frequency * 4),
+      device_(device),
       audioClock_([this] { return audioClockSeconds(); }) {
   Mix_SetPostMix(&MixerAudioPlayer::countSamples, this);
 }
@@ -70,6 +80,11 @@ MixerAudioPlayer::~MixerAudioPlayer() {
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerAudioPlayer::deviceLost() const {
+  // A device that goes away is disabled by SDL and reads as stopped from then on.
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 void MixerAudioPlayer::countSamples(void* self, std::uint8_t*, int length) {

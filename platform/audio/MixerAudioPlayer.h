@@ -43,12 +43,13 @@ class MixerAudioPlayer : public AudioPlayer {
   double position() const override;
   void setPosition(double seconds) override;
   void playOneShot(const AudioClip& clip, float volume) override;
+  bool deviceLost() const override;
 
   // Whether the position comes from the decoder rather than the audio clock.
   bool readsDecoderPosition() const { return decoderPosition_; }
 
  private:
-  explicit MixerAudioPlayer(const Options& options, int frequency, int bytesPerSecond);
+  explicit MixerAudioPlayer(const Options& options, int frequency, int bytesPerSecond, std::uint32_t device);
   void closeTrack();
   // Notices a track that played to its end: it then stands stopped at the start.
   void settle() const;
@@ -58,6 +59,7 @@ class MixerAudioPlayer : public AudioPlayer {
 
   Options options_;
   int bytesPerSecond_;
+  std::uint32_t device_;  // SDL's id of the output device the mixer opened; 0 when unknown
   _Mix_Music* music_ = nullptr;
   double length_ = 0.0;
   bool decoderPosition_ = false;

@@ -26,7 +26,7 @@ void SilentAudioPlayer::setTrackLength(double seconds) {
 }
 
 void SilentAudioPlayer::play() {
-  if (!hasTrack()) return;
+  if (!hasTrack() || lost_) return;
   clock_.start();
   finishIfAtEnd();
 }
@@ -60,7 +60,13 @@ void SilentAudioPlayer::finishIfAtEnd() const {
   }
 }
 
+void SilentAudioPlayer::loseDevice() {
+  clock_.hold();
+  lost_ = true;
+}
+
 void SilentAudioPlayer::playOneShot(const AudioClip& clip, float volume) {
+  if (lost_) return;
   oneShots_.push_back({clip.file(), clip.length(), volume, now_()});
 }
 

@@ -38,6 +38,11 @@ class SilentAudioPlayer : public AudioPlayer {
 
   const std::vector<OneShot>& oneShots() const { return oneShots_; }
 
+  // As a real player whose device went away: from now on the track stands still and nothing is
+  // played. For tests of what the console then shows.
+  void loseDevice();
+  bool deviceLost() const override { return lost_; }
+
  private:
   // Reaching the end finishes the track as a stop does.
   void finishIfAtEnd() const;
@@ -46,6 +51,7 @@ class SilentAudioPlayer : public AudioPlayer {
   mutable PlaybackClock clock_;
   double length_ = 0.0;
   std::vector<OneShot> oneShots_;
+  bool lost_ = false;
 };
 
 }  // namespace zv

@@ -55,7 +55,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   std::size_t bytes = size * count;
   std::string_view line(data, bytes);
   if (line.starts_with("HTTP/")) {
-    // A new response begins (after a redirect or an interim answer): only the last one counts.
+    // A new response begins (after an interim answer such as 100 Continue): only the last one counts.
     transfer.response.headers.clear();
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     transfer.response.headers.push_back(
@@ -90,9 +90,7 @@ void CurlTransport::start(std::shared_ptr<HttpRequest> request) {
   curl_easy_setopt(easy, CURLOPT_URL, request->url().c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options_.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.requestLimit.count()));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);

@@ -20,10 +20,10 @@ class CurlTransport : public HttpTransport {
   // Bigger answers are cut off as transport failures rather than filling the memory.
   static constexpr std::size_t kMaxBodyBytes = 64u << 20;
 
+  // Redirects are never followed: the answer, whatever its code, is the body the server sent.
   struct Options {
     std::chrono::milliseconds requestLimit = kRequestLimit;
     std::size_t maxBodyBytes = kMaxBodyBytes;
-    long maxRedirects = 10;
   };
 
   CurlTransport() : CurlTransport(Options{}) {}

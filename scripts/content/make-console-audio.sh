@@ -34,6 +34,18 @@ for n in $(seq 1 44); do
   [ -n "$title" ] || title="Prova numero $n"
   espeak-ng -v it -s 140 -w "$tmp/clue.wav" "Prova $n. $title"
   # A breath of silence either side, mono 22 kHz: speech needs no more.
-  sox "$tmp/clue.wav" -r 22050 -c 1 -C 3 "$root/assets/CluesAudio/$n.ogg" pad 0.15 0.25 norm -3
+  # Peaks at -7 dBFS (0.45): the console plays clue audio at gain 2.0 (+6 dB), which must stay
+  # below full scale, and the encoder overshoots the level it was given by a little.
+  sox "$tmp/clue.wav" -r 22050 -c 1 -C 3 "$root/assets/CluesAudio/$n.ogg" pad 0.15 0.25 norm -7
   echo "wrote assets/CluesAudio/$n.ogg ($title)"
 done
+
+# The console plays each clue at twice its recorded level: that must stay below full scale.
+for n in $(seq 1 44); do
+  peak="$(sox "$root/assets/CluesAudio/$n.ogg" -n stat 2>&1 | awk '/Maximum amplitude/ {max=$3} /Minimum amplitude/ {min=-$3} END {print (max > min ? max : min)}')"
+  if awk -v p="$peak" 'BEGIN {exit !(2 * p >= 1.0)}'; then
+    echo "assets/CluesAudio/$n.ogg peaks at $peak: at gain 2.0 it would clip" >&2
+    exit 1
+  fi
+done
+echo "every clue peaks below 0.5 of full scale"

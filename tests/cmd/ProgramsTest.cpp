@@ -87,6 +87,56 @@ TEST_F(ProgramsTest, HeadlessRehearsalGoesOnWhenTheServerIsDown) {
   EXPECT_NE(result.output.find("Status written: IN_PROGRESS"), std::string::npos) << result.output;
 }
 
+// What --check-cues finds, the console refuses to play, naming the entry.
+TEST_F(ProgramsTest, ConsoleRefusesASheetTheCheckFails) {
+  struct Case {
+    const char* fault;
+    const char* entry;
+    const char* message;
+  };
+  for (const auto& k : {Case{R"("ServerStatus": "Voting1", "Hour": 0, "Minute": 5, "Second": 0)",
+                             R"(entry 2 "Voto" (0:05:00, Voting1): "Voting1" is not a show status)", ""},
+                        Case{R"("ServerStatus": "VOTING1", "Hour": 0, "Minute": 5, "Secnd": 0)", R"(entry 2 ("Voto"))",
+                             R"(unknown field "Secnd")"},
+                        Case{R"("ServerStatus": "VOTING1", "Minute": 5, "Second": 0)", R"(entry 2 ("Voto"))",
+                             "Hour is missing"}}) {
+    SCOPED_TRACE(k.fault);
+    auto sheet = dir / "sheet.json";
+    std::ofstream(sheet) << R"({"Timecode": [
+      {"MarkerName": "Apertura", "ServerStatus": "IN_PROGRESS", "Hour": 0, "Minute": 0, "Second": 0},
+      {"MarkerName": "Voto", )" << k.fault << R"(},
+      {"MarkerName": "Esito", "ServerStatus": "OK", "Hour": 0, "Minute": 8, "Second": 0},
+      {"MarkerName": "Fine", "ServerStatus": "OK", "Hour": 1, "Minute": 30, "Second": 0}]})";
+    auto result = run(std::string(ZEVARINTE_CONSOLE_BIN) + " --headless --server http://127.0.0.1:1/server/index.php --cues " +
+                      quoted(sheet) + " --run-for 1");
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_NE(result.output.find(k.entry), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(k.message), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("Status written"), std::string::npos) << result.output;
+  }
+}
+
+// A window run with a track plays it aloud: no sound device, or a track that ends before the cue
+// sheet does, and it refuses to start rather than run a silent or short show.
+TEST_F(ProgramsTest, ConsoleWindowRefusesToRunAShowItCannotPlay) {
+  const std::string console = std::string(ZEVARINTE_CONSOLE_BIN) + " --server http://127.0.0.1:1/server/index.php";
+  const std::string shortTrack = quoted(fs::path(ZEVARINTE_ASSET_DIR) / "Audio/Jingle.ogg");
+  const std::string noDevice = "SDL_AUDIODRIVER=no-such-driver ";
+
+  auto deaf = run(noDevice + console + " --track " + shortTrack + " --run-for 1");
+  EXPECT_EQ(deaf.exitCode, 1) << deaf.output;
+  EXPECT_NE(deaf.output.find("no audio device"), std::string::npos) << deaf.output;
+  EXPECT_NE(deaf.output.find("--silent"), std::string::npos) << deaf.output;
+
+  auto tooShort = run(noDevice + console + " --silent --track " + shortTrack + " --run-for 1");
+  EXPECT_EQ(tooShort.exitCode, 1) << tooShort.output;
+  EXPECT_NE(tooShort.output.find("is shorter than the cue sheet, whose last entry is at 1:27:15"), std::string::npos)
+      << tooShort.output;
+
+  auto silent = run(noDevice + console + " --silent --run-for 1");
+  EXPECT_EQ(silent.exitCode, 0) << silent.output;
+}
+
 TEST_F(ProgramsTest, ConsoleRefusesAnEmptyCueSheetWithAClearMessage) {
   auto empty = dir / "empty.json";
   std::ofstream(empty) << R"({"Timecode": []})";

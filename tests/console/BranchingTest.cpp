@@ -1,4 +1,6 @@
 // Status by time, the vote jumps and the end-of-track rules.
+#include <cmath>
+
 #include "ConsoleFixture.h"
 #include "engine/Log.h"
 #include "ui/Slider.h"
@@ -54,10 +56,10 @@ TEST_F(Branching, EachVoteJumpsToTheWinningSideTiesGoToRigoletto) {
     show.SetSliderAndClipTime(c.voteEnds - 2.5f);
     show.Play();
     ScopedLogCapture capture;
-    run(4.0);
+    run(5.0);
     // Up to a tick of the "OK" cue plays before the jump; then the track plays on from the branch.
     EXPECT_GE(show.GetClipTime(), c.target);
-    EXPECT_LT(show.GetClipTime(), c.target + 3.1f);
+    EXPECT_LT(show.GetClipTime(), c.target + 4.1f);
     char target[32];
     std::snprintf(target, sizeof target, "at %.2f s", c.target);
     EXPECT_TRUE(capture->contains(LogLevel::Info, target)) << target;
@@ -118,8 +120,10 @@ TEST_P(VoteDecision, AFinishedVoteIsDecidedOnCountsAskedForAtItsEnd) {
   EXPECT_GE(c.GetClipTime(), k.target);
   EXPECT_LT(c.GetClipTime(), k.target + 4.0f);  // jumped, then played on
   EXPECT_EQ(capture->contains(LogLevel::Warning, "No counts answer for VOTING1"), !k.delay || k.fails);
-  // The status of the branch goes out as soon as the show has jumped there.
-  EXPECT_EQ(lineAfter(capture->entries(), "Branch jump to"), "Status written: IN_PROGRESS");
+  // The status at the branch goes out as soon as the show has jumped there (the Duca side starts
+  // half a second after its branch time, in the "OK" cue that ends the show).
+  EXPECT_EQ(lineAfter(capture->entries(), "Branch jump to"),
+            std::string("Status written: ") + (k.target == 1299.01f ? "IN_PROGRESS" : "OK"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,6 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"answers in 1.5 s", 1.5, false, 1299.01f, "Duca 2, Rigoletto 6, counts asked at its end"},
         DecisionCase{"never answers", std::nullopt, false, 3353.5f, "Duca 2, Rigoletto 1, no counts answer within 2.00 s"},
         DecisionCase{"fails", 0.0, true, 3353.5f, "Duca 2, Rigoletto 1, no counts answer within 2.00 s"}));
+
+// Played from a whole second at start-up, as a headless rehearsal does: the ticks fall between
+// whole seconds, as live ones do, so a boundary between two cues is never read as "OK".
+TEST_F(Branching, VirtualTicksFallBetweenWholeSeconds) {
+  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"IN_PROGRESS", 3}, {"VOTING1", 5}, {"VOTING1", 9}, {"OK", 12},
+                         {"IN_PROGRESS", 20}, {"OK", 4000}}));
+  c.Play();
+  const double playedAt = world.time();
+  ScopedLogCapture capture;
+  run(11.9);
+  EXPECT_FALSE(capture->contains(LogLevel::Info, "Status written: OK")) << "a boundary read as OK";
+  EXPECT_FALSE(capture->contains(LogLevel::Info, "Branch jump")) << "the split vote ended early";
+  run(3.0);
+  EXPECT_TRUE(capture->contains(LogLevel::Info, "Branch jump to FirstBranchRigoletto"));
+  const auto writes = sentMatching("send_data&key=STATUS");
+  for (std::size_t i = 1; i < writes.size(); ++i) {  // after the one at start-up
+    const double position = writes[i].time - playedAt;
+    const double fraction = position - std::floor(position);
+    EXPECT_GT(std::min(fraction, 1.0 - fraction), 0.1) << "a tick at " << position << " s of the track";
+  }
+}
 
 TEST_F(Branching, NoJumpWithoutOkAfterTheVoteNorFromVoting3Or5) {
   auto& c = start(sheet({{"IN_PROGRESS", 0}, {"VOTING1", 100}, {"IN_PROGRESS", 110}, {"VOTING3", 200},
@@ -146,6 +171,7 @@ TEST_F(Branching, NoJumpWithoutOkAfterTheVoteNorFromVoting3Or5) {
 TEST_F(Branching, AnOperatorSeekFromAVoteIntoOkAlsoJumps) {
   auto& c = startAuthoredShow();
   votesBody = R"({"STATUS":"OK","VOTES":{"voto1_duca":1,"voto1_rigoletto":5}})";
+  run(0.5);  // past the first tick's phase: from here each run(1.1) holds one tick
   c.SetSliderAndClipTime(1100.0f);  // in the first vote
   run(1.1);
   EXPECT_EQ(c.serverStatus, "VOTING1");
@@ -168,7 +194,7 @@ TEST_F(Branching, EndOfTheLastSectionGoesOnAtTolvaneInTheSameFrame) {
   EXPECT_FLOAT_EQ(c.Slider->value(), 3006.0f / 5235.0f);
 }
 
-TEST_F(Branching, TheStopWindowStopsTheShow) {
+TEST_F(Branching, TheStopWindowStopsTheShowAndKeepsItThere) {
   auto& c = startAuthoredShow();
   c.SetSliderAndClipTime(3351.5f);
   c.Play();
@@ -176,10 +202,27 @@ TEST_F(Branching, TheStopWindowStopsTheShow) {
   run(1.0);
   EXPECT_FALSE(player->isPlaying());
   EXPECT_TRUE(capture->contains(LogLevel::Info, "Show stopped at 3352.0"));
-  // A seek into the window while paused is stopped too: the player rewinds on a stop.
+  EXPECT_NEAR(c.GetClipTime(), 3352.0f, 0.05f);  // not back at the opening
+  // Both ends belong to the window. The rule is applied at once, so the position it reads is
+  // exactly the one sought to.
+  struct Case {
+    float position;
+    bool stops;
+  };
+  for (auto [position, stops] : {Case{3351.99f, false}, Case{3352.0f, true}, Case{3352.5f, true},
+                                 Case{3353.0f, true}, Case{3353.01f, false}}) {
+    SCOPED_TRACE(position);
+    c.SetClipTime(position);
+    c.Play();
+    c.ApplyEndOfTrackRules();
+    EXPECT_EQ(player->isPlaying(), !stops);
+    EXPECT_FLOAT_EQ(c.GetClipTime(), position);
+    c.Pause();
+  }
+  // Paused in the window, a seek there keeps its place too.
   c.SetClipTime(3352.5f);
   world.advance(1.0 / 60.0);
-  EXPECT_FLOAT_EQ(c.GetClipTime(), 0.0f);
+  EXPECT_FLOAT_EQ(c.GetClipTime(), 3352.5f);
 }
 
 }  // namespace

@@ -33,10 +33,20 @@ TEST(CueCheck, EveryBranchOfTheAuthoredShowLandsInAPlayingCueAfterItsVote) {
     }
   }
   EXPECT_EQ(votes, 5);  // the first vote, then the second and third on each side
+  // The Duca side starts half a second after its branch time, out of the stop window: the jump
+  // lands at the very end of the "OK" cue that closes the show.
   for (float t : {1299.01f, 1882.0f, 2611.9f, 3006.0f, 3353.5f, 4060.3f, 4843.8f}) {
     auto cue = sheet->cueAt(t);
     ASSERT_TRUE(cue) << t;
-    EXPECT_EQ(sheet->Timecode[*cue].ServerStatus, "IN_PROGRESS") << t;
+    const auto& status = sheet->Timecode[*cue].ServerStatus;
+    if (t == 3353.5f) {
+      EXPECT_EQ(status, "OK");
+      auto next = sheet->cueAt(t + 1.0f);
+      ASSERT_TRUE(next);
+      EXPECT_EQ(sheet->Timecode[*next].MarkerName, "Duca: la festa");
+    } else {
+      EXPECT_EQ(status, "IN_PROGRESS") << t;
+    }
   }
   EXPECT_GE(sheet->Duration(), 5231);
 }
@@ -59,6 +69,10 @@ TEST(CueCheck, CatchesWhatTheConsoleNeverChecks) {
        "branch Tolvane at 3006.00 s (0:50:06) falls into no cue"},
       {"an \"OK\" cue too short for the once-a-second tick", [](Timecodes& s) { s.Timecode[3].Second = 38; },  // its result at 0:21:38, a second long
        "entry 3 \"Primo voto\" (0:18:00, VOTING1): the \"OK\" cue after the vote lasts 1 s"},
+      {"a cue starting at the stop window's end", [](Timecodes& s) { s.Timecode[14].Second = 53; },
+       "entry 15 \"Duca: la festa\" (0:55:53, IN_PROGRESS): starts inside the stop window (0:55:52 to 0:55:53"},
+      {"a cue starting at the stop window's start", [](Timecodes& s) { s.Timecode[13].Second = 52; },
+       "entry 14 \"Fine dello spettacolo\" (0:55:52, OK): starts inside the stop window"},
       {"vote running into the end mark",
        [](Timecodes& s) { s.Timecode[s.Timecode.size() - 2].ServerStatus = "VOTING4"; },
        "the vote runs into the end of the timeline"},
@@ -73,7 +87,9 @@ TEST(CueCheck, CatchesWhatTheConsoleNeverChecks) {
 }
 
 TEST(CueCheck, AShortTimelineIsAWarningOnly) {
-  auto sheet = Timecodes::parse(R"({"Timecode":[{"ServerStatus":"IN_PROGRESS"},{"Minute":10}]})");
+  auto sheet = Timecodes::parse(R"({"Timecode":[
+      {"MarkerName":"a","ServerStatus":"IN_PROGRESS","Hour":0,"Minute":0,"Second":0},
+      {"MarkerName":"b","ServerStatus":"OK","Hour":0,"Minute":10,"Second":0}]})");
   auto problems = checkCues(*sheet);
   ASSERT_FALSE(problems.empty());
   bool warned = false;
@@ -81,6 +97,19 @@ TEST(CueCheck, AShortTimelineIsAWarningOnly) {
     warned |= p.severity == CueProblem::Severity::Warning && p.message.find("5231.00 s") != std::string::npos;
   }
   EXPECT_TRUE(warned);
+}
+
+// What the console does with it: the vote ends with its last part, so this is no error, but a
+// tick exactly on the boundary would end it there.
+TEST(CueCheck, AVoteSplitIntoTwoCuesIsAWarning) {
+  auto sheet = authored();
+  sheet->Timecode.insert(sheet->Timecode.begin() + 3, {"Primo voto, seconda parte", "VOTING1", 0, 19, 30});
+  EXPECT_TRUE(errors(*sheet).empty()) << errors(*sheet).front();
+  const auto problems = checkCues(*sheet);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].severity, CueProblem::Severity::Warning);
+  EXPECT_NE(describe(problems[0], *sheet).find("entry 3 \"Primo voto\" (0:18:00, VOTING1): the vote goes on in the next cue"),
+            std::string::npos);
 }
 
 TEST(CueCheck, TheEndMarkStatusIsNotChecked) {

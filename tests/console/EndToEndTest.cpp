@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -60,11 +63,14 @@ TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
   ASSERT_EQ(run.exitCode, 0);
   const auto vote = run.find("Status written: VOTING1");
   const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)");
-  const auto after = run.find("Status written: IN_PROGRESS", jump);
   ASSERT_LT(vote, run.lines.size());
   ASSERT_LT(jump, run.lines.size()) << "no jump; last line: " << run.lines.back();
   EXPECT_LT(vote, jump);
-  EXPECT_EQ(after, jump + 1);  // the tick that jumped writes the status at the new position
+  // The status at the new position goes out at once: the last half second of the "OK" cue that
+  // ends the other side, then the Duca side's first cue.
+  ASSERT_LT(jump + 1, run.lines.size());
+  EXPECT_NE(run.lines[jump + 1].find("Status written: OK"), std::string::npos) << run.lines[jump + 1];
+  EXPECT_LT(run.find("Status written: IN_PROGRESS", jump), run.lines.size());
   EXPECT_FALSE(run.has("Request Error"));
 
   auto status = nlohmann::json::parse(query(http, server.url(), "get_value&key=STATUS"));
@@ -82,6 +88,27 @@ TEST(ConsoleEndToEnd, ClosingTheConsoleClearsTheWaitFlag) {
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.has("Wait flag cleared: the console is closing"));
   EXPECT_EQ(nlohmann::json::parse(query(http, server.url(), "get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "NO");
+}
+
+// A server that takes connections and never answers: a loopback socket nobody accepts on.
+TEST(ConsoleEndToEnd, AHungServerIsToldOfWithinSeconds) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 64), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/server/index.php";
+  auto run = runConsole({"--headless", "--server", url, "--run-for", "4"});
+  ::close(listener);
+  EXPECT_EQ(run.exitCode, 0);
+  // Lines are stamped with the console's clock: the first poll, at 0:00:00, gives up at 0:00:02.
+  const auto error = run.find("Request Error");
+  ASSERT_LT(error, run.lines.size());
+  EXPECT_EQ(run.lines[error].rfind("[0:00:02]", 0), 0u) << run.lines[error];
 }
 
 TEST(ConsoleEndToEnd, AnUnreachableServerLeavesTheConsoleRunning) {

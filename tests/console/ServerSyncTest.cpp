@@ -20,48 +20,52 @@ class ServerSync : public test::ConsoleFixture {
   static constexpr double kFrame = 1.0 / 60.0;
 };
 
+// A new clue during an investigation: wait set at once, jingle 0.5 s later, the clue's audio at
+// 3.5 s at gain 2.0 when it has one, the flag freed as it ends and cleared 0.5 s after.
 TEST_F(ServerSync, ANewClueRunsTheJingleTimeline) {
-  itemsBody = R"({"STATUS":"OK","ITEMS":[3],"WAIT":"NO"})";
-  auto& c = startInvestigation();
-  EXPECT_EQ(c.InvestigationItems, (std::set<std::int32_t>{3}));
-  EXPECT_TRUE(player->oneShots().empty());
+  struct Case {
+    int clue;
+    bool hasAudio;
+  };
+  for (const auto& k : {Case{7, true}, Case{99, false}}) {
+    SCOPED_TRACE(k.clue);
+    itemsBody = R"({"STATUS":"OK","ITEMS":[3],"WAIT":"NO"})";
+    if (!console) startInvestigation();
+    auto& c = *console;
+    EXPECT_EQ(c.InvestigationItems, (std::set<std::int32_t>{3}));
+    const auto shotsBefore = player->oneShots().size();
+    const auto setsBefore = count("set_wait_yes");
+    const auto clearsBefore = count("set_wait_no");
 
-  itemsBody = R"({"STATUS":"OK","ITEMS":[3,7],"WAIT":"NO"})";
-  ScopedLogCapture capture;
-  run(12.0);
-  auto setWait = sentMatching("set_wait_yes");
-  auto clearWait = sentMatching("set_wait_no");
-  ASSERT_EQ(setWait.size(), 1u);
-  ASSERT_EQ(clearWait.size(), 1u);
-  ASSERT_EQ(player->oneShots().size(), 2u);
-  const auto clue = world.assets().load<AudioClip>("CluesAudio/7");
-  ASSERT_TRUE(clue);
-  const double t0 = setWait[0].time;
-  const auto& jingleShot = player->oneShots()[0];
-  const auto& clueShot = player->oneShots()[1];
-  EXPECT_EQ(jingleShot.file, jingle->file());
-  EXPECT_FLOAT_EQ(jingleShot.volume, 1.0f);
-  EXPECT_NEAR(jingleShot.at - t0, 0.5, 2 * kFrame);
-  EXPECT_EQ(clueShot.file, clue->file());
-  EXPECT_FLOAT_EQ(clueShot.volume, 2.0f);
-  EXPECT_NEAR(clueShot.at - t0, 3.5, 3 * kFrame);
-  EXPECT_NEAR(clearWait[0].time - t0, 3.5 + clue->length() + 0.5, 4 * kFrame);
-  EXPECT_FALSE(c.isPlayingClueAcquiredSound);
-  EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle start for clue 7"));
-  EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle end for clue 7"));
-}
-
-TEST_F(ServerSync, WithoutClueAudioTheJingleRunsAlone) {
-  itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})";
-  startInvestigation();
-  itemsBody = R"({"STATUS":"OK","ITEMS":[99],"WAIT":"NO"})";
-  run(6.0);
-  auto setWait = sentMatching("set_wait_yes");
-  auto clearWait = sentMatching("set_wait_no");
-  ASSERT_EQ(setWait.size(), 1u);
-  ASSERT_EQ(clearWait.size(), 1u);
-  EXPECT_EQ(player->oneShots().size(), 1u);
-  EXPECT_NEAR(clearWait[0].time - setWait[0].time, 4.0, 3 * kFrame);
+    itemsBody = R"({"STATUS":"OK","ITEMS":[3,)" + std::to_string(k.clue) + R"(],"WAIT":"NO"})";
+    ScopedLogCapture capture;
+    run(12.0);
+    ASSERT_EQ(count("set_wait_yes"), setsBefore + 1);
+    ASSERT_EQ(count("set_wait_no"), clearsBefore + 1);
+    const double t0 = sentMatching("set_wait_yes").back().time;
+    const double cleared = sentMatching("set_wait_no").back().time - t0;
+    const auto clue = world.assets().load<AudioClip>("CluesAudio/" + std::to_string(k.clue));
+    ASSERT_EQ(static_cast<bool>(clue), k.hasAudio);
+    ASSERT_EQ(player->oneShots().size(), shotsBefore + (k.hasAudio ? 2 : 1));
+    const auto& jingleShot = player->oneShots()[shotsBefore];
+    EXPECT_EQ(jingleShot.file, jingle->file());
+    EXPECT_FLOAT_EQ(jingleShot.volume, 1.0f);
+    EXPECT_NEAR(jingleShot.at - t0, 0.5, 2 * kFrame);
+    if (k.hasAudio) {
+      const auto& clueShot = player->oneShots()[shotsBefore + 1];
+      EXPECT_EQ(clueShot.file, clue->file());
+      EXPECT_FLOAT_EQ(clueShot.volume, 2.0f);
+      EXPECT_NEAR(clueShot.at - t0, 3.5, 3 * kFrame);
+      EXPECT_NEAR(cleared, 3.5 + clue->length() + 0.5, 4 * kFrame);
+    } else {
+      EXPECT_NEAR(cleared, 4.0, 3 * kFrame);
+    }
+    EXPECT_FALSE(c.isPlayingClueAcquiredSound);
+    EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle start for clue " + std::to_string(k.clue)));
+    EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle end for clue " + std::to_string(k.clue)));
+    itemsBody = R"({"STATUS":"OK","ITEMS":[3],"WAIT":"NO"})";  // the clue goes: one more jingle
+    run(12.0);
+  }
 }
 
 TEST_F(ServerSync, OutsideAnInvestigationCluesAreTakenInSilently) {
@@ -175,22 +179,60 @@ TEST_F(ServerSync, TheOperatorClearsTheWaitFlagByHand) {
   EXPECT_TRUE(capture->contains(LogLevel::Info, "Wait flag cleared by the operator"));
 }
 
-TEST_F(ServerSync, VoteCountsArePolledDuringTheirVoteAndShown) {
-  votesBody = R"({"STATUS":"OK","VOTES":{"voto2_duca":4,"voto2_rigoletto":9,"voto3_duca":12,"voto3_rigoletto":30}})";
-  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"VOTING2", 10}, {"OK", 15}, {"IN_PROGRESS", 16}, {"OK", 2000}}));
+// Each of the three votes: its counts are asked for while it runs and shown on its row, and no
+// longer once the position has left it.
+struct VoteRow {
+  const char* status;
+  int group;
+  std::size_t row;
+};
+void PrintTo(const VoteRow& v, std::ostream* out) { *out << v.status; }
+
+class VoteDisplay : public test::ConsoleFixture, public ::testing::WithParamInterface<VoteRow> {};
+
+TEST_P(VoteDisplay, CountsArePolledDuringTheVoteAndShownOnItsRow) {
+  const auto& k = GetParam();
+  const auto& options = state->VotingGroup[static_cast<std::size_t>(k.group)].Element;
+  const int duca = 10 + k.group, rigoletto = 20 + k.group;
+  votesBody = R"({"STATUS":"OK","VOTES":{")" + options[0].VotableDBField + "\":" + std::to_string(duca) + ",\"" +
+              options[1].VotableDBField + "\":" + std::to_string(rigoletto) + "}}";
+  auto& c = startAuthoredShow();
+  float voteStart = 0.0f;
+  for (const auto& tc : c.Timecodes->Timecode) {
+    if (tc.ServerStatus == k.status) {
+      voteStart = static_cast<float>(Timecodes::ToSeconds(tc));
+      break;
+    }
+  }
+  ASSERT_GT(voteStart, 0.0f);
   run(2.0);
-  EXPECT_EQ(count("get_votes"), 0u);
-  c.SetClipTime(11.3f);
+  EXPECT_TRUE(sentMatching("get_votes").empty());  // no vote running
+  c.SetSliderAndClipTime(voteStart + 10.0f);
   c.Play();
   run(3.0);
   const auto polls = sentMatching("get_votes");
   ASSERT_GE(polls.size(), 2u);
-  for (const auto& poll : polls) EXPECT_EQ(poll.query, "get_votes&id=1");
-  EXPECT_EQ(c.VotingUIElements[1].Element[0]->text, "4");
-  EXPECT_EQ(c.VotingUIElements[1].Element[1]->text, "9");
-  EXPECT_EQ(c.VotingUIElements[2].Element[0]->text, "12");
-  EXPECT_EQ(c.VotingUIElements[2].Element[1]->text, "30");
-  run(3.0);  // the vote ends (Rigoletto 9 to 4) and the count polling with it
+  for (const auto& poll : polls) EXPECT_EQ(poll.query, "get_votes&id=" + std::to_string(k.group));
+  EXPECT_EQ(c.VotingUIElements[k.row].Element[0]->text, std::to_string(duca));
+  EXPECT_EQ(c.VotingUIElements[k.row].Element[1]->text, std::to_string(rigoletto));
+  c.Pause();
+  c.SetSliderAndClipTime(10.0f);  // back to the opening, not through a result cue: no jump
+  run(1.5);
+  const auto after = sentMatching("get_votes").size();
+  run(3.0);
+  EXPECT_EQ(sentMatching("get_votes").size(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeVotes, VoteDisplay,
+                         ::testing::Values(VoteRow{"VOTING1", 0, 0}, VoteRow{"VOTING2", 1, 1},
+                                           VoteRow{"VOTING4", 3, 2}));
+
+TEST_F(ServerSync, AfterAVoteEndsItsCountsAreNoLongerPolled) {
+  votesBody = R"({"STATUS":"OK","VOTES":{"voto2_duca":4,"voto2_rigoletto":9}})";
+  auto& c = start(sheet({{"IN_PROGRESS", 0}, {"VOTING2", 10}, {"OK", 15}, {"IN_PROGRESS", 17}, {"OK", 2000}}));
+  c.SetClipTime(11.3f);
+  c.Play();
+  run(6.0);  // the vote ends (Rigoletto 9 to 4) and the count polling with it
   const auto afterJump = count("get_votes");
   run(3.0);
   EXPECT_EQ(count("get_votes"), afterJump);
@@ -209,7 +251,8 @@ TEST_F(ServerSync, BadAnswersChangeNothing) {
   for (const auto& k : std::vector<Case>{{std::nullopt, "Request Error", "NO"},
                                          {"<html>502 Bad Gateway</html>", "Items answer cannot be read", ""},
                                          {R"({"STATUS":"ok","ITEMS":[3,4],"WAIT":"YES"})", "", "YES"},
-                                         {R"({"STATUS":"OK","WAIT":"NO"})", "Items answer without ITEMS", "NO"}}) {
+                                         {R"({"STATUS":"OK","WAIT":"NO"})", "Items answer without ITEMS", "NO"},
+                                         {R"({"STATUS":"OK","ITEMS":null,"WAIT":"NO"})", "Items answer without ITEMS", "NO"}}) {
     SCOPED_TRACE(k.body.value_or("transport failure"));
     c.json.WAIT = "NO";
     transport->setResponder([&](const std::string& url) -> std::optional<HttpResponse> {

@@ -66,16 +66,31 @@ TEST(Timecodes, ParseRefusesSheetsTheConsoleCannotUse) {
   };
   for (auto [text, message] : {
            Case{R"({"Timecode":[]})", "has no entries"},
-           Case{R"({"Timecode":[{"ServerStatus":"OK","Hour":0,"Minute":0,"Second":0}]})", "must lie after 0:00:00"},
-           Case{R"({"Timecode":[{"Second":5},{"Second":0}]})", "must lie after 0:00:00"},
+           Case{R"({"Timecode":[{"MarkerName":"","ServerStatus":"OK","Hour":0,"Minute":0,"Second":0}]})",
+                "must lie after 0:00:00"},
+           Case{R"({"Timecode":[{"MarkerName":"a","ServerStatus":"OK","Hour":0,"Minute":0,"Second":5},
+                                {"MarkerName":"b","ServerStatus":"OK","Hour":0,"Minute":0,"Second":0}]})",
+                "must lie after 0:00:00"},
            Case{R"({"Cues":[]})", "no \"Timecode\" list"},
            Case{R"([1,2])", "no \"Timecode\" list"},
            Case{R"({"Timecode":[)", "not valid JSON"},
-           Case{R"({"Timecode":[{"MarkerName":"Uno","Minute":"5"}]})", "entry 1 (\"Uno\"): Minute is not a whole number"},
-           Case{R"({"Timecode":[{"Hour":9999999999}]})", "Hour is out of range"},
-           Case{R"({"Timecode":[{"Second":18446744073709551615},{"Second":10}]})", "Second is out of range"},
-           Case{R"({"Timecode":[{"Hour":2000000}]})", "the time is out of range"},
-           Case{R"({"Timecode":[{"ServerStatus":7,"Second":4}]})", "ServerStatus is not a string"},
+           Case{R"({"Timecode":[{"MarkerName":"Uno","ServerStatus":"OK","Hour":0,"Minute":"5","Second":0}]})",
+                "entry 1 (\"Uno\"): Minute is not a whole number"},
+           Case{R"({"Timecode":[{"MarkerName":"","ServerStatus":"OK","Hour":9999999999,"Minute":0,"Second":0}]})",
+                "Hour is out of range"},
+           Case{R"({"Timecode":[{"MarkerName":"","ServerStatus":"OK","Hour":0,"Minute":0,"Second":18446744073709551615}]})",
+                "Second is out of range"},
+           Case{R"({"Timecode":[{"MarkerName":"","ServerStatus":"OK","Hour":2000000,"Minute":0,"Second":0}]})",
+                "the time is out of range"},
+           Case{R"({"Timecode":[{"MarkerName":"","ServerStatus":7,"Hour":0,"Minute":0,"Second":4}]})",
+                "ServerStatus is not a string"},
+           // A misspelt or missing field would read as 0 or "" and move the cue without a word.
+           Case{R"({"Timecode":[{"MarkerName":"Voto","ServerStatus":"VOTING1","Hour":0,"Minute":18,"Secnd":30}]})",
+                "entry 1 (\"Voto\"): unknown field \"Secnd\""},
+           Case{R"({"Timecode":[{"MarkerName":"Voto","ServerStatus":"VOTING1","Hour":0,"Minute":18}]})",
+                "entry 1 (\"Voto\"): Second is missing"},
+           Case{R"({"Timecode":[{"MarkerName":"Voto","Hour":0,"Minute":18,"Second":0}]})",
+                "entry 1 (\"Voto\"): ServerStatus is missing"},
        }) {
     try {
       Timecodes::parse(text, "sheet.json");

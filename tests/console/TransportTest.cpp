@@ -15,6 +15,18 @@ std::shared_ptr<Timecodes> hourSheet() {
   return test::ConsoleFixture::sheet({{"IN_PROGRESS", 0}, {"VOTING1", 900}, {"OK", 3600}});
 }
 
+// However the player was left, the show waits for the operator.
+TEST_F(Transport, StartUpPausesAPlayingPlayer) {
+  player->setTrackLength(3610);
+  player->play();
+  buildConsoleScene(world, {hourSheet(), state, player, jingle});
+  world.advance(1.0 / 60.0);
+  EXPECT_FALSE(player->isPlaying());
+  const double held = player->position();
+  run(5.0);
+  EXPECT_DOUBLE_EQ(player->position(), held);
+}
+
 TEST_F(Transport, StartsPausedAtZeroWithOnlyPlayPressable) {
   player->setPosition(0);
   auto& c = start(hourSheet());

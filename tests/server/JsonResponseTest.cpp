@@ -20,6 +20,50 @@ TEST(JsonResponse, ReadsEveryFieldAndSkipsOtherMembers) {
   EXPECT_EQ(answer->WAIT, "YES");
   using Vote = std::pair<std::string, std::int32_t>;
   EXPECT_EQ(answer->VOTES, (std::vector<Vote>{{"zeta", 4}, {"alpha", 0}})) << "in the answer's order";
+  using M = JsonResponse::Member;
+  for (M member : {M::JSON, M::STATUS, M::VALUE, M::ITEMS, M::VOTES, M::WAIT}) EXPECT_TRUE(answer->has(member));
+}
+
+// Whether a member was there at all, for a client that treats "no ITEMS" unlike "ITEMS: []".
+TEST(JsonResponse, ReportsWhichMembersWerePresent) {
+  using M = JsonResponse::Member;
+  struct Case {
+    const char* body;
+    std::vector<M> present;
+  };
+  const Case cases[] = {
+      {R"({"STATUS":"OK","ITEMS":[]})", {M::STATUS, M::ITEMS}},
+      {R"({"STATUS":"OK","ITEMS":null,"WAIT":"YES"})", {M::STATUS, M::WAIT}},
+      {R"({"STATUS":"OK","VOTES":{},"VALUE":""})", {M::STATUS, M::VOTES, M::VALUE}},
+      {R"({"STATUS":"OK","VALUE":70,"WAIT":true,"JSON":{}})", {M::STATUS}},
+      {R"({"OTHER":{"ITEMS":[1]}})", {}},
+  };
+  for (const auto& [body, present] : cases) {
+    auto answer = JsonResponse::decode(body);
+    ASSERT_TRUE(answer) << body;
+    for (M member : {M::JSON, M::STATUS, M::VALUE, M::ITEMS, M::VOTES, M::WAIT}) {
+      bool expected = std::find(present.begin(), present.end(), member) != present.end();
+      EXPECT_EQ(answer->has(member), expected) << body << " member bit " << static_cast<unsigned>(member);
+    }
+  }
+}
+
+// Only the shape of ITEMS and VOTES can make an answer undecodable; a text member of another type
+// reads as absent, whatever it holds.
+TEST(JsonResponse, ATextMemberOfAnotherTypeReadsAsAbsent) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  for (const std::string& body : {std::string(R"({"STATUS":1,"VALUE":70,"WAIT":true,"JSON":{"a":1}})"),
+                                  std::string(R"({"STATUS":[],"VALUE":{"x":"y"},"WAIT":1.5,"JSON":false})"),
+                                  R"({"STATUS":)" + deep + "}"}) {
+    SCOPED_TRACE(body.substr(0, 80));
+    auto answer = JsonResponse::decode(body);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->STATUS.empty());
+    EXPECT_TRUE(answer->VALUE.empty());
+    EXPECT_TRUE(answer->WAIT.empty());
+    EXPECT_TRUE(answer->JSON.empty());
+    EXPECT_EQ(answer->present, 0u);
+  }
 }
 
 TEST(JsonResponse, AbsentOrNullMembersLeaveFieldsEmpty) {
@@ -31,6 +75,7 @@ TEST(JsonResponse, AbsentOrNullMembersLeaveFieldsEmpty) {
     EXPECT_TRUE(answer->VALUE.empty());
     EXPECT_TRUE(answer->ITEMS.empty());
     EXPECT_TRUE(answer->VOTES.empty());
+    EXPECT_EQ(answer->present, 0u);
   }
 }
 
@@ -58,12 +103,11 @@ TEST(JsonResponse, UndecodableBodies) {
       {R"({"STATUS":"OK","ITEMS":[-2147483649]})", "out of the 32-bit range"},
       {R"({"STATUS":"OK","VOTES":[1]})", "VOTES is not an object"},
       {R"({"STATUS":"OK","VOTES":{"a":true}})", "VOTES.a is not an integer"},
-      {R"({"STATUS":1})", "STATUS is not a string"},
       {"{\"STATUS\":\"\xff\"}", "parse error"},
       // Nested deep enough to overflow the stack if the message wrote the value out.
       {deep, "not a JSON object: an array"},
       {R"({"ITEMS":{"a":)" + deep + "}}", "ITEMS is not an array: an object"},
-      {R"({"STATUS":)" + deep + "}", "STATUS is not a string: an array"},
+      {R"({"VOTES":)" + deep + "}", "VOTES is not an object: an array"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body.substr(0, 80));

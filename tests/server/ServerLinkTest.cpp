@@ -115,7 +115,9 @@ TEST_F(ServerLink, CluesWaitFlagAndVotesRoundTrip) {
   int itemsAnswers = 0;
   listen(phone.OnServerItemsRequestSuccessful, [&] { ++itemsAnswers; });
 
+  // Requests in flight together may arrive in any order: the first clue goes alone.
   phone.OnServerItemAcquired(7);
+  frame();
   phone.OnServerItemAcquired(3);
   phone.OnServerItemAcquired(7);
   console.OnServerStartWaitingForAudio();

@@ -99,6 +99,11 @@ TEST_F(ServerManagerTest, StatusAnswers) {
       {"VALUE with a blank", 200, R"({"STATUS":"OK","VALUE":"VOTING 4"})", ServerStatus::Error, false},
       {"VALUE empty", 200, R"({"STATUS":"OK","VALUE":""})", ServerStatus::Error, false},
       {"VALUE missing", 200, R"({"STATUS":"OK"})", ServerStatus::Error, false},
+      {"VALUE a number", 200, R"({"STATUS":"OK","VALUE":70})", ServerStatus::Error, false},
+      {"VALUE null", 200, R"({"STATUS":"OK","VALUE":null})", ServerStatus::Error, false},
+      {"STATUS a number", 200, R"({"STATUS":1,"VALUE":"VOTING1"})", ServerStatus::NotStarted, false},
+      {"unknown member holding an object", 200, R"({"STATUS":"OK","VALUE":"VOTING2","X":{"VALUE":"OK"}})",
+       ServerStatus::Voting2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,6 +134,8 @@ TEST_F(ServerManagerTest, AnItemsAnswerReplacesTheListThenSetsTheWaitFlag) {
       {R"({"STATUS":"OK","ITEMS":[7,3,12],"WAIT":"yes"})", {7, 3, 12}, false},
       {R"({"STATUS":"OK","WAIT":"YES"})", {}, true},
       {R"({"STATUS":"OK","ITEMS":[]})", {}, false},
+      {R"({"STATUS":"OK","ITEMS":[3],"WAIT":true})", {3}, false},  // a WAIT that is no text is absent
+      {R"({"STATUS":"OK","ITEMS":null,"WAIT":"YES"})", {}, true},
   };
   std::vector<bool> waitSeenByListeners;
   auto& listener = manager.object().addComponent<GameEventListener>();
@@ -147,8 +154,8 @@ TEST_F(ServerManagerTest, AnItemsAnswerReplacesTheListThenSetsTheWaitFlag) {
     EXPECT_EQ(data->Wait, answer.wait);
   }
   // The list is announced before the flag is updated.
-  EXPECT_EQ(waitSeenByListeners, (std::vector<bool>{false, true, true, false, true}));
-  EXPECT_EQ(transport->sentUrls(), std::vector<std::string>(5, url(kItems)));
+  EXPECT_EQ(waitSeenByListeners, (std::vector<bool>{false, true, true, false, true, false, false}));
+  EXPECT_EQ(transport->sentUrls(), std::vector<std::string>(7, url(kItems)));
 }
 
 TEST_F(ServerManagerTest, AnItemsAnswerThatDoesNotCountStillEndsTheLoading) {

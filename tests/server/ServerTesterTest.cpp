@@ -50,6 +50,20 @@ TEST_F(ServerTesterTest, VoteWithLogsTheVoteUrlAndSendsNothing) {
   EXPECT_EQ(transport->sentCount(), 0u);
 }
 
+TEST_F(ServerTesterTest, TheLoggedVoteUrlIsTheOneTheManagerSends) {
+  for (const std::string key : {"voto1_duca", "voto 1&key=x", "città"}) {
+    SCOPED_TRACE(key);
+    ScopedLogCapture log;
+    tester->VoteWith(key);
+    manager.OnServerVoteForName(key);
+    auto entries = log->entries();
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_FALSE(transport->sentUrls().empty());
+    EXPECT_EQ(entries[0].message, transport->sentUrls().back());
+  }
+  EXPECT_EQ(transport->sentUrls()[1], url("increment_data&key=voto%201%26key%3Dx"));
+}
+
 TEST_F(ServerTesterTest, ButtonsSendFreeFormRequestsThroughTheManager) {
   tester->ResetCommand();
   tester->ResetCommand();

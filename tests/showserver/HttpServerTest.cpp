@@ -224,13 +224,150 @@ TEST(HttpServer, MalformedHttpClosesOnlyThatConnection) {
 
 TEST(HttpServer, IdleConnectionsAreClosed) {
   MemoryStore store;
-  LiveServer live(store, OperatorNetworks::loopback(), HttpLimits{8192, 1024, std::chrono::seconds(1)});
+  LiveServer live(store, OperatorNetworks::loopback(), HttpLimits{8192, 1024, std::chrono::seconds(1), std::chrono::seconds(1)});
   bool closed = false;
   rawExchange(live.port(), "", closed);
   EXPECT_TRUE(closed);
   // Half a request, never finished, ends the same way.
   rawExchange(live.port(), "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\n", closed);
   EXPECT_TRUE(closed);
+}
+
+// Sends one status query on a raw connection and reads one answer's worth; empty when it was closed.
+std::string askRaw(int fd) {
+  const std::string request = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\n\r\n";
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) <= 0) return {};
+  char buffer[4096];
+  ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+  return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
+}
+
+TEST(HttpServer, ARequestTrickledInIsCutOffAtItsDeadlineWhileOthersGoOn) {
+  MemoryStore store;
+  HttpLimits limits;
+  limits.head = std::chrono::seconds(1);
+  LiveServer live(store, OperatorNetworks::loopback(), limits);
+  HttpClient phone;
+  ASSERT_EQ(phone.get(live.url("get_value&key=STATUS")).code, 200);
+  int quiet = connectTo(live.port(), 5);  // connected, sends nothing yet: only the idle time applies
+  int slow = connectTo(live.port(), 5);
+  const std::string head = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nX-Slow: " + std::string(100, 'a');
+  bool cut = false;
+  // A byte every 200 ms, for at most 5 s; the idle time is 60 s.
+  for (std::size_t i = 0; i < 25 && !cut; ++i) {
+    if (send(slow, &head[i], 1, MSG_NOSIGNAL) <= 0) cut = true;
+    pollfd closed{slow, POLLIN, 0};
+    if (!cut && poll(&closed, 1, 200) > 0) cut = true;
+    EXPECT_EQ(phone.get(live.url("get_value&key=STATUS")).newConnections, 0) << "a working phone was disturbed";
+  }
+  EXPECT_TRUE(cut) << "the trickled request kept its connection";
+  EXPECT_TRUE(askRaw(quiet).starts_with("HTTP/1.1 200")) << "a connection that was only quiet was closed";
+  close(quiet);
+  close(slow);
+}
+
+TEST(HttpServer, OneAddressHoldsAtMostItsConnections) {
+  MemoryStore store;
+  HttpLimits limits;
+  limits.connectionsPerAddress = 3;
+  LiveServer live(store, OperatorNetworks::loopback(), limits);
+  HttpClient phone;
+  ASSERT_EQ(phone.get(live.url("get_value&key=STATUS")).code, 200);
+  int second = connectTo(live.port(), 5), third = connectTo(live.port(), 5);
+  ASSERT_TRUE(askRaw(second).starts_with("HTTP/1.1 200"));
+  ASSERT_TRUE(askRaw(third).starts_with("HTTP/1.1 200"));
+  int fourth = connectTo(live.port(), 2);
+  EXPECT_EQ(askRaw(fourth), "") << "one connection too many was served";
+  close(fourth);
+  EXPECT_EQ(phone.get(live.url("get_value&key=STATUS")).newConnections, 0);
+  EXPECT_TRUE(askRaw(third).starts_with("HTTP/1.1 200"));
+  // A connection that ends gives its place back.
+  close(second);
+  bool admitted = false;
+  for (int attempt = 0; attempt < 40 && !admitted; ++attempt) {
+    int next = connectTo(live.port(), 2);
+    admitted = askRaw(next).starts_with("HTTP/1.1 200");
+    close(next);
+    if (!admitted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(admitted);
+  close(third);
+}
+
+// A body the server would not read must not be taken for the next request on the connection.
+TEST(HttpServer, OtherTransferCodingsAreRefusedAndTheConnectionClosed) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string smuggled = "GET /server/index.php?set_wait_yes HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (const char* coding : {"xchunked", "chunked, identity", "identity", "gzip, chunked", "chunked, chunked"}) {
+    bool closed = false;
+    std::string answer = rawExchange(live.port(),
+                                     "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\n"
+                                     "Transfer-Encoding: " + std::string(coding) + "\r\n\r\n" + smuggled, closed);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << coding << ": " << answer.substr(0, 80);
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << coding << ": a second answer came";
+    EXPECT_TRUE(closed) << coding;
+  }
+  EXPECT_FALSE(store.clues().wait) << "the smuggled request ran";
+  bool closed = false;
+  std::string chunked = rawExchange(live.port(),
+                                    "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\n"
+                                    "Transfer-Encoding: Chunked\r\nConnection: close\r\n\r\n0\r\n\r\n", closed);
+  EXPECT_TRUE(chunked.starts_with("HTTP/1.1 200")) << chunked.substr(0, 80);
+}
+
+// A web page of another site, open in the operator's browser, reaches the server from the
+// operator's own address: its requests must not run the show.
+TEST(HttpServer, OperatorOperationsFromAForeignPageAreRefused) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string host = "127.0.0.1:" + std::to_string(live.port());
+  auto ask = [&](const std::string& query, const std::string& headers) {
+    bool closed = false;
+    return rawExchange(live.port(), "GET /server/index.php?" + query + " HTTP/1.1\r\nHost: " + host +
+                                        "\r\nConnection: close\r\n" + headers + "\r\n", closed);
+  };
+  struct Case {
+    std::string headers;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Origin: http://evil.example\r\n", true},
+      {"Origin: null\r\n", true},
+      {"Origin: http://127.0.0.1:1\r\n", true},
+      {"Sec-Fetch-Site: cross-site\r\n", true},
+      {"Sec-Fetch-Site: same-site\r\n", true},
+      {"Origin: http://" + host + "\r\nSec-Fetch-Site: same-origin\r\n", false},
+      {"Sec-Fetch-Site: none\r\n", false},
+      {"", false},
+  };
+  for (const auto& [headers, refused] : cases) {
+    std::string answer = ask("set_wait_yes", headers);
+    EXPECT_TRUE(answer.starts_with(refused ? "HTTP/1.1 403" : "HTTP/1.1 200")) << headers << answer.substr(0, 80);
+    EXPECT_EQ(store.clues().wait, !refused) << headers;
+    ask("set_wait_no", "");
+  }
+  // The audience's own operations are not the operator's to guard.
+  EXPECT_TRUE(ask("increment_data&key=duca", "Origin: http://evil.example\r\n").starts_with("HTTP/1.1 200"));
+}
+
+// A fault in one request is that request's 500; the connection and the server go on.
+TEST(HttpServer, AFaultyRequestIsA500AndTheServerGoesOn) {
+  class ThrowingStore : public MemoryStore {
+   public:
+    ClueList clues() override { throw std::runtime_error("a bug in the store"); }
+  } store;
+  LiveServer live(store);
+  HttpClient phone;
+  for (int i = 0; i < 3; ++i) {
+    auto reply = phone.get(live.url("get_value_hash&key=ITEMS_COLLECTED"));
+    ASSERT_FALSE(reply.transportError);
+    EXPECT_EQ(reply.code, 500);
+    EXPECT_EQ(json::parse(reply.body)["STATUS"], "ERROR");
+  }
+  auto status = phone.get(live.url("get_value&key=STATUS"));
+  EXPECT_EQ(status.code, 200);
+  EXPECT_EQ(status.newConnections, 0);
 }
 
 TEST(HttpServer, OperatorOperationsRefusedOutsideOperatorNetworks) {

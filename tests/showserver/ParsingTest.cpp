@@ -14,7 +14,7 @@ namespace {
 
 TEST(QueryParse, FirstWordIsTheOperationThenParameters) {
   std::string error;
-  auto query = Query::parse("send_data&key=STATUS&value=VOTING1&flag&&x=a=b", error);
+  auto query = Query::parse("send_data&key=STATUS&value=VOTING1&flag&&x=a=b", error, 4);
   ASSERT_TRUE(query) << error;
   EXPECT_EQ(query->operation(), "send_data");
   EXPECT_EQ(query->param("key"), "STATUS");
@@ -22,6 +22,9 @@ TEST(QueryParse, FirstWordIsTheOperationThenParameters) {
   EXPECT_EQ(query->param("flag"), "");
   EXPECT_EQ(query->param("x"), "a=b");
   EXPECT_FALSE(query->param("missing"));
+  EXPECT_FALSE(Query::parse("send_data&key=STATUS&value=VOTING1&flag&&x=a=b", error, 3));
+  EXPECT_NE(error.find("too many parameters"), std::string::npos) << error;
+  EXPECT_TRUE(Query::parse("get_value&&&&key=STATUS&&", error, 1)) << "empty parts are no parameters";
 }
 
 TEST(ClueSetParse, NumbersAndRanges) {
@@ -162,7 +165,8 @@ TEST(ServerOptionsParse, DefaultsAndFlags) {
   EXPECT_EQ(xdg.data, "/xdg/zevarinte/server");
 
   auto all = ServerOptions::parse({"--listen", "[::]:9000", "--memory", "--voting=/v.json", "--operator", "10.0.0.0/8",
-                                   "--operator=::1", "--threads", "3", "--verbose", "--clues", "1-60"},
+                                   "--operator=::1", "--threads", "3", "--verbose", "--clues", "1-60", "--head-timeout", "4",
+                                   "--connections-per-address=20"},
                                   fakeEnvironment);
   EXPECT_EQ(all.host, "::");
   EXPECT_EQ(all.port, 9000);
@@ -172,6 +176,10 @@ TEST(ServerOptionsParse, DefaultsAndFlags) {
   EXPECT_EQ(all.threads, 3u);
   EXPECT_TRUE(all.verbose);
   EXPECT_EQ(all.clues, "1-60");
+  EXPECT_EQ(all.limits.head, std::chrono::seconds(4));
+  EXPECT_EQ(all.limits.connectionsPerAddress, 20u);
+  EXPECT_EQ(defaults.limits.head, std::chrono::seconds(10));
+  EXPECT_EQ(defaults.limits.connectionsPerAddress, 1000u);
 
   auto redis = ServerOptions::parse({"--redis", "redis://h:1"}, fakeEnvironment);
   EXPECT_EQ(redis.store, ServerOptions::StoreKind::Redis);
@@ -181,7 +189,8 @@ TEST(ServerOptionsParse, DefaultsAndFlags) {
 TEST(ServerOptionsParse, UnusableCommandLinesSayWhy) {
   const std::vector<std::vector<std::string>> bad = {
       {"--listen"},           {"--listen", "8080"},      {"--listen", "h:99999"}, {"--data", "/d", "--memory"},
-      {"--memory", "--redis", "redis://h"}, {"--threads", "0"}, {"--threads", "many"}, {"--port", "1"},
+      {"--memory", "--redis", "redis://h"}, {"--threads", "0"}, {"--threads", "many"}, {"--head-timeout", "0"},
+      {"--connections-per-address", "-1"}, {"--port", "1"},
       {"extra"},              {"--data="},
   };
   for (const auto& args : bad) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -78,6 +82,76 @@ TEST(ServerProcess, KillNineUnderVotesLosesNoVoteAnsweredOk) {
   EXPECT_GE(counted, ok.load());
   EXPECT_LE(counted, sent.load());
   EXPECT_EQ(json::parse(client.get(restarted.url() + "?increment_data&key=voto1_duca").body)["STATUS"], "OK");
+}
+
+int portOf(const std::string& url) {
+  std::string rest = url.substr(std::string("http://127.0.0.1:").size());
+  return std::stoi(rest.substr(0, rest.find('/')));
+}
+
+// A server with few descriptors, flooded with connections: each one beyond what it can hold is
+// closed at once instead of waiting unanswered, the phone already connected keeps being answered,
+// and the log does not take a line per refused connection.
+TEST(ServerProcess, OutOfDescriptorsTheExcessIsClosedAtOnceAndLoggedSparingly) {
+  TempFolder folder;
+  const std::string log = folder.path() + "/log";
+  ChildProcess server("/usr/bin/prlimit",
+                      {"--nofile=48:48", ZEVARINTE_SERVER_BIN, "--listen", "127.0.0.1:0", "--memory", "--threads", "1"}, log);
+  auto line = server.readLine();
+  ASSERT_TRUE(line && line->starts_with("listening on ")) << readFile(log);
+  const std::string url = line->substr(std::string("listening on ").size());
+  HttpClient phone;
+  ASSERT_EQ(phone.get(url + "?get_value&key=STATUS").code, 200);
+
+  constexpr int kConnections = 100;
+  const std::string request = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::vector<pollfd> pending;
+  for (int i = 0; i < kConnections; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(portOf(url)));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    pending.push_back({fd, POLLIN, 0});
+  }
+  int answered = 0, closed = 0;
+  std::vector<int> open;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!pending.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (poll(pending.data(), pending.size(), 100) <= 0) continue;
+    for (auto it = pending.begin(); it != pending.end();) {
+      if (!it->revents) {
+        ++it;
+        continue;
+      }
+      char buffer[4096];
+      ssize_t got = recv(it->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got > 0 && std::string_view(buffer, static_cast<size_t>(got)).starts_with("HTTP/1.1 200")) {
+        ++answered;
+        open.push_back(it->fd);
+      } else {
+        ++closed;
+        close(it->fd);
+      }
+      it = pending.erase(it);
+    }
+  }
+  EXPECT_TRUE(pending.empty()) << pending.size() << " connections neither answered nor closed";
+  EXPECT_GT(answered, 0);
+  EXPECT_GE(closed, kConnections - 48);
+  EXPECT_EQ(phone.get(url + "?get_value&key=STATUS").newConnections, 0) << "the connected phone was dropped";
+  for (const auto& waiting : pending) close(waiting.fd);
+  for (int fd : open) close(fd);
+
+  server.signal(SIGTERM);
+  EXPECT_EQ(server.wait(), 0);
+  std::istringstream lines(readFile(log));
+  int acceptFailures = 0;
+  for (std::string entry; std::getline(lines, entry);) acceptFailures += entry.find("accept failed") != std::string::npos;
+  EXPECT_GE(acceptFailures, 1);
+  EXPECT_LE(acceptFailures, 7) << "one line a second at most";
 }
 
 TEST(ServerProcess, UnusableStartsFailWithAClearMessage) {

@@ -23,7 +23,7 @@ class ShowServiceTest : public ::testing::Test {
  protected:
   Answer ask(std::string_view query, bool fromOperator = true) {
     Answer result{0, {}};
-    service_.handle(query, fromOperator, [&](Answer answer) { result = std::move(answer); });
+    service_.handle(query, Caller{fromOperator}, [&](Answer answer) { result = std::move(answer); });
     EXPECT_NE(result.httpStatus, 0u) << "no answer to " << query;
     return result;
   }
@@ -136,6 +136,8 @@ TEST_F(ShowServiceTest, BadInputIsAnErrorAndChangesNothing) {
       {"send_data&key=OTHER&value=OK", 400},
       {"send_data&key=STATUS&value=voting1", 400},
       {"send_data&key=STATUS&value=", 400},
+      {"send_data&key=STATUS&value=OK&key2=x", 400},
+      {"increment_data&key=a0&x&y", 400},
   };
   for (const auto& [query, httpStatus] : cases) {
     Answer answer = ask(query);
@@ -145,6 +147,16 @@ TEST_F(ShowServiceTest, BadInputIsAnErrorAndChangesNothing) {
     EXPECT_FALSE(body["ERROR"].get<std::string>().empty()) << query;
   }
   EXPECT_EQ(snapshot(), before);
+}
+
+// A query with thousands of parameters is refused as such, not compared pair by pair.
+TEST_F(ShowServiceTest, AQueryWithManyParametersIsRefused) {
+  std::string query = "increment_data&key=a0";
+  for (int i = 0; i < 1500; ++i) query += "&p" + std::to_string(i) + "=" + std::to_string(i);
+  Answer answer = ask(query);
+  EXPECT_EQ(answer.httpStatus, 400u);
+  EXPECT_NE(json::parse(answer.body)["ERROR"].get<std::string>().find("too many parameters"), std::string::npos);
+  EXPECT_EQ(askJson("get_votes&id=0")["VOTES"]["a0"], 0);
 }
 
 TEST_F(ShowServiceTest, OperatorOperationsOnlyFromOperatorAddresses) {
@@ -185,7 +197,7 @@ TEST(ShowServiceClues, OnlyTheShowsCluesAreCollected) {
   ShowService service(store, voting, clues);
   auto ask = [&](const std::string& query) {
     Answer result{0, {}};
-    service.handle(query, false, [&](Answer answer) { result = std::move(answer); });
+    service.handle(query, Caller{false}, [&](Answer answer) { result = std::move(answer); });
     return result;
   };
   for (int madeUp : {0, 45, 46, 100, 1000, 99999, -1, -44, 2147483647}) {
@@ -209,6 +221,48 @@ class BrokenStore : public Store {
   void apply(Change, Done done) override { done(ChangeResult::failed("backend down")); }
 };
 
+// A store with a fault of its own: what it throws, or what odd text it holds.
+class FaultyStore : public MemoryStore {
+ public:
+  std::function<std::string()> statusFault;
+  std::string status() override { return statusFault(); }
+};
+
+TEST(ShowServiceFailure, AnythingAHandlerThrowsEndsThatRequestWithA500) {
+  ServerLog::setQuiet(true);
+  VotingFile voting = VotingFile::parse(kVoting, "test");
+  ClueSet clues = ClueSet::parse("1-44");
+  FaultyStore store;
+  ShowService service(store, voting, clues);
+  const std::function<std::string()> faults[] = {
+      []() -> std::string { throw std::logic_error("a bug"); },
+      []() -> std::string { throw std::bad_alloc(); },
+      []() -> std::string { throw 42; },
+  };
+  for (const auto& fault : faults) {
+    store.statusFault = fault;
+    int replies = 0;
+    Answer result{0, {}};
+    service.handle("get_value&key=STATUS", Caller{false}, [&](Answer answer) {
+      ++replies;
+      result = std::move(answer);
+    });
+    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(result.httpStatus, 500u);
+    EXPECT_EQ(json::parse(result.body)["STATUS"], "ERROR");
+  }
+  // Text that is not UTF-8 is answered with replacement characters, not an exception.
+  store.statusFault = [] { return std::string("VOTING\xff"); };
+  Answer result{0, {}};
+  service.handle("get_value&key=STATUS", Caller{false}, [&](Answer answer) { result = std::move(answer); });
+  EXPECT_EQ(result.httpStatus, 200u);
+  EXPECT_EQ(json::parse(result.body)["VALUE"], "VOTING\xef\xbf\xbd");
+  store.statusFault = [] { return std::string("OK"); };
+  result = {0, {}};
+  service.handle("inv_result", Caller{false}, [&](Answer answer) { result = std::move(answer); });
+  EXPECT_EQ(result.httpStatus, 200u);
+}
+
 TEST(ShowServiceFailure, StoreFailureIsNeverReportedAsOk) {
   ServerLog::setQuiet(true);
   VotingFile voting = VotingFile::parse(kVoting, "test");
@@ -218,7 +272,7 @@ TEST(ShowServiceFailure, StoreFailureIsNeverReportedAsOk) {
   for (auto query : {"get_value&key=STATUS", "get_value_hash&key=ITEMS_COLLECTED", "add_to_set&value=1", "get_votes&id=0",
                      "increment_data&key=a0", "send_data&key=STATUS&value=OK", "set_wait_yes", "reset", "inv_result"}) {
     Answer result{0, {}};
-    service.handle(query, true, [&](Answer answer) { result = std::move(answer); });
+    service.handle(query, Caller{true}, [&](Answer answer) { result = std::move(answer); });
     EXPECT_EQ(result.httpStatus, 503u) << query;
     json body = json::parse(result.body);
     EXPECT_EQ(body["STATUS"], "ERROR") << query;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <vector>
 #include <unistd.h>
 
 #include "ToneFile.h"
@@ -41,6 +46,28 @@ TEST_F(AudioClipTest, AuthoredOggClipsHaveTheirLength) {
   EXPECT_GT(jingle->length(), 0.5);
   EXPECT_LT(jingle->length(), 3.0);  // the sequence plays the clue audio 3 s after the jingle
   EXPECT_GT(clue->length(), 0.5);
+}
+
+// The console plays clue audio at gain 2.0: twice the recorded peak must stay below full scale,
+// or the mixer clamps it.
+TEST_F(AudioClipTest, AuthoredClueAudioStaysBelowFullScaleAtGainTwo) {
+  AssetStore store;
+  int clips = 0;
+  for (int n = 1; n <= 44; ++n) {
+    auto clue = store.load<AudioClip>("CluesAudio/" + std::to_string(n));
+    if (!clue) continue;
+    ++clips;
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(clue->file().c_str(), SFM_READ, &info);
+    ASSERT_TRUE(sound) << clue->file();
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(sound, samples.data(), info.frames);
+    sf_close(sound);
+    float peak = 0.0f;
+    for (float v : samples) peak = std::max(peak, std::abs(v));
+    EXPECT_LT(2.0f * peak, 1.0f) << clue->file() << " peaks at " << peak;
+  }
+  EXPECT_EQ(clips, 44);
 }
 
 TEST_F(AudioClipTest, MissingClipIsNoError) {

@@ -59,6 +59,7 @@ TEST_P(MixerAudioPlayerTest, OpensPausedAtTheStartWithItsLength) {
   EXPECT_NEAR(player->trackLength(), 6.0, 0.01);
   EXPECT_FALSE(player->isPlaying());
   EXPECT_DOUBLE_EQ(player->position(), 0.0);
+  EXPECT_FALSE(player->deviceLost());  // the device it opened is found, and working
 }
 
 TEST_P(MixerAudioPlayerTest, PlayAdvancesPauseHoldsStopRewinds) {

@@ -156,18 +156,24 @@ TEST(CurlClientLimits, AnOversizedAnswerIsCutOff) {
   EXPECT_NE(request->error().find("larger than 1000"), std::string::npos) << request->error();
 }
 
-TEST_F(CurlClient, FollowsARedirectAndKeepsOnlyTheLastHeaders) {
+// The answer is what the server sent, whatever its code: a redirect is not followed.
+TEST_F(CurlClient, ARedirectIsTheAnswerItself) {
   LoopbackServer server;
-  auto request = client.get(server.url("/old"));
-  ASSERT_TRUE(waitForRequests(server, 1));
-  server.reply(0, LoopbackServer::response(302, "", "Location: /new\r\nX-Hop: first\r\n"));
-  ASSERT_TRUE(waitForRequests(server, 2));
-  EXPECT_EQ(server.targets().at(1), "/new");
-  server.reply(1, LoopbackServer::response(200, "here"));
-  ASSERT_TRUE(runFramesUntil(world, [&] { return request->isDone(); }));
-  EXPECT_EQ(request->statusCode(), 200);
-  EXPECT_EQ(request->text(), "here");
-  EXPECT_FALSE(request->header("X-Hop").has_value());
+  for (int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    const std::size_t index = server.requestCount();
+    auto request = client.get(server.url("/server/index.php?get_value&key=STATUS"));
+    ASSERT_TRUE(waitForRequests(server, index + 1));
+    const std::string body = R"({"STATUS":"OK","VALUE":"VOTING1"})";
+    server.reply(index, LoopbackServer::response(status, body, "Location: /elsewhere\r\n"));
+    ASSERT_TRUE(runFramesUntil(world, [&] { return request->isDone(); }));
+    EXPECT_FALSE(request->transportError());
+    EXPECT_EQ(request->statusCode(), status);
+    EXPECT_EQ(request->text(), body);
+    EXPECT_EQ(request->header("Location").value_or(""), "/elsewhere");
+    for (int frame = 0; frame < 10; ++frame) world.advance(1.0 / 60.0);
+    EXPECT_EQ(server.requestCount(), index + 1) << "the redirect was followed";
+  }
 }
 
 TEST(CurlClientLifetime, AClientThatGoesAwayFailsItsRequestsInFlight) {
