@@ -1,5 +1,6 @@
 #include "app/alert/NativeAlert.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -20,9 +21,29 @@ struct AlertLayer {
 };
 
 constexpr float DialogWidth = 900.0f;
-constexpr float DialogHeight = 700.0f;
 constexpr float Margin = 60.0f;
+constexpr float TitleHeight = 90.0f;
 constexpr float ButtonHeight = 150.0f;
+constexpr int MessageSize = 44;
+constexpr float MessageLineHeight = 56.0f;
+constexpr float MaxMessageHeight = 1100.0f;
+
+// Room for the message: its lines at the dialog's width, estimated from the characters (wide
+// capitals included), so that short messages get a small dialog and long ones a tall one.
+float messageHeight(const std::string& message) {
+  constexpr int charactersPerLine = 28;
+  int lines = 0;
+  int inLine = 0;
+  for (std::size_t i = 0; i <= message.size(); ++i) {
+    if (i == message.size() || message[i] == '\n') {
+      lines += 1 + (inLine > 0 ? (inLine - 1) / charactersPerLine : 0);
+      inLine = 0;
+    } else if ((static_cast<unsigned char>(message[i]) & 0xC0) != 0x80) {
+      ++inLine;  // one a UTF-8 character, not a byte
+    }
+  }
+  return std::min(MaxMessageHeight, lines * MessageLineHeight);
+}
 
 const Color Backdrop = Color::rgb(0, 0, 0, 0.6f);
 const Color Card = Color::rgb(250, 248, 244);
@@ -92,16 +113,17 @@ void NativeAlert::showFront() {
   backdrop.addComponent<Image>().color = Backdrop;  // catches the presses meant for the app below
   dialog_ = &backdrop;
 
+  const float messageTop = Margin + TitleHeight + 30;
+  const float messageRoom = messageHeight(alert.message);
+  const float dialogHeight = messageTop + messageRoom + 50 + ButtonHeight + Margin;
   Object& card = w.createObject("AlertDialog", &backdrop);
-  card.addComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {DialogWidth, DialogHeight});
+  card.addComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {DialogWidth, dialogHeight});
   card.addComponent<Image>().color = Card;
-  label(w, card, "AlertTitle", alert.title, Margin, 90, 56, TitleInk).fontStyle = FontStyle::Bold;
-  auto& message = label(w, card, "AlertMessage", alert.message, Margin + 120, DialogHeight - 3 * Margin - 120 - ButtonHeight, 44,
-                        MessageInk);
-  message.wrap = true;
+  label(w, card, "AlertTitle", alert.title, Margin, TitleHeight, 56, TitleInk).fontStyle = FontStyle::Bold;
+  label(w, card, "AlertMessage", alert.message, messageTop, messageRoom, MessageSize, MessageInk).wrap = true;
 
   Object& buttonObject = w.createObject(ButtonName, &card);
-  placeFromTop(buttonObject, Margin, DialogHeight - Margin - ButtonHeight, DialogWidth - 2 * Margin, ButtonHeight);
+  placeFromTop(buttonObject, Margin, dialogHeight - Margin - ButtonHeight, DialogWidth - 2 * Margin, ButtonHeight);
   buttonObject.addComponent<Image>().color = ButtonFill;
   auto& button = buttonObject.addComponent<Button>();
   Object& captionObject = w.createObject("Label", &buttonObject);

@@ -12,7 +12,7 @@ namespace zv {
 void InputScriptPlayer::install(World& world, EventSystem& events, std::vector<InputAction> actions) {
   auto player = std::make_shared<InputScriptPlayer>(world, events, std::move(actions));
   world.setService(player);
-  world.addFrameHook(FrameStage::Early, [raw = player.get()] { raw->runDue(); });
+  world.addFrameHook(FrameStage::Early, [player] { player->runDue(); });
 }
 
 InputScriptPlayer::InputScriptPlayer(World& world, EventSystem& events, std::vector<InputAction> actions)
@@ -26,8 +26,9 @@ void InputScriptPlayer::runDue() {
 void InputScriptPlayer::perform(const InputAction& action) {
   switch (action.kind) {
     case InputAction::Kind::TapName:
-      if (tapObject(world_, events_, action.name)) {
+      if (auto centre = visibleCentre(world_, action.name)) {
         Log::info("tap " + action.name);
+        tapAt(events_, centre->x, centre->y);
       } else {
         Log::warning("input line " + std::to_string(action.line) + ": nothing named " + action.name +
                      " is visible; tap skipped");

@@ -28,7 +28,7 @@ std::optional<SimulatedAudience::Voter> SimulatedAudience::parseVoter(const std:
 void SimulatedAudience::install(World& world, EventSystem& events, Options options) {
   auto audience = std::make_shared<SimulatedAudience>(world, events, options);
   world.setService(audience);
-  world.addFrameHook(FrameStage::Early, [raw = audience.get()] { raw->onFrame(); });
+  world.addFrameHook(FrameStage::Early, [audience] { audience->onFrame(); });
 }
 
 SimulatedAudience::SimulatedAudience(World& world, EventSystem& events, Options options)
@@ -36,6 +36,20 @@ SimulatedAudience::SimulatedAudience(World& world, EventSystem& events, Options 
 
 double SimulatedAudience::pause(double from, double to) {
   return std::uniform_real_distribution<double>(from, to)(random_);
+}
+
+bool SimulatedAudience::tap(const std::string& name) {
+  auto centre = visibleCentre(world_, name);
+  if (!centre) return false;
+  // A person waits while something covers the button (an alert over the vote, say) rather than
+  // tapping the cover.
+  Object* onTop = events_.objectAt(centre->x, centre->y);
+  bool reachable = false;
+  for (Object* at = onTop; at && !reachable; at = at->parent()) reachable = at->name() == name;
+  if (!reachable) return false;
+  Log::info("tap " + name);
+  tapAt(events_, centre->x, centre->y);
+  return true;
 }
 
 void SimulatedAudience::onFrame() {
@@ -55,10 +69,7 @@ void SimulatedAudience::watchVote() {
   }
   if (!modal) voteAt_.reset();
   // Not yet pressable (still coming in): try again next frame.
-  if (due(voteAt_, world_.time()) && tapObject(world_, events_, voteTarget_)) {
-    Log::info("tap " + voteTarget_);
-    voteAt_.reset();
-  }
+  if (due(voteAt_, world_.time()) && tap(voteTarget_)) voteAt_.reset();
 }
 
 void SimulatedAudience::watchAlert() {
@@ -71,10 +82,7 @@ void SimulatedAudience::watchAlert() {
     seenAlert_ = alert->shownCount();
     ackAt_ = world_.time() + pause(1.0, 3.0);
   }
-  if (due(ackAt_, world_.time()) && tapObject(world_, events_, NativeAlert::ButtonName)) {
-    Log::info(std::string("tap ") + NativeAlert::ButtonName);
-    ackAt_.reset();
-  }
+  if (due(ackAt_, world_.time()) && tap(NativeAlert::ButtonName)) ackAt_.reset();
 }
 
 }  // namespace zv

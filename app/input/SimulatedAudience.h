@@ -14,7 +14,8 @@ class World;
 
 // A member of the audience for rehearsals: acts only through taps, as a finger would. When a vote
 // opens it taps VoteOption0 or VoteOption1 after a pause of 1 to 5 s; when an alert shows it taps
-// AlertButton after 1 to 3 s. Pauses and random choices come from the seed, so a run repeats.
+// AlertButton after 1 to 3 s, or as soon after that as nothing covers the button. Pauses and
+// random choices come from the seed, so a run repeats.
 class SimulatedAudience {
  public:
   enum class Voter { First, Second, Random, None };
@@ -35,6 +36,8 @@ class SimulatedAudience {
   void watchVote();
   void watchAlert();
   double pause(double from, double to);
+  // Logs "tap NAME" and taps, when NAME is visible and nothing lies on it.
+  bool tap(const std::string& name);
 
   World& world_;
   EventSystem& events_;

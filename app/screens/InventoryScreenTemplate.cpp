@@ -18,17 +18,18 @@ namespace {
 constexpr float CellSize = 470.0f;
 constexpr float CellGap = 60.0f;
 
-// Shows its label while the list it watches has no element in it.
+// Shows its hint while the list it watches has no element in it.
 class EmptyListHint : public Component {
  public:
   Ref<Object> list;
+  Ref<Object> hint;
 
  protected:
   void Update() override {
-    if (!list) return;
+    if (!list || !hint) return;
     bool empty = true;
     for (Object* child : list->children()) empty = empty && !child->activeSelf();
-    if (auto* text = getComponent<Text>()) text->setEnabled(empty);
+    if (hint->activeSelf() != empty) hint->setActive(empty);
   }
 };
 
@@ -77,12 +78,15 @@ void buildScreen(Object& root) {
   scroll.content = &cluesRect;
   screen.CluesRoot = &cluesRect;
 
-  auto& hint = ScreenStyle::label(root, "EmptyHint",
+  Object& hintHolder = ScreenStyle::fill(root, "EmptyList");
+  auto& hint = ScreenStyle::label(hintHolder, "EmptyHint",
                                   "<size=60><b>Ancora nessuna prova</b></size>\n\nQuando lo spettacolo apre "
                                   "l'indagine, scegli <b>Indagine</b> dal menu e inquadra i codici QR che trovi in "
                                   "sala.",
                                   100, 700, 880, 500, 46, ScreenStyle::muted, Text::Align::Center);
-  hint.object().addComponent<EmptyListHint>().list = &clues;
+  auto& watcher = hintHolder.addComponent<EmptyListHint>();
+  watcher.list = &clues;
+  watcher.hint = &hint.object();
 }
 
 }  // namespace

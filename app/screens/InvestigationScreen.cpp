@@ -179,6 +179,7 @@ void InvestigationScreen::showNewClue(std::int32_t clue) {
     if (ClueFoundImage) {
       auto picture = description->Image.empty() ? nullptr : world().assets().load<Texture>(description->Image);
       ClueFoundImage->sprite = picture;
+      ClueFoundImage->setEnabled(picture != nullptr);  // no picture: no blank square either
     }
     if (ClueFoundPanelLabel) ClueFoundPanelLabel->text = description->Name;
   }

@@ -75,14 +75,14 @@ void buildScanFrame(Object& root) {
 void buildWaitPanel(Object& root, InvestigationScreen& screen) {
   Object& panel = S::fill(root, "WaitPanel");
   panel.addComponent<Image>().color = S::background.withAlpha(0.92f);
-  Object& card = S::box(panel, "Card", 90, 560, 900, 900);
+  Object& card = S::box(panel, "Card", 90, 560, 900, 820);
   card.addComponent<Image>().color = S::panel;
   S::rect(card, "Rule", 0, 0, 900, 10, S::accent).raycastTarget = false;
   S::label(card, "Title", "<b>Guarda il palco!</b>", 40, 70, 820, 110, 80, S::accent, Text::Align::Center);
   S::label(card, "Text",
            "Sta succedendo qualcosa di importante.\nAspetta: l'indagine riprende tra poco.", 60, 220, 780, 300, 58,
            S::ink, Text::Align::Center);
-  S::spinner(card, 330, 560, 240);
+  S::spinner(card, 340, 540, 220);
   screen.WaitPanelGO = &panel;
   panel.setActive(false);
 }

@@ -1,5 +1,6 @@
 #include "app/screens/StartScreenLayout.h"
 
+#include <cmath>
 #include <string>
 
 #include "app/animations/NewIntroAnimation.h"
@@ -16,6 +17,25 @@
 
 namespace zv {
 namespace {
+
+// The swipe hint answers a tap, and a swipe across it too (a drag sideways, wherever it ends).
+class SwipeArea : public Button {
+ public:
+  static constexpr float MinimumSwipe = 120.0f;  // canvas units
+
+  void onPointerDown(Vector2 point) override {
+    Button::onPointerDown(point);
+    from_ = point;
+  }
+  void onPointerUp(Vector2 point, bool inside) override {
+    const bool swiped = isPressed() && std::abs(point.x - from_.x) >= MinimumSwipe;
+    Button::onPointerUp(point, inside && !swiped);
+    if (swiped) press();
+  }
+
+ private:
+  Vector2 from_;
+};
 
 struct Step {
   const char* title;
@@ -81,7 +101,7 @@ void buildTutorial(Object& root) {
 
   Object& swipe = ScreenStyle::rect(card, "TutorialSwipe", 80, 720, 800, 240, ScreenStyle::panelRaised).object();
   tutorial.SwipeIndicatorCG = &swipe.addComponent<FadeGroup>();
-  swipe.addComponent<Button>().onClick.add([target] {
+  swipe.addComponent<SwipeArea>().onClick.add([target] {
     if (target) target->HideSwipeIndicator();
   });
   auto& hand = ScreenStyle::box(swipe, "Hand", 30, 40, 256, 160).addComponent<Image>();

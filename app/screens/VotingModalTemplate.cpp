@@ -44,8 +44,11 @@ void buildOption(Object& panel, VotingModal& modal, std::int32_t index) {
   Button& button = ScreenStyle::button(panel, "VoteOption" + std::to_string(index), "Vota", x, 975, ColumnWidth, 150,
                                        sideColors[index], ScreenStyle::ink, 60);
   Ref<VotingModal> target(modal);
-  button.onClick.add([target, index] {
-    if (target) target->SubmitVote(index);
+  Ref<Text> caption(button.object().child(0)->getComponent<Text>());
+  button.onClick.add([target, caption, index] {
+    if (!target) return;
+    target->SubmitVote(index);
+    if (caption) caption->text = "✓ Votato";  // the choice stays marked on the disabled button
   });
   slot.Button = &button;
 }

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -37,19 +38,20 @@ volatile std::sig_atomic_t stopSignal = 0;
 void onStopSignal(int) { stopSignal = 1; }
 
 // The app's log on standard output, each line stamped with app seconds, so that a run can be
-// followed and checked line by line.
+// followed and checked line by line. The push client writes from its own thread, so the stamp is
+// a copy of the frame's time that the frame loop keeps up to date.
 class AppTimeLogSink : public LogSink {
  public:
-  explicit AppTimeLogSink(const World& world) : world_(world) {}
+  void setTime(double seconds) { now_.store(seconds, std::memory_order_relaxed); }
   void write(const LogEntry& entry) override {
-    std::printf("[%9.3f] %s%s\n", world_.time(),
+    std::printf("[%9.3f] %s%s\n", now_.load(std::memory_order_relaxed),
                 entry.level == LogLevel::Info ? "" : (std::string(toString(entry.level)) + ": ").c_str(),
                 entry.message.c_str());
     std::fflush(stdout);
   }
 
  private:
-  const World& world_;
+  std::atomic<double> now_{0.0};
 };
 
 // Screenshots asked for with --screenshot-at, each taken after the first frame at or past its time,
@@ -146,8 +148,10 @@ int run(const AppOptions& options) {
     }
   } removal{sink};
   World world(clockFor(options));
-  sink = std::make_shared<AppTimeLogSink>(world);
+  auto stamped = std::make_shared<AppTimeLogSink>();
+  sink = stamped;
   Log::addSink(sink);
+  world.addFrameHook(FrameStage::Early, [&world, stamped] { stamped->setTime(world.time()); });
   Log::setStderrEnabled(false);
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);

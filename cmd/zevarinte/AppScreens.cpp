@@ -123,6 +123,13 @@ int render(const std::filesystem::path& dir) {
   ok = ok && shots.take("07-clue-card", 0.7);
   shots.press("ClueClose");
   world.runFor(0.4);
+  // The longest description there is, to see that it fits its card.
+  if (auto longest = world.assets().load<ClueType>(ClueType::AssetPath(5))) {
+    manager->OpenModal(ModalScreens::ClueModal, longest);
+    ok = ok && shots.take("07b-clue-card-long", 0.7);
+    shots.press("ClueClose");
+    world.runFor(0.4);
+  }
   if (auto clue = world.assets().load<ClueType>(ClueType::AssetPath(20))) {
     Object* acquired = world.instantiate("ModalScreens/ClueAcquiredModal", manager->canvasRoot.get());
     if (auto* modal = acquired ? acquired->getComponent<ModalScreen>() : nullptr) {

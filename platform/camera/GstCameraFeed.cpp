@@ -18,6 +18,23 @@ struct GstCameraFeed::Slot {
   std::shared_ptr<const CameraFrame> newest;  // not yet taken by pump()
   std::uint64_t sequence = 0;
   std::atomic<std::uint64_t> sinceLoop{0};  // pictures since the start or the last loop
+  // Pictures to write into, streaming thread only: one that nobody else holds any more is reused,
+  // which spares allocating (and the kernel zeroing) 8 MB for each 1080p picture.
+  std::vector<std::shared_ptr<CameraFrame>> pool;
+
+  std::shared_ptr<CameraFrame> freeFrame() {
+    for (auto& frame : pool)
+      if (frame.use_count() == 1) {
+        // Orders the last reader's release before the writes to come.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return frame;
+      }
+    if (pool.size() < kPoolSize) return pool.emplace_back(std::make_shared<CameraFrame>());
+    return std::make_shared<CameraFrame>();
+  }
+
+  // The slot, the frame loop's newest and a decode under way: three in use at most, one to fill.
+  static constexpr std::size_t kPoolSize = 4;
 };
 
 namespace {
@@ -36,32 +53,31 @@ bool initGstreamer(std::string& error) {
   return failure.empty();
 }
 
-std::shared_ptr<const CameraFrame> convert(GstSample* sample) {
+bool convert(GstSample* sample, CameraFrame& frame) {
   GstVideoInfo info;
-  if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return nullptr;
+  if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return false;
   GstVideoFrame video;
-  if (!gst_video_frame_map(&video, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) return nullptr;
-  auto frame = std::make_shared<CameraFrame>();
-  frame->width = GST_VIDEO_FRAME_WIDTH(&video);
-  frame->height = GST_VIDEO_FRAME_HEIGHT(&video);
-  const std::size_t rowBytes = static_cast<std::size_t>(frame->width) * 4;
+  if (!gst_video_frame_map(&video, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) return false;
+  frame.width = GST_VIDEO_FRAME_WIDTH(&video);
+  frame.height = GST_VIDEO_FRAME_HEIGHT(&video);
+  const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
   const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0);
   const auto* pixels = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0));
-  frame->rgba.resize(rowBytes * static_cast<std::size_t>(frame->height));
-  for (int y = 0; y < frame->height; ++y)
-    std::memcpy(frame->rgba.data() + rowBytes * y, pixels + static_cast<std::ptrdiff_t>(stride) * y, rowBytes);
+  frame.rgba.resize(rowBytes * static_cast<std::size_t>(frame.height));
+  for (int y = 0; y < frame.height; ++y)
+    std::memcpy(frame.rgba.data() + rowBytes * y, pixels + static_cast<std::ptrdiff_t>(stride) * y, rowBytes);
   gst_video_frame_unmap(&video);
-  return frame;
+  return true;
 }
 
 GstFlowReturn onNewSample(GstAppSink* sink, gpointer user) {
   auto* slot = static_cast<GstCameraFeed::Slot*>(user);
   GstSample* sample = gst_app_sink_pull_sample(sink);
   if (!sample) return GST_FLOW_OK;
-  auto converted = convert(sample);
+  auto frame = slot->freeFrame();
+  const bool converted = convert(sample, *frame);
   gst_sample_unref(sample);
   if (!converted) return GST_FLOW_OK;
-  auto frame = std::const_pointer_cast<CameraFrame>(converted);
   std::lock_guard lock(slot->mutex);
   frame->sequence = ++slot->sequence;
   slot->newest = std::move(frame);

@@ -19,6 +19,7 @@
 #include "platform/device/RecordingVibrator.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ScriptedTransport.h"
+#include "platform/sdl/Texture.h"
 #include "server/Globals.h"
 #include "server/ServerManager.h"
 #include "shared/GameEvent.h"
@@ -52,7 +53,7 @@ class ScratchDir {
 
 // The companion scene as the phone has it, on the virtual clock: the show state from the authored
 // voting file, the channels and a ServerManager answering them over a scripted transport, a
-// recording vibrator, a settings file, and the ScreenManager with the app's own templates.
+// recording vibrator, a blank camera, a settings file, and the ScreenManager with the app's own templates.
 // Taps go through the event system at the visible centre of a named object, as a finger.
 class CompanionScreensFixture : public ::testing::Test {
  protected:
@@ -64,7 +65,10 @@ class CompanionScreensFixture : public ::testing::Test {
     data = std::make_shared<ServerData>(loadVotingFile(defaultVotingFile()));
     world.assets().add(ServerDataPath, data);
     world.setService(std::make_shared<Settings>(scratch.path() / "settings.json"));
-    AppDevice::install(world, {AppDevice::cameraFromSource("denied"), vibrator});
+    // A camera that films a blank wall: the investigation screen runs without its refusal alert.
+    std::filesystem::create_directories(scratch.path() / "frames");
+    Texture::fromPixels(16, 16)->savePng(scratch.path() / "frames" / "0.png");
+    AppDevice::install(world, {AppDevice::cameraFromSource("frames:" + (scratch.path() / "frames").string()), vibrator});
     registerCompanionTemplates(world.assets());
   }
   ~CompanionScreensFixture() override {

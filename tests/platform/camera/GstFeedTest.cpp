@@ -84,8 +84,15 @@ TEST_F(GstFeedTest, AVideoFilePlaysItsPicturesInOrderAndLoops) {
   std::vector<std::string> seen;
   std::uint64_t lastSequence = 0;
   bool ordered = true;
+  // A picture someone holds stays as it was while the feed goes on.
+  std::shared_ptr<const CameraFrame> held;
+  CameraFrame heldCopy;
   const bool looped = pumpUntil(*feed, [&] {
     const auto frame = feed->newestFrame();
+    if (frame && !held) {
+      held = frame;
+      heldCopy = *frame;
+    }
     if (!frame || frame->sequence == lastSequence) return false;
     ordered = ordered && frame->sequence > lastSequence;
     lastSequence = frame->sequence;
@@ -105,6 +112,9 @@ TEST_F(GstFeedTest, AVideoFilePlaysItsPicturesInOrderAndLoops) {
   EXPECT_NE(std::find(seen.begin() + 1, seen.end(), seen.front()), seen.end()) << "came back to the start";
   EXPECT_EQ(feed->width(), (21 + 8) * 6);
   EXPECT_EQ(feed->height(), (21 + 8) * 6);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->sequence, heldCopy.sequence);
+  EXPECT_TRUE(held->rgba == heldCopy.rgba) << "a held picture was written over";
 }
 
 TEST_F(GstFeedTest, AStillPictureIsShownAndStaysWithoutBeingDecodedAgain) {

@@ -42,6 +42,16 @@ TEST(QrDecoder, FindsATurnedScaledCodeInANoisyCameraFrame) {
   }
 }
 
+TEST(QrDecoder, FindsTheCodeAtEveryCameraSize) {
+  // Large pictures are read at reduced size; each size takes its own path.
+  const CameraFrame card = makeQrPicture("38", 2, 4);
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}}) {
+    const double scale = height / 240.0;  // the card a third of the picture's height
+    const CameraFrame frame = test::placePicture(card, width, height, width * 0.4, height * 0.55, scale, 12.0, 12, 3);
+    EXPECT_EQ(QrDecoder().decode(frame), "38") << width << "x" << height;
+  }
+}
+
 TEST(QrDecoder, FindsASmallCodeFarFromTheCentre) {
   const CameraFrame frame = test::placePicture(makeQrPicture("12", 3, 4), 1920, 1080, 250, 900, 1.4, 8.0, 10);
   EXPECT_EQ(QrDecoder().decode(frame), "12");

@@ -1,0 +1,259 @@
+// The companion app program, headless, against the real show server on loopback.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/push/MosquittoBroker.h"
+#include "showserver/ChildProcess.h"
+#include "showserver/HttpClient.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+using showserver::testing::ChildProcess;
+using showserver::testing::HttpClient;
+using showserver::testing::ServerProcess;
+using showserver::testing::TempFolder;
+
+const std::string kInvestigationAlert = "alert \"ATTENZIONE\": SCANSIONA QR CODE PER TROVARE GLI INDIZI, FAI PRESTO!";
+
+struct AppRun {
+  std::vector<std::string> lines;  // standard output: the log
+  std::string errors;              // standard error
+  std::optional<int> exitCode;
+
+  // Index of the first line from `from` on that ends with text (the stamp comes first), or lines.size().
+  std::size_t find(const std::string& text, std::size_t from = 0) const {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      const auto& l = lines[i];
+      if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return i;
+    }
+    return lines.size();
+  }
+  bool has(const std::string& text) const { return find(text) < lines.size(); }
+  std::string all() const {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out + errors;
+  }
+};
+
+class AppProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  // onLine sees each log line as it comes, while the app runs.
+  AppRun runApp(std::vector<std::string> args, const std::function<void(const std::string&)>& onLine = {}) {
+    args.insert(args.begin(), {"--data", (fs::path(folder.path()) / "data").string()});
+    const std::string errors = (fs::path(folder.path()) / ("app-stderr-" + std::to_string(++runs) + ".log")).string();
+    AppRun run;
+    {
+      ChildProcess app(ZEVARINTE_APP_BIN, args, errors);
+      while (auto line = app.readLine(std::chrono::seconds(30))) {
+        run.lines.push_back(*line);
+        if (onLine) onLine(*line);
+      }
+      run.exitCode = app.wait();
+    }
+    std::ifstream in(errors);
+    run.errors.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+  }
+
+  std::string query(const std::string& q) {
+    auto reply = http.get(server.url() + "?" + q);
+    EXPECT_FALSE(reply.transportError) << q;
+    return reply.body;
+  }
+
+  std::vector<std::string> headless(std::initializer_list<std::string> more) {
+    std::vector<std::string> args{"--headless", "--server", server.url(), "--camera", "denied", "--time-scale", "4"};
+    args.insert(args.end(), more);
+    return args;
+  }
+
+  int runs = 0;
+  TempFolder folder;
+  ServerProcess server{{"--memory"}, "app-program-server.log"};
+  HttpClient http;
+};
+
+// Both ways a person (or a script) answers the alert lead to the camera.
+TEST_F(AppProgramTest, AnInvestigationAnnouncedShowsTheAlertAndItsButtonOpensTheInvestigationScreen) {
+  std::ofstream(fs::path(folder.path()) / "tap.txt") << "# the alert's button, once it shows\n1.5 tap AlertButton\n";
+  const std::vector<std::vector<std::string>> answers = {
+      {"--ack-alerts", "--seed", "7"},
+      {"--input", (fs::path(folder.path()) / "tap.txt").string()},
+  };
+  EXPECT_EQ(nlohmann::json::parse(query("send_data&key=STATUS&value=INVESTIGATION2"))["STATUS"], "OK");
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer[0]);
+    std::vector<std::string> args = headless({"--run-for", "5"});
+    args.insert(args.end(), answer.begin(), answer.end());
+    AppRun run = runApp(args);
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    const auto start = run.find("screen StartScreen");
+    const auto vibrate = run.find("vibrate");
+    const auto alert = run.find(kInvestigationAlert);
+    const auto tap = run.find("tap AlertButton");
+    const auto pressed = run.find("alert pressed \"OK\"");
+    const auto investigation = run.find("screen InvestigationScreen");
+    ASSERT_LT(investigation, run.lines.size()) << run.all();
+    EXPECT_LT(start, vibrate);
+    EXPECT_EQ(alert, vibrate + 1) << "the vibration comes just before the alert";
+    EXPECT_LT(alert, tap);
+    EXPECT_EQ(pressed, tap + 1);
+    EXPECT_EQ(investigation, pressed + 1);
+    EXPECT_EQ(run.find(kInvestigationAlert, alert + 1), run.lines.size()) << "the status was announced once";
+  }
+}
+
+TEST_F(AppProgramTest, TheSimulatedVoterVotesThroughTheVoteModal) {
+  query("send_data&key=STATUS&value=VOTING1");
+  AppRun run = runApp(headless({"--run-for", "8", "--voter", "second", "--seed", "3"}));
+  ASSERT_EQ(run.exitCode, 0) << run.all();
+  const auto opened = run.find("modal VotingModal opened");
+  const auto tap = run.find("tap VoteOption1");
+  ASSERT_LT(opened, run.lines.size()) << run.all();
+  ASSERT_LT(tap, run.lines.size()) << run.all();
+  EXPECT_LT(opened, tap);
+  auto votes = nlohmann::json::parse(query("get_votes&id=0"));
+  EXPECT_EQ(votes["VOTES"]["voto1_rigoletto"], 1) << votes.dump();
+  EXPECT_EQ(votes["VOTES"]["voto1_duca"], 0) << votes.dump();
+}
+
+TEST_F(AppProgramTest, TheBackKeyQuitsBeforeTheRunIsOver) {
+  std::ofstream(fs::path(folder.path()) / "back.txt") << "0.5 back\n";
+  AppRun run = runApp(headless({"--run-for", "30", "--input", (fs::path(folder.path()) / "back.txt").string()}));
+  EXPECT_EQ(run.exitCode, 0) << run.all();
+  ASSERT_TRUE(run.has("back key: the app quits")) << run.all();
+  EXPECT_TRUE(run.lines[run.find("back key: the app quits")].find("[    0.5") == 0) << run.all();
+}
+
+// A notification sent while the app runs shows as the in-app alert.
+TEST_F(AppProgramTest, APushNotificationShowsAsTheAlert) {
+  test::MosquittoBroker broker(folder.path(), showserver::testing::freePort());
+  ASSERT_TRUE(broker.start());
+  test::TestPublisher publisher(broker.port());
+  ASSERT_TRUE(publisher.connected());
+  const std::string notice = R"({"title": "Novità", "message": "Il secondo atto sta per cominciare"})";
+  // The app says it listens once it has asked for the topic; the broker may take the first
+  // message before that request, so the sender repeats until the app shows it.
+  std::mutex mutex;
+  std::string topic;
+  std::atomic<bool> received{false}, done{false};
+  std::thread sender([&] {
+    for (int i = 0; i < 40 && !received && !done; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::lock_guard lock(mutex);
+      if (topic.empty()) continue;
+      publisher.publish(topic, "not json");
+      publisher.publish(topic, notice);
+    }
+  });
+  AppRun run = runApp(headless({"--run-for", "16", "--push", broker.url()}), [&](const std::string& line) {
+    const std::string listening = ", listening on ";
+    if (const auto at = line.find(listening); at != std::string::npos) {
+      std::lock_guard lock(mutex);
+      topic = line.substr(at + listening.size());
+    }
+    if (line.find("push \"Novità\"") != std::string::npos) received = true;
+  });
+  done = true;
+  sender.join();
+  ASSERT_EQ(run.exitCode, 0) << run.all();
+  const auto push = run.find("push \"Novità\": Il secondo atto sta per cominciare");
+  ASSERT_LT(push, run.lines.size()) << run.all();
+  EXPECT_EQ(run.find("alert \"Novità\": Il secondo atto sta per cominciare"), push + 1);
+  EXPECT_TRUE(run.all().find("dropped a malformed notification") != std::string::npos) << run.all();
+  EXPECT_TRUE(run.all().find("listening on zevarinte/") != std::string::npos);
+}
+
+// Width and height from a PNG's header chunk.
+std::pair<unsigned, unsigned> pngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(24, '\0');
+  in.read(head.data(), 24);
+  if (head.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto word = [&](int at) {
+    unsigned value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(head[at + i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+TEST_F(AppProgramTest, ScreenshotsAreOfTheWholeScreenAtTheirTimes) {
+  const auto first = fs::path(folder.path()) / "first.png";
+  const auto late = fs::path(folder.path()) / "late.png";
+  AppRun run = runApp(headless({"--run-for", "2", "--screenshot-at", "1:" + first.string(), "--screenshot-at",
+                             "9:" + late.string()}));
+  EXPECT_EQ(run.exitCode, 0) << run.all();
+  EXPECT_EQ(pngSize(first), std::make_pair(1080u, 1920u));
+  ASSERT_TRUE(run.has("screenshot " + first.string())) << run.all();
+  EXPECT_TRUE(run.lines[run.find("screenshot " + first.string())].find("[    1.0") == 0) << run.all();
+  EXPECT_FALSE(fs::exists(late));
+  EXPECT_TRUE(run.has("warning: Screenshot " + late.string() + " not taken: the run ended before its time"));
+}
+
+// The window path (SDL's offscreen video driver stands in for a display): opens, runs, stops.
+TEST_F(AppProgramTest, AWindowRunStartsAndStops) {
+  const auto shot = fs::path(folder.path()) / "window.png";
+  AppRun run = runApp({"--server", server.url(), "--camera", "denied", "--window", "360x640", "--run-for", "1.5",
+                       "--screenshot-at", "1:" + shot.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.all();
+  EXPECT_TRUE(run.has("screen StartScreen")) << run.all();
+  EXPECT_EQ(pngSize(shot), std::make_pair(1080u, 1920u)) << "a screenshot is of the whole screen, not the window";
+}
+
+TEST_F(AppProgramTest, BadOptionsAreRefusedWithTheReason) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--window", "big"}, "--window needs WIDTHxHEIGHT"},
+      {{"--window", "540x20"}, "--window height"},
+      {{"--fps", "0"}, "--fps needs a whole number from 1 to 240"},
+      {{"--time-scale", "-1"}, "--time-scale needs a number"},
+      {{"--frame-time", "0"}, "--frame-time needs a number above 0"},
+      {{"--screenshot-at", "shot.png"}, "--screenshot-at needs T:FILE"},
+      {{"--voter", "maybe"}, "--voter is first, second, random or none"},
+      {{"--seed", "-3"}, "--seed needs a whole number"},
+      {{"--camera", "webcam"}, "camera source \"webcam\""},
+      {{"--push", "http://broker"}, "mqtt://"},
+      {{"--server", "ftp://x/"}, "--server"},
+      {{"--input", "/nonexistent/input.txt"}, "cannot be read"},
+      {{"--run-for"}, "--run-for needs a value"},
+      {{"--frobnicate"}, "unknown argument \"--frobnicate\""},
+  };
+  std::ofstream(fs::path(folder.path()) / "bad-input.txt") << "1 tap\n";
+  AppRun badScript = runApp({"--headless", "--input", (fs::path(folder.path()) / "bad-input.txt").string()});
+  EXPECT_EQ(badScript.exitCode, 2);
+  EXPECT_NE(badScript.errors.find("bad-input.txt:1: tap needs an object name or X Y"), std::string::npos)
+      << badScript.errors;
+  for (const auto& [args, reason] : cases) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> full{"--headless", "--run-for", "1"};
+    full.insert(full.end(), args.begin(), args.end());
+    AppRun run = runApp(full);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find(reason), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("usage: zevarinte-app"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zv
