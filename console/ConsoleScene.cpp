@@ -19,6 +19,7 @@
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
+#include "ui/VerticalLayoutGroup.h"
 
 namespace zv {
 namespace {
@@ -97,6 +98,7 @@ void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetu
   auto& server = host.addComponent<ServerManager>();
   // Status writes go through a writer that reads their answers; the server manager drops them.
   auto& writer = host.addComponent<StatusWriter>();
+  writer.AnswerLimit = setup.answerLimit;
   panel.statusWriter = &writer;
   server.ServerData = setup.serverData;
   server.PollOnStart = false;  // the console writes the status; it has no need to read it back
@@ -159,6 +161,7 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
   playheadRect.set({0, 0}, {0, 1}, {-2, -8}, {2, 8});
   fill(playhead, ConsoleColors::accent).raycastTarget = false;
   manager.TimelineGO = &timeline;
+  panel.timeline = &timeline;
   manager.TimelineElementGO = kTimelineElementTemplate;
   panel.playhead = &playheadRect;
 
@@ -211,10 +214,13 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
 void buildVotes(World& world, Object& canvas, PCAppManager& manager, const ConsoleSceneSetup& setup) {
   Object& votes = box(world, "Votes", canvas, 40, 30, kWidth - 80, 310);
   fill(votes, ConsoleColors::panel);
+  // One row a branching vote, stacked from the top in the table's order.
+  auto& rows = votes.addComponent<VerticalLayoutGroup>();
+  rows.padding.top = 15;
+  rows.spacing = 10;
   for (std::size_t row = 0; row < kBranchingVotes.size(); ++row) {
     const auto& vote = kBranchingVotes[row];
-    Object& line = box(world, "Row" + std::to_string(row), votes, 0, 210.0f - static_cast<float>(row) * 95.0f,
-                       kWidth - 80, 85);
+    Object& line = box(world, "Row" + std::to_string(row), votes, 0, 0, kWidth - 80, 85);
     label(world, "Label", line, 30, 0, 420, 85, std::string(vote.rowLabel), 30).fontStyle = FontStyle::Bold;
     const std::size_t group = static_cast<std::size_t>(vote.group);
     std::string names[2] = {"Duca", "Rigoletto"};
@@ -255,6 +261,8 @@ PCAppManager& buildConsoleScene(World& world, const ConsoleSceneSetup& setup) {
   manager.Timecodes = setup.timecodes;
   manager.ShowAudioPlayer = setup.player;
   manager.ClueAcquiredJingle = setup.jingle;
+  manager.RequestLimit = setup.answerLimit;
+  manager.VoteCountsLimit = setup.answerLimit;
 
   auto& panel = canvas.addComponent<ConsoleStatusPanel>();
   panel.manager = &manager;

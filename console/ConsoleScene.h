@@ -16,6 +16,8 @@ struct ConsoleSceneSetup {
   std::shared_ptr<ServerData> serverData;
   std::shared_ptr<AudioPlayer> player;
   std::shared_ptr<AudioClip> jingle;
+  // How long, on the console's clock, its own requests wait for an answer.
+  double answerLimit = 2.0;
 };
 
 // The arrow keys skip this far back or ahead.

@@ -11,6 +11,7 @@
 #include "console/StatusWriter.h"
 #include "engine/Object.h"
 #include "engine/World.h"
+#include "server/Protocol.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
@@ -36,34 +37,31 @@ std::string wallClock() {
 }  // namespace
 
 void ConsoleStatusPanel::Update() {
-  if (!manager || !manager->Timecodes) return;
-  const auto& sheet = *manager->Timecodes;
-  if (statusLabel) statusLabel->text = manager->ServerStatusBasedOnTime();
-  if (cueLabel) {
-    auto cue = manager->currentCue();
-    cueLabel->text = cue ? sheet.Timecode[*cue].MarkerName : "(tra due cue)";
-  }
-  if (positionLabel) {
-    positionLabel->text = formatClock(manager->GetClipTime()) + " / " + formatClock(sheet.Duration());
-  }
+  if (!manager) return;
+  const ConsoleView view = manager->view();
+  if (!view.sheet) return;
+  const auto& sheet = *view.sheet;
+  if (statusLabel) statusLabel->text = view.status;
+  if (cueLabel) cueLabel->text = view.cue ? sheet.Timecode[*view.cue].MarkerName : "(tra due cue)";
+  if (positionLabel) positionLabel->text = formatClock(view.position) + " / " + formatClock(sheet.Duration());
   if (clockLabel) clockLabel->text = wallClock();
-  if (jingleLabel) jingleLabel->text = manager->isPlayingClueAcquiredSound ? "Jingle in corso: telefoni in attesa" : "";
-  if (itemsLabel) itemsLabel->text = "Prove raccolte: " + std::to_string(manager->InvestigationItems.size());
+  if (jingleLabel) jingleLabel->text = view.jinglePlaying ? "Jingle in corso: telefoni in attesa" : "";
+  if (itemsLabel) itemsLabel->text = "Prove raccolte: " + std::to_string(view.clues);
   if (waitLabel) {
-    // As the latest items answer gave it.
-    const auto& wait = manager->json.WAIT;
-    waitLabel->text = std::string("Telefoni in attesa: ") + (wait == "YES" ? "SÌ" : wait == "NO" ? "no" : "?");
-    waitLabel->color = wait == "YES" && !manager->clueSequenceRunning() ? ConsoleColors::bad : ConsoleColors::dim;
+    // As the latest items answer gave it; red when it holds the phones with no jingle running.
+    const bool held = view.wait == protocol::kWaitYes;
+    waitLabel->text = std::string("Telefoni in attesa: ") + (held ? "SÌ" : view.wait == protocol::kWaitNo ? "no" : "?");
+    waitLabel->color = held && !view.sequenceRunning ? ConsoleColors::bad : ConsoleColors::dim;
   }
-  updateServer();
-  updateTimeline();
-  updateAlarm();
+  updateServer(view);
+  updateTimeline(view);
+  updateAlarm(view);
 }
 
-std::string ConsoleStatusPanel::alarmText() const {
+std::string ConsoleStatusPanel::alarmText(const ConsoleView& view) const {
   std::string text;
   auto add = [&text](const std::string& line) { text += (text.empty() ? "" : " · ") + line; };
-  if (manager && manager->audioDeviceLost()) add("AUDIO PERSO: il dispositivo audio non risponde");
+  if (view.audioLost) add("AUDIO PERSO: il dispositivo audio non risponde");
   if (statusWriter && statusWriter->refusal()) {
     const auto& refusal = *statusWriter->refusal();
     add("Il server rifiuta lo stato " + refusal.status + ": " + refusal.why);
@@ -71,14 +69,14 @@ std::string ConsoleStatusPanel::alarmText() const {
   return text;
 }
 
-void ConsoleStatusPanel::updateAlarm() {
-  const std::string text = alarmText();
+void ConsoleStatusPanel::updateAlarm(const ConsoleView& view) {
+  const std::string text = alarmText(view);
   if (alarmLabel) alarmLabel->text = text;
   if (alarm) alarm->setActive(!text.empty());
 }
 
-void ConsoleStatusPanel::updateServer() {
-  const auto& link = manager->serverLink();
+void ConsoleStatusPanel::updateServer(const ConsoleView& view) {
+  const auto& link = view.server;
   // Polls go out every second: past two seconds without an answer the server is slow or hung,
   // even before a query has failed.
   const double silence = world().time() - link.lastAnswer;
@@ -101,23 +99,23 @@ void ConsoleStatusPanel::updateServer() {
   }
 }
 
-void ConsoleStatusPanel::updateTimeline() {
-  const auto& sheet = *manager->Timecodes;
+void ConsoleStatusPanel::updateTimeline(const ConsoleView& view) {
+  const auto& sheet = *view.sheet;
   const float duration = static_cast<float>(sheet.Duration());
   if (playhead && duration > 0.0f) {
-    const float x = std::clamp(manager->GetClipTime() / duration, 0.0f, 1.0f);
+    const float x = std::clamp(view.position / duration, 0.0f, 1.0f);
     playhead->anchorMin = {x, 0.0f};
     playhead->anchorMax = {x, 1.0f};
   }
   // Blocks stand first among the container's children, in reverse cue order.
-  if (!manager->TimelineGO || sheet.Timecode.size() < 2) return;
+  if (!timeline || sheet.Timecode.size() < 2) return;
   const std::size_t blocks = sheet.Timecode.size() - 1;
-  const auto current = manager->currentCue();
-  Object& timeline = *manager->TimelineGO;
-  const float width = timeline.getComponent<RectTransform>() ? timeline.getComponent<RectTransform>()->rect().width : 0.0f;
-  for (std::size_t j = 0; j < blocks && j < timeline.childCount(); ++j) {
+  const auto current = view.cue;
+  Object& container = *timeline;
+  const float width = container.getComponent<RectTransform>() ? container.getComponent<RectTransform>()->rect().width : 0.0f;
+  for (std::size_t j = 0; j < blocks && j < container.childCount(); ++j) {
     const std::size_t cue = blocks - 1 - j;
-    Object& block = *timeline.child(j);
+    Object& block = *container.child(j);
     // A name that cannot fit would spill over its neighbours; the cue panel names it when it plays.
     if (auto* rect = block.getComponent<RectTransform>(); rect && block.childCount() > 0) {
       block.child(0)->setActive((rect->anchorMax.x - rect->anchorMin.x) * width >= kNarrowestNamedBlock);

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "console/ConsoleView.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -18,7 +19,8 @@ class Text;
 // and the current cue's block lit on the timeline.
 class ConsoleStatusPanel : public Component {
  public:
-  Ref<PCAppManager> manager;
+  Ref<PCAppManager> manager;  // read through its view() only
+  Ref<Object> timeline;       // the container of the cue blocks, lit by the playing cue
   Ref<Text> statusLabel;
   Ref<Text> cueLabel;
   Ref<Text> positionLabel;
@@ -34,15 +36,15 @@ class ConsoleStatusPanel : public Component {
   Ref<Text> alarmLabel;
 
   // What needs the operator's attention now, or "".
-  std::string alarmText() const;
+  std::string alarmText(const ConsoleView& view) const;
 
  protected:
   void Update() override;
 
  private:
-  void updateServer();
-  void updateAlarm();
-  void updateTimeline();
+  void updateServer(const ConsoleView& view);
+  void updateAlarm(const ConsoleView& view);
+  void updateTimeline(const ConsoleView& view);
 };
 
 }  // namespace zv

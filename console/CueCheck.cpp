@@ -73,7 +73,7 @@ void checkVotes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
     }
     if (i + 1 == last) {
       problems.push_back({Severity::Error, i, "the vote runs into the end of the timeline: it needs an \"OK\" cue after it, or the show never branches"});
-    } else if (sheet.Timecode[i + 1].ServerStatus != "OK") {
+    } else if (sheet.Timecode[i + 1].ServerStatus != protocol::kOk) {
       problems.push_back({Severity::Error, i,
                           "the vote is followed by \"" + sheet.Timecode[i + 1].ServerStatus +
                               "\", not by an \"OK\" cue: the show never branches"});

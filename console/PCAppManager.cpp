@@ -1,24 +1,22 @@
 #include "console/PCAppManager.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
-#include <nlohmann/json.hpp>
 
+#include "console/ClueSet.h"
+#include "console/ServerQuery.h"
+#include "console/StatusRules.h"
+#include "console/TimelineBuilder.h"
+#include "console/VoteDisplay.h"
 #include "engine/Log.h"
-#include "engine/Object.h"
 #include "engine/Waits.h"
 #include "engine/World.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioPlayer.h"
-#include "platform/http/HttpClient.h"
 #include "server/Globals.h"
 #include "server/Protocol.h"
 #include "server/ServerManager.h"
 #include "ui/Button.h"
-#include "ui/RectTransform.h"
 #include "ui/Slider.h"
-#include "ui/Text.h"
 
 namespace zv {
 namespace {
@@ -27,11 +25,7 @@ void raise(const std::shared_ptr<GameEvent>& channel) {
   if (channel) channel->Raise();
 }
 
-bool isInvestigation(const std::optional<std::string>& status) {
-  return status == "INVESTIGATION1" || status == "INVESTIGATION2";
-}
-
-std::string secondsText(float seconds) {
+std::string secondsText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", seconds);
   return text;
@@ -47,21 +41,13 @@ void PCAppManager::Start() {
   isPlayingClueAcquiredSound = false;
   IsSliderUpdating = true;
   MakeTimelineElements();
-  if (ShowAudioPlayer) ShowAudioPlayer->pause();
+  Pause();
   startRoutine(Poll());
   startRoutine(SendServerData());
 }
 
 void PCAppManager::Update() {
-  const bool playing = ShowAudioPlayer && ShowAudioPlayer->isPlaying();
-  if (PlayButton) {
-    PlayButton->interactable = !playing;
-    PlayButton->refreshTint();
-  }
-  if (PauseButton) {
-    PauseButton->interactable = playing;
-    PauseButton->refreshTint();
-  }
+  transport().refreshButtons(PlayButton.get(), PauseButton.get());
   if (IsSliderUpdating) SetSliderBasedOnTime();
   UpdateScoreValues();
   ApplyEndOfTrackRules();
@@ -71,51 +57,30 @@ void PCAppManager::Update() {
   }
 }
 
+ConsoleView PCAppManager::view() const {
+  return {Timecodes.get(), ServerStatusBasedOnTime(), currentCue(), GetClipTime(), serverLink_, json.WAIT,
+          isPlayingClueAcquiredSound, waitFlag_.sequenceRunning(), InvestigationItems.size(), audioLost_};
+}
+
 // Transport.
 
-float PCAppManager::GetClipTime() const {
-  return ShowAudioPlayer ? static_cast<float>(ShowAudioPlayer->position()) : 0.0f;
-}
+ShowTransport PCAppManager::transport() const { return {ShowAudioPlayer.get(), Slider.get(), Timecodes.get()}; }
 
-void PCAppManager::SetClipTime(float t) {
-  if (ShowAudioPlayer) ShowAudioPlayer->setPosition(t);
-}
-
-void PCAppManager::SetClipPercentage(float p) {
-  if (Timecodes) SetClipTime(static_cast<float>(Timecodes->Duration()) * p);
-}
-
+float PCAppManager::GetClipTime() const { return transport().position(); }
+void PCAppManager::SetClipTime(float t) { transport().seek(t); }
+void PCAppManager::SetClipPercentage(float p) { transport().seekFraction(p); }
 void PCAppManager::SetClipPercentageBasedOnSliderValue() {
-  if (Slider) SetClipPercentage(Slider->value());
+  if (Slider) SetClipPercentage(transport().sliderValue());
 }
-
-void PCAppManager::SetSliderAndClipTime(float t) {
-  if (Slider && Timecodes && Timecodes->Duration() > 0) {
-    Slider->setValueWithoutNotify(t / static_cast<float>(Timecodes->Duration()));
-  }
-  SetClipTime(t);
-}
-
-void PCAppManager::SetSliderBasedOnTime() {
-  if (Slider && Timecodes && Timecodes->Duration() > 0) {
-    Slider->setValueWithoutNotify(GetClipTime() / static_cast<float>(Timecodes->Duration()));
-  }
-}
-
+void PCAppManager::SetSliderAndClipTime(float t) { transport().seekWithSlider(t); }
+void PCAppManager::SetSliderBasedOnTime() { transport().sliderToPosition(); }
 void PCAppManager::RewindNSeconds(int s) { SetClipTime(GetClipTime() - static_cast<float>(s)); }
-
 void PCAppManager::SetSliderUpdatingValue(bool v) { IsSliderUpdating = v; }
-
-void PCAppManager::Play() {
-  if (ShowAudioPlayer) ShowAudioPlayer->play();
-}
-
-void PCAppManager::Pause() {
-  if (ShowAudioPlayer) ShowAudioPlayer->pause();
-}
+void PCAppManager::Play() { transport().play(); }
+void PCAppManager::Pause() { transport().pause(); }
 
 void PCAppManager::TogglePlayPause() {
-  if (ShowAudioPlayer && ShowAudioPlayer->isPlaying()) {
+  if (transport().isPlaying()) {
     Pause();
   } else {
     Play();
@@ -124,47 +89,33 @@ void PCAppManager::TogglePlayPause() {
 
 // Timeline.
 
+namespace {
+
+TimelineBuilder timelineOf(PCAppManager& manager) {
+  Ref<PCAppManager> self(manager);
+  return {manager.world(), manager.TimelineGO.get(), manager.TimelineElementGO, [self](float seconds) {
+            if (self) self->SetSliderAndClipTime(seconds);
+          }};
+}
+
+}  // namespace
+
 void PCAppManager::MakeTimelineElements() {
-  if (!Timecodes || Timecodes->Duration() <= 0) {
+  if (!Timecodes) {
     Log::error("The console has no usable cue sheet: no timeline");
     return;
   }
-  const auto duration = static_cast<float>(Timecodes->Duration());
-  const auto& cues = Timecodes->Timecode;
-  for (std::size_t i = 0; i + 1 < cues.size(); ++i) {
-    const float start = static_cast<float>(Timecodes::ToSeconds(cues[i])) / duration;
-    const float end = static_cast<float>(Timecodes::ToSeconds(cues[i + 1])) / duration;
-    MakeTimelineElement(cues[i], start, end, cues[i].MarkerName);
-  }
+  timelineOf(*this).buildAll(*Timecodes);
 }
 
 void PCAppManager::MakeTimelineElement(const Timecode& tc, float start, float end, const std::string& name) {
-  if (!TimelineGO) return;
-  Object* block = world().instantiate(TimelineElementGO, TimelineGO.get());
-  if (!block) return;
-  if (auto* rect = block->getComponent<RectTransform>()) {
-    rect->anchorMin = {start, 0.0f};
-    rect->anchorMax = {end, 1.0f};
-  }
-  if (block->childCount() > 0) {
-    if (auto* label = block->child(0)->getComponent<Text>()) label->text = name;
-  }
-  block->setAsFirstSibling();
-  if (auto* button = block->getComponent<Button>()) {
-    const auto seconds = static_cast<float>(Timecodes::ToSeconds(tc));
-    Ref<PCAppManager> self(this);
-    button->onClick.add([self, seconds] {
-      if (self) self->SetSliderAndClipTime(seconds);
-    });
-  }
+  timelineOf(*this).buildOne(tc, start, end, name);
 }
 
 // Status and branching.
 
 std::string PCAppManager::ServerStatusBasedOnTime() const {
-  if (!Timecodes) return "OK";
-  auto cue = Timecodes->cueAt([this] { return GetClipTime(); });
-  return cue ? Timecodes->Timecode[*cue].ServerStatus : "OK";
+  return StatusRules::statusAt(Timecodes.get(), [this] { return GetClipTime(); });
 }
 
 std::optional<std::size_t> PCAppManager::currentCue() const {
@@ -172,84 +123,48 @@ std::optional<std::size_t> PCAppManager::currentCue() const {
   return Timecodes->cueAt(GetClipTime());
 }
 
-bool PCAppManager::ducaWins(int group) const {
-  // A missing group or option counts as no votes: the tie goes to Rigoletto.
-  if (!ServerData || group >= static_cast<int>(ServerData->VotingGroup.size())) return false;
-  const auto& options = ServerData->VotingGroup[static_cast<std::size_t>(group)].Element;
-  return options.size() >= 2 && options[0].Result > options[1].Result;
-}
-
-bool PCAppManager::FirstVoteDucaWins() const { return ducaWins(kBranchingVotes[0].group); }
-bool PCAppManager::SecondVoteDucaWins() const { return ducaWins(kBranchingVotes[1].group); }
-bool PCAppManager::ThirdVoteDucaWins() const { return ducaWins(kBranchingVotes[2].group); }
+bool PCAppManager::FirstVoteDucaWins() const { return StatusRules::ducaWins(ServerData.get(), kBranchingVotes[0].group); }
+bool PCAppManager::SecondVoteDucaWins() const { return StatusRules::ducaWins(ServerData.get(), kBranchingVotes[1].group); }
+bool PCAppManager::ThirdVoteDucaWins() const { return StatusRules::ducaWins(ServerData.get(), kBranchingVotes[2].group); }
 
 void PCAppManager::jumpTo(Branch branch, const std::string& why) {
-  const float target = Branches.count(branch) ? Branches.at(branch) : kBranchTimes[static_cast<std::size_t>(branch)].seconds;
-  Log::info("Branch jump to " + std::string(kBranchTimes[static_cast<std::size_t>(branch)].name) + " at " +
-            secondsText(target) + " s (" + why + ")");
+  const auto& entry = kBranchTimes[static_cast<std::size_t>(branch)];
+  const float target = Branches.count(branch) ? Branches.at(branch) : entry.seconds;
+  Log::info("Branch jump to " + std::string(entry.name) + " at " + secondsText(target) + " s (" + why + ")");
   SetSliderAndClipTime(target);
 }
 
-std::string PCAppManager::countsText(int group) const {
-  if (ServerData && group < static_cast<int>(ServerData->VotingGroup.size())) {
-    const auto& options = ServerData->VotingGroup[static_cast<std::size_t>(group)].Element;
-    if (options.size() >= 2) {
-      return "Duca " + std::to_string(options[0].Result) + ", Rigoletto " + std::to_string(options[1].Result);
-    }
-  }
-  return "no counts";
-}
-
 void PCAppManager::BranchIfVotingEnds() {
-  if (serverStatus != "OK") return;
-  for (const auto& vote : kBranchingVotes) {
-    if (prevServerStatus == vote.status) startRoutine(DecideVote(vote));
-  }
+  if (auto vote = StatusRules::voteEnded(prevServerStatus, serverStatus)) startRoutine(DecideVote(*vote));
 }
 
 Routine PCAppManager::DecideVote(BranchingVote vote) {
   // The counts the poll brought are up to a second old: votes cast in the vote's last second
   // would be left out.
-  auto* client = world().service<HttpClient>();
-  std::shared_ptr<HttpRequest> request;
-  if (client && Server) {
-    request = client->get(Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) +
-                          std::to_string(vote.group));
-    const double deadline = world().time() + kVoteCountsLimit;
-    // Named, not a temporary: g++ 12 destroys a temporary awaitable holding a std::function twice.
-    WaitUntil answered{[&] { return request->isDone() || world().time() >= deadline; }};
-    co_await answered;
-  }
-  std::optional<JsonResponse> answer;
-  if (request && request->isDone() && !request->transportError()) {
-    try {
-      answer = JsonResponse::decode(request->text());
-    } catch (const JsonResponse::DecodeError&) {
-    }
-  }
+  ServerQuery query(world(), Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) +
+                                 std::to_string(vote.group), VoteCountsLimit);
+  co_await query.done;
+  const ServerReply reply = query.reply();
   std::string source = "counts asked at its end";
-  if (answer && answer->STATUS == protocol::kOk) {
-    Server->ProcessResponseData(RequestType::GetVotes, request->text());
+  if (reply.ok() && Server) {
+    Server->ProcessResponseData(RequestType::GetVotes, reply.body);
   } else {
-    source = "no counts answer within " + secondsText(static_cast<float>(kVoteCountsLimit)) +
-             " s: on the last counts known";
+    source = "no counts answer within " + secondsText(VoteCountsLimit) + " s: on the last counts known";
     Log::warning("No counts answer for " + std::string(vote.status) + ": deciding on the last counts known");
   }
-  const bool duca = ducaWins(vote.group);
+  const bool duca = StatusRules::ducaWins(ServerData.get(), vote.group);
   jumpTo(duca ? vote.duca : vote.rigoletto,
-         std::string(vote.status) + " ended, " + countsText(vote.group) + ", " + source);
+         std::string(vote.status) + " ended, " + StatusRules::countsText(ServerData.get(), vote.group) + ", " + source);
   writeStatus();
 }
 
 void PCAppManager::ApplyEndOfTrackRules() {
   if (GetClipTime() >= kEndOfLastSection) jumpTo(Branch::Tolvane, "end of the last section");
   const float position = GetClipTime();
-  if (position >= kStopWindowStart && position <= kStopWindowEnd && ShowAudioPlayer) {
-    if (ShowAudioPlayer->isPlaying()) Log::info("Show stopped at " + secondsText(position) + " s");
-    ShowAudioPlayer->stop();
-    // A stop rewinds the player; the show stays where it ended instead of restarting from the
-    // opening at the next Play.
-    ShowAudioPlayer->setPosition(position);
+  if (position >= kStopWindowStart && position <= kStopWindowEnd) {
+    if (transport().isPlaying()) Log::info("Show stopped at " + secondsText(position) + " s");
+    // Not rewound: the show stays where it ended instead of restarting from the opening.
+    transport().stopHere();
   }
 }
 
@@ -259,12 +174,7 @@ Routine PCAppManager::SendServerData() {
   prevServerStatus = serverStatus;
   serverStatus = ServerStatusBasedOnTime();
   BranchIfVotingEnds();
-  // Only a jingle sequence holds the phones. A flag still set without one (its clear was lost, or
-  // the console left during a jingle) would stop every phone scanning: clear it again.
-  // Once a second at most (ticks come a second apart, give or take a frame): an answer sent
-  // before the last clear arrived may still say YES.
-  const bool clearedLately = lastClear_ && world().time() - *lastClear_ < 0.9 * Globals::POLLING_TIME;
-  if (json.WAIT == protocol::kWaitYes && !clueSequenceRunning_ && !clearedLately) clearWait();
+  if (waitFlag_.needsClear(json.WAIT, world().time())) clearWait();
   writeStatus();
   double phase = 0.0;
   if (!tickPhased_) {
@@ -294,50 +204,24 @@ Routine PCAppManager::Poll() {
   startRoutine(Poll());
 }
 
-void PCAppManager::noteServerLink(bool reachable) {
-  if (!serverLink_.everAnswered || serverLink_.reachable != reachable) serverLink_.lastChange = world().time();
-  serverLink_.everAnswered = true;
-  serverLink_.reachable = reachable;
-  if (reachable) serverLink_.lastAnswer = world().time();
-}
-
 Routine PCAppManager::GetRequest(std::string uri) {
-  auto* client = world().service<HttpClient>();
-  if (!client) {
-    Log::error("The console has no HTTP client; " + uri + " not sent");
-    co_return;
-  }
-  auto request = client->get(std::move(uri));
-  const double deadline = world().time() + kRequestLimit;
-  // Named, not a temporary: g++ 12 destroys a temporary awaitable holding a std::function twice.
-  WaitUntil answered{[&] { return request->isDone() || world().time() >= deadline; }};
-  co_await answered;
-  if (!request->isDone()) {
-    Log::warning("Request Error: no answer within " + secondsText(static_cast<float>(kRequestLimit)) + " s");
-    noteServerLink(false);
-    co_return;
-  }
-  if (request->transportError()) {
+  ServerQuery query(world(), std::move(uri), RequestLimit);
+  co_await query.done;
+  const ServerReply reply = query.reply();
+  using Outcome = ServerReply::Outcome;
+  if (reply.outcome == Outcome::NoAnswer) {
+    Log::warning("Request Error: no answer within " + secondsText(RequestLimit) + " s");
+  } else if (reply.outcome == Outcome::TransportError) {
     Log::warning("Request Error");
-    noteServerLink(false);
-    co_return;
   }
-  noteServerLink(true);
-  json = JsonResponse{};
-  std::optional<JsonResponse> decoded;
-  try {
-    decoded = JsonResponse::decode(request->text());
-  } catch (const JsonResponse::DecodeError& e) {
-    Log::warning(std::string("Items answer cannot be read: ") + e.what());
-    co_return;
-  }
-  if (!decoded) co_return;
-  json = std::move(*decoded);
-  if (json.STATUS != protocol::kOk) co_return;
+  serverLink_.note(reply.reachedServer(), world().time());
+  if (!reply.reachedServer()) co_return;
+  json = reply.json.value_or(JsonResponse{});
+  if (reply.outcome == Outcome::Unreadable) Log::warning("Items answer cannot be read: " + reply.error);
+  if (!reply.ok()) co_return;
   // An "OK" answer without a list (or with null for one) says nothing about the clues: the set
   // stays as it was rather than reading as "every clue vanished".
-  const auto body = nlohmann::json::parse(request->text(), nullptr, false);
-  if (!body.is_object() || !body.contains("ITEMS") || body["ITEMS"].is_null()) {
+  if (!reply.has(JsonResponse::Member::ITEMS)) {
     Log::warning("Items answer without ITEMS ignored");
     co_return;
   }
@@ -345,21 +229,18 @@ Routine PCAppManager::GetRequest(std::string uri) {
 }
 
 void PCAppManager::takeItems(const JsonResponse& answer) {
-  const auto previous = InvestigationItems;
-  InvestigationItems = std::set<std::int32_t>(answer.ITEMS.begin(), answer.ITEMS.end());
-  std::vector<std::int32_t> changed;
-  std::set_symmetric_difference(previous.begin(), previous.end(), InvestigationItems.begin(),
-                                InvestigationItems.end(), std::back_inserter(changed));
-  for (auto id : changed) {
-    if (isInvestigation(serverStatus)) startRoutine(PlaySoundClueAcquired(id));
+  for (auto id : ClueSet::replace(InvestigationItems, answer.ITEMS)) {
+    if (StatusRules::isInvestigation(serverStatus)) startRoutine(PlaySoundClueAcquired(id));
   }
 }
+
+// The clue jingle.
 
 Routine PCAppManager::PlaySoundClueAcquired(std::int32_t id) {
   if (isPlayingClueAcquiredSound) co_return;
   const std::string clue = "clue " + std::to_string(id);
   isPlayingClueAcquiredSound = true;
-  clueSequenceRunning_ = true;
+  waitFlag_.sequenceStarted();
   raise(OnServerStartWaitingForAudio);
   co_await WaitForSeconds{0.5};
   if (ClueAcquiredJingle && ShowAudioPlayer) ShowAudioPlayer->playOneShot(*ClueAcquiredJingle, 1.0f);
@@ -372,13 +253,13 @@ Routine PCAppManager::PlaySoundClueAcquired(std::int32_t id) {
   }
   isPlayingClueAcquiredSound = false;
   co_await WaitForSeconds{0.5};
-  clueSequenceRunning_ = false;
+  waitFlag_.sequenceEnded();
   clearWait();
   Log::info("Jingle end for " + clue);
 }
 
 void PCAppManager::clearWait() {
-  lastClear_ = world().time();
+  waitFlag_.cleared(world().time());
   raise(OnServerStopWaitingForAudio);
 }
 
@@ -392,18 +273,10 @@ void PCAppManager::ClearWaitFlagOnExit() {
   clearWait();
 }
 
+// The vote display.
+
 void PCAppManager::UpdateScoreValues() {
-  if (!ServerData) return;
-  // Row i shows the vote of entry i of the table.
-  for (std::size_t row = 0; row < kBranchingVotes.size() && row < VotingUIElements.size(); ++row) {
-    const auto group = static_cast<std::size_t>(kBranchingVotes[row].group);
-    if (group >= ServerData->VotingGroup.size()) continue;
-    const auto& options = ServerData->VotingGroup[group].Element;
-    const auto& labels = VotingUIElements[row].Element;
-    for (std::size_t k = 0; k < 2 && k < labels.size() && k < options.size(); ++k) {
-      if (labels[k]) labels[k]->text = std::to_string(options[k].Result);
-    }
-  }
+  if (ServerData) updateVoteRows(VotingUIElements, *ServerData);
 }
 
 }  // namespace zv

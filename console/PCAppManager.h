@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "console/Branch.h"
+#include "console/ConsoleView.h"
+#include "console/ServerLink.h"
+#include "console/ShowTransport.h"
 #include "console/Timecodes.h"
+#include "console/WaitFlagKeeper.h"
 #include "console/VotingUIElements.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -32,6 +36,10 @@ class Slider;
 // play position once a second and writes it to the server, jumps to the branch a finished vote
 // chose, shows the vote counts, and plays a jingle and the clue's audio for each new clue while
 // the server's wait flag holds the phones. Needs the world's HttpClient.
+// It keeps the operations and routines the scene binds and ties its helpers together: the
+// transport (ShowTransport), the timeline (TimelineBuilder), the status and vote rules
+// (StatusRules), the clue set (ClueSet), the wait flag (WaitFlagKeeper), the count rows
+// (VoteDisplay) and the server link (ServerQuery, ServerLink).
 class PCAppManager : public Component {
  public:
   static inline Ref<PCAppManager> Instance;
@@ -56,9 +64,13 @@ class PCAppManager : public Component {
   // through it, as every other count.
   Ref<ServerManager> Server;
 
-  // A finished vote is decided on counts asked for when it ends; past this limit without an
-  // answer, on the last counts known.
-  static constexpr double kVoteCountsLimit = 2.0;
+  // Seconds of the console's clock. A finished vote is decided on counts asked for when it ends;
+  // past VoteCountsLimit without an answer, on the last counts known. The console's own items
+  // query gives up after RequestLimit: a server that accepts and never answers is then told of
+  // within seconds, and its queries do not pile up. (A rehearsal faster than real time scales
+  // them, since the server answers in real time.)
+  double VoteCountsLimit = 2.0;
+  double RequestLimit = 2.0;
   // On a virtual clock every frame time is exact, so status ticks a whole second apart would land
   // exactly on the whole-second cue boundaries (each derived as "OK") whenever the play position
   // started on a whole second. A live tick falls anywhere within the second: the first tick after
@@ -112,23 +124,13 @@ class PCAppManager : public Component {
   // The same on the way out: a console closed during a jingle must not leave the phones held.
   void ClearWaitFlagOnExit();
   // Whether a jingle sequence is running, from its raise of the wait to its clear.
-  bool clueSequenceRunning() const { return clueSequenceRunning_; }
+  bool clueSequenceRunning() const { return waitFlag_.sequenceRunning(); }
 
-  // What the operator's panel shows about the server: whether the latest items query got through.
-  struct ServerLink {
-    bool everAnswered = false;
-    bool reachable = false;
-    double lastChange = 0.0;  // world time
-    double lastAnswer = 0.0;  // world time of the latest answer
-  };
-  // The console's own items query gives up on an answer after this long: a server that accepts
-  // and never answers is then told of within seconds, and its queries do not pile up.
-  static constexpr double kRequestLimit = 2.0;
   const ServerLink& serverLink() const { return serverLink_; }
-  // Whether the show audio's device has gone away during the show (logged once, as an error).
-  bool audioDeviceLost() const { return audioLost_; }
   // The cue under the play position, if any.
   std::optional<std::size_t> currentCue() const;
+  // What the operator's panel shows, at this moment.
+  ConsoleView view() const;
 
  protected:
   void Awake() override;
@@ -136,19 +138,16 @@ class PCAppManager : public Component {
   void Update() override;
 
  private:
-  bool ducaWins(int group) const;
+  ShowTransport transport() const;
   void jumpTo(Branch branch, const std::string& why);
-  std::string countsText(int group) const;
   void writeStatus();
-  void noteServerLink(bool reachable);
   void takeItems(const JsonResponse& answer);
   void clearWait();
 
   ServerLink serverLink_;
-  bool clueSequenceRunning_ = false;
+  WaitFlagKeeper waitFlag_;
   bool audioLost_ = false;
   bool tickPhased_ = false;
-  std::optional<double> lastClear_;  // world time of the latest clear of the wait flag
 };
 
 }  // namespace zv

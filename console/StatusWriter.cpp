@@ -1,10 +1,9 @@
 #include "console/StatusWriter.h"
 
+#include "console/ServerQuery.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "platform/http/HttpClient.h"
 #include "server/Globals.h"
-#include "server/JsonResponse.h"
 #include "server/Protocol.h"
 
 namespace zv {
@@ -18,31 +17,22 @@ std::string shortened(const std::string& text) { return text.size() > 120 ? text
 void StatusWriter::OnServerChangeStatus(const std::string& newStatus) { startRoutine(write(newStatus)); }
 
 Routine StatusWriter::write(std::string status) {
-  auto* client = world().service<HttpClient>();
-  if (!client) {
-    Log::error("The console has no HTTP client; status " + status + " not written");
-    co_return;
+  ServerQuery query(world(), Globals::SERVER_URL + "?" + std::string(protocol::kWriteStatusQuery) +
+                                 protocol::encodeQueryValue(status), AnswerLimit);
+  co_await query.done;
+  const ServerReply reply = query.reply();
+  using Outcome = ServerReply::Outcome;
+  if (!reply.reachedServer()) {
+    // Not an answer: the server light tells of an unreachable or hung server.
+    Log::warning("Status " + status + " not written: " +
+                 (reply.outcome == Outcome::NoAnswer ? std::string("no answer") : reply.error));
+  } else if (reply.outcome == Outcome::Unreadable) {
+    refused(status, "answer not understood: " + reply.error);
+  } else if (!reply.ok()) {
+    refused(status, "answer " + shortened(reply.body));
+  } else {
+    refusal_.reset();
   }
-  auto request = client->get(Globals::SERVER_URL + "?" + std::string(protocol::kWriteStatusQuery) +
-                             protocol::encodeQueryValue(status));
-  co_await request;
-  if (request->transportError()) {
-    // Not an answer: the server light tells of an unreachable server.
-    Log::warning("Status " + status + " not written: " + request->error());
-    co_return;
-  }
-  std::optional<JsonResponse> answer;
-  try {
-    answer = JsonResponse::decode(request->text());
-  } catch (const JsonResponse::DecodeError& e) {
-    refused(status, std::string("answer not understood: ") + e.what());
-    co_return;
-  }
-  if (!answer || answer->STATUS != protocol::kOk) {
-    refused(status, "answer " + shortened(request->text()));
-    co_return;
-  }
-  refusal_.reset();
 }
 
 void StatusWriter::refused(const std::string& status, const std::string& why) {

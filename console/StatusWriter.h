@@ -21,6 +21,10 @@ class StatusWriter : public Component {
   // The write status request; bound to the console's OnServerChangeStatus channel.
   void OnServerChangeStatus(const std::string& newStatus);
 
+  // Seconds of the console's clock: a write with no answer within this long is given up on (the
+  // server light tells why).
+  double AnswerLimit = 2.0;
+
   // The latest refused write, until a write is accepted again.
   const std::optional<Refusal>& refusal() const { return refusal_; }
 

@@ -23,41 +23,53 @@ std::string lower(std::string_view text) {
   return result;
 }
 
-std::string_view trim(std::string_view text) {
+std::string_view trim(beast::string_view value) {
+  std::string_view text(value.data(), value.size());
   auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The only transfer coding a request may carry is "chunked" alone. Anything else would be read as
-// a request without a body, and its body then as the next request on the connection.
-bool unacceptableTransferCoding(const http::request<http::string_body>& request) {
-  std::size_t codings = 0;
-  for (auto field = request.find(http::field::transfer_encoding);
-       field != request.end() && field->name() == http::field::transfer_encoding; ++field) {
-    std::string_view list(field->value().data(), field->value().size());
-    for (std::size_t start = 0; start <= list.size();) {
-      auto comma = std::min(list.find(',', start), list.size());
-      auto coding = trim(list.substr(start, comma - start));
-      start = comma + 1;
-      if (coding.empty()) continue;
-      if (lower(coding) != "chunked" || ++codings > 1) return true;
-    }
+// Counts the codings of one Transfer-Encoding field; false on any coding but chunked.
+bool onlyChunked(beast::string_view list, std::size_t& codings) {
+  for (std::size_t start = 0; start <= list.size();) {
+    auto comma = std::min(list.find(',', start), list.size());
+    auto coding = trim(list.substr(start, comma - start));
+    start = comma + 1;
+    if (!coding.empty() && (lower(coding) != "chunked" || ++codings > 1)) return false;
   }
-  return codings == 0 && request.count(http::field::transfer_encoding) > 0;
+  return true;
 }
 
-// Browsers say where a request comes from: Sec-Fetch-Site, and Origin for script requests.
-bool fromForeignPage(const http::request<http::string_body>& request) {
-  if (auto site = request.find("Sec-Fetch-Site"); site != request.end()) {
-    auto value = lower(trim(std::string_view(site->value().data(), site->value().size())));
-    if (value != "same-origin" && value != "none") return true;
+// What the head says about a request beyond its target, found in one pass over its fields.
+struct HeadChecks {
+  // The only transfer coding a request may carry is "chunked" alone. Anything else would be read
+  // as a request without a body, and its body then as the next request on the connection.
+  bool badTransferCoding = false;
+  // A browser sending it for a page of another site: Sec-Fetch-Site says so, and Origin for
+  // script requests.
+  bool foreignPage = false;
+};
+
+HeadChecks inspect(const http::request<http::string_body>& request) {
+  HeadChecks checks;
+  std::size_t codings = 0;
+  bool codingField = false;
+  for (const auto& field : request) {
+    if (field.name() == http::field::transfer_encoding) {
+      codingField = true;
+      if (!onlyChunked(field.value(), codings)) checks.badTransferCoding = true;
+    } else if (field.name() == http::field::origin) {
+      auto origin = lower(trim(field.value()));
+      auto host = lower(trim(request[http::field::host]));
+      if (host.empty() || (origin != "http://" + host && origin != "https://" + host)) checks.foreignPage = true;
+    } else if (beast::iequals(field.name_string(), "Sec-Fetch-Site")) {
+      auto site = lower(trim(field.value()));
+      if (site != "same-origin" && site != "none") checks.foreignPage = true;
+    }
   }
-  auto origin = request.find(http::field::origin);
-  if (origin == request.end()) return false;
-  auto value = lower(trim(std::string_view(origin->value().data(), origin->value().size())));
-  auto host = lower(trim(std::string_view(request[http::field::host].data(), request[http::field::host].size())));
-  return host.empty() || (value != "http://" + host && value != "https://" + host);
+  if (codingField && codings == 0) checks.badTransferCoding = true;
+  return checks;
 }
 
 }  // namespace
@@ -82,7 +94,7 @@ void HttpSession::read() {
   parser_->header_limit(static_cast<std::uint32_t>(limits_.headerBytes));
   parser_->body_limit(limits_.bodyBytes);
   if (buffer_.size() == 0) return waitForRequest();
-  readRequest();  // the client sent the next request already
+  parseBuffered();  // the client sent the next request already
 }
 
 // Between requests the idle time applies; the request's own deadline starts with its first bytes.
@@ -92,8 +104,19 @@ void HttpSession::waitForRequest() {
                           [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
                             if (error) return self->onRead(error);
                             self->buffer_.commit(bytes);
-                            self->readRequest();
+                            self->parseBuffered();
                           });
+}
+
+// A request usually comes whole in one read: parsed here, it needs no further read nor deadline.
+void HttpSession::parseBuffered() {
+  for (;;) {
+    beast::error_code error;
+    auto used = parser_->put(buffer_.data(), error);
+    buffer_.consume(used);
+    if (error == http::error::need_more || (!error && used == 0 && !parser_->is_done())) return readRequest();
+    if (error || parser_->is_done()) return onRead(error);
+  }
 }
 
 void HttpSession::readRequest() {
@@ -129,7 +152,8 @@ void HttpSession::handle(const Request& request) {
   if (ServerLog::verbose()) {
     ServerLog::request(peer_ + " " + std::string(request.method_string()) + " " + std::string(target));
   }
-  if (unacceptableTransferCoding(request)) {
+  auto checks = inspect(request);
+  if (checks.badTransferCoding) {
     ServerLog::request("refused transfer coding from " + peer_);
     return send(Answer::error(400, "the only transfer coding accepted is chunked"), false);
   }
@@ -140,7 +164,7 @@ void HttpSession::handle(const Request& request) {
                 keepAlive);
   }
   std::string_view query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
-  Caller caller{fromOperator_, fromOperator_ && fromForeignPage(request)};
+  Caller caller{fromOperator_, checks.foreignPage};
   service_.handle(query, caller, [self = shared_from_this(), keepAlive](Answer answer) {
     // A journal commit answers from its own thread: hop back onto this connection's thread.
     auto executor = self->stream_.get_executor();

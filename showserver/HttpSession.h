@@ -29,6 +29,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void read();
   void waitForRequest();
+  void parseBuffered();
   void readRequest();
   void onRead(boost::beast::error_code error);
   unsigned statusFor(boost::beast::error_code error) const;

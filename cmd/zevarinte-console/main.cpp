@@ -168,10 +168,19 @@ Show loadShow(const ConsoleOptions& options, World& world) {
   return show;
 }
 
+// The server answers in real time: a rehearsal at X times real time waits X times as long on its
+// own clock, and one as fast as it goes leaves the limit to the transfers' own (2.5 s).
+double answerLimit(const World& world, const ConsoleOptions& options) {
+  constexpr double kAnswerLimit = 2.0;
+  if (!world.clock().isVirtual()) return kAnswerLimit;
+  return options.timeScale > 0 ? kAnswerLimit * options.timeScale : 1e9;
+}
+
 PCAppManager& startScene(World& world, const Show& show, std::shared_ptr<AudioPlayer> player, const ConsoleOptions& options) {
   prepareTrack(*player, options, *show.sheet);
   if (options.seek) player->setPosition(*options.seek);
-  auto& manager = buildConsoleScene(world, {show.sheet, show.state, player, show.jingle});
+  auto& manager =
+      buildConsoleScene(world, {show.sheet, show.state, player, show.jingle, answerLimit(world, options)});
   world.tick();  // start-up: timeline, first items query and first status
   if (options.play) manager.Play();
   return manager;

@@ -57,21 +57,26 @@ TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
     query(http, server.url(), std::string("increment_data&key=") + key);
   }
 
-  // Five seconds before the first vote ends, at four times real time, for ten console seconds.
-  auto run = runConsole({"--headless", "--server", server.url(), "--seek", "1255", "--play", "--time-scale", "4",
-                         "--run-for", "10"});
-  ASSERT_EQ(run.exitCode, 0);
-  const auto vote = run.find("Status written: VOTING1");
-  const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)");
-  ASSERT_LT(vote, run.lines.size());
-  ASSERT_LT(jump, run.lines.size()) << "no jump; last line: " << run.lines.back();
-  EXPECT_LT(vote, jump);
-  // The status at the new position goes out at once: the last half second of the "OK" cue that
-  // ends the other side, then the Duca side's first cue.
-  ASSERT_LT(jump + 1, run.lines.size());
-  EXPECT_NE(run.lines[jump + 1].find("Status written: OK"), std::string::npos) << run.lines[jump + 1];
-  EXPECT_LT(run.find("Status written: IN_PROGRESS", jump), run.lines.size());
-  EXPECT_FALSE(run.has("Request Error"));
+  // Five seconds before the first vote ends, for ten console seconds: at four times real time, and
+  // as fast as it goes (where a few milliseconds of the server are seconds of the console).
+  for (const char* scale : {"4", "0"}) {
+    SCOPED_TRACE(std::string("time scale ") + scale);
+    auto run = runConsole({"--headless", "--server", server.url(), "--seek", "1255", "--play", "--time-scale", scale,
+                           "--run-for", "10"});
+    ASSERT_EQ(run.exitCode, 0);
+    const auto vote = run.find("Status written: VOTING1");
+    const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)");
+    ASSERT_LT(vote, run.lines.size());
+    ASSERT_LT(jump, run.lines.size()) << "no jump; last line: " << run.lines.back();
+    EXPECT_LT(vote, jump);
+    // The status at the new position goes out at once: the last half second of the "OK" cue that
+    // ends the other side, then the Duca side's first cue.
+    ASSERT_LT(jump + 1, run.lines.size());
+    EXPECT_NE(run.lines[jump + 1].find("Status written: OK"), std::string::npos) << run.lines[jump + 1];
+    EXPECT_LT(run.find("Status written: IN_PROGRESS", jump), run.lines.size());
+    EXPECT_FALSE(run.has("Request Error"));
+    EXPECT_FALSE(run.has("No counts answer"));
+  }
 
   auto status = nlohmann::json::parse(query(http, server.url(), "get_value&key=STATUS"));
   EXPECT_EQ(status["STATUS"], "OK");

@@ -6,6 +6,7 @@
 #include "platform/sdl/Texture.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/RectTransform.h"
 #include "ui/Text.h"
 #include "ui/UiRenderer.h"
 
@@ -134,9 +135,13 @@ TEST_F(Panel, TheWindowDrawsThePlayingCueLit) {
   renderer.render();
   auto shot = renderer.canvas().capture();
   ASSERT_TRUE(shot);
-  // Timeline from x 40 to 1880, y 560..720 from the bottom; 700 s is inside the investigation's block.
-  const int x = 40 + static_cast<int>(1840.0 * 700.0 / 5235.0);
-  const std::uint32_t pixel = shot->pixel(x, 1080 - 600);
+  // The middle of the investigation's block (cue 1; blocks stand in reverse cue order), as laid out.
+  Object& timeline = *c.TimelineGO;
+  const std::size_t blocks = c.Timecodes->Timecode.size() - 1;
+  const auto corners = timeline.child(blocks - 1 - 1)->getComponent<RectTransform>()->canvasCorners();
+  const Vector2 middle{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+  // A little below the middle, clear of the block's name.
+  const std::uint32_t pixel = shot->pixel(static_cast<int>(middle.x), 1080 - static_cast<int>(middle.y) + 40);
   const Color investigation = ConsoleColors::forStatus("INVESTIGATION1");
   const int green = static_cast<int>((pixel >> 16) & 0xFF);
   EXPECT_GT(green, static_cast<int>(investigation.g * 255) + 20);  // lit, brighter than its kind's colour

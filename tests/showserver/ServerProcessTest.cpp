@@ -144,9 +144,17 @@ TEST(ServerProcess, OutOfDescriptorsTheExcessIsClosedAtOnceAndLoggedSparingly) {
   EXPECT_EQ(phone.get(url + "?get_value&key=STATUS").newConnections, 0) << "the connected phone was dropped";
   for (const auto& waiting : pending) close(waiting.fd);
   for (int fd : open) close(fd);
+  // Once the flood is gone, new phones are served again.
+  bool recovered = false;
+  for (int attempt = 0; attempt < 50 && !recovered; ++attempt) {
+    HttpClient newcomer;
+    recovered = newcomer.get(url + "?get_value&key=STATUS").code == 200;
+    if (!recovered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(recovered);
 
   server.signal(SIGTERM);
-  EXPECT_EQ(server.wait(), 0);
+  EXPECT_EQ(server.wait(), 0) << readFile(log);
   std::istringstream lines(readFile(log));
   int acceptFailures = 0;
   for (std::string entry; std::getline(lines, entry);) acceptFailures += entry.find("accept failed") != std::string::npos;
