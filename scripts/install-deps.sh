@@ -15,7 +15,7 @@ PACKAGES=(
   libmosquitto-dev
   fonts-dejavu-core
   # servers and tools used by tests, benchmarks and content scripts
-  redis-server mosquitto nginx-light wrk curl espeak-ng sox xvfb xauth imagemagick
+  redis-server mosquitto nginx-light wrk curl espeak-ng sox xvfb xauth imagemagick gstreamer1.0-tools
 )
 
 missing=()

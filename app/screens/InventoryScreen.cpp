@@ -37,7 +37,18 @@ void InventoryScreen::OnServerRequestSuccessful() {
   if (!ServerData) return;
   // A copy: an answer arriving while elements are made must not change the list under the loop.
   const std::vector<std::int32_t> items = ServerData->InvestigationItems;
-  for (std::int32_t item : items) CreateClueElementGO(item);
+  for (std::int32_t item : items) {
+    if (!isListed(item)) CreateClueElementGO(item);
+  }
+}
+
+bool InventoryScreen::isListed(std::int32_t clueId) const {
+  if (!CluesRoot) return false;
+  const std::string name = ElementName(clueId);
+  for (Object* child : CluesRoot->object().children()) {
+    if (!child->destroyPending() && child->name() == name) return true;
+  }
+  return false;
 }
 
 void InventoryScreen::CreateClueElementGO(std::int32_t clueId) {

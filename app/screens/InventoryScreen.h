@@ -27,7 +27,8 @@ class InventoryScreen : public GameScreen {
 
   // Empties the list and asks for the collected clues.
   void RefreshData();
-  // The items answer has been stored in ServerData: one element per clue, in list order.
+  // The items answer has been stored in ServerData: one element per clue, in list order. A clue
+  // already listed (an earlier answer reached the screen too) is not listed twice.
   void OnServerRequestSuccessful();
   void OpenClueModal(std::int32_t id);
 
@@ -36,6 +37,9 @@ class InventoryScreen : public GameScreen {
 
   // "Clue 12": the name of clue 12's element, for scripted taps.
   static std::string ElementName(std::int32_t clueId);
+
+ private:
+  bool isListed(std::int32_t clueId) const;
 };
 
 }  // namespace zv

@@ -1,5 +1,7 @@
 #include "app/screens/InvestigationScreenTemplate.h"
 
+#include <string>
+
 #include "app/screens/InvestigationScreen.h"
 #include "app/screens/SceneAssets.h"
 #include "app/screens/ScreenStyle.h"
@@ -40,35 +42,31 @@ void buildCameraPicture(Object& root, InvestigationScreen& screen) {
   screen.CameraImageARF = &fitter;
 }
 
-void dim(Object& parent, const char* name, float x, float top, float w, float h) {
-  S::rect(parent, name, x, top, w, h, S::background.withAlpha(0.55f)).raycastTarget = false;
-}
-
-void corner(Object& parent, const char* name, float x, float top, bool right, bool bottom) {
+void corner(Object& parent, const std::string& name, float x, float top, bool right, bool bottom) {
   const float across = right ? x - CornerLength : x;
   const float down = bottom ? top - CornerLength : top;
   const float barTop = bottom ? top - CornerThickness : top;
   const float barLeft = right ? x - CornerThickness : x;
-  S::rect(parent, (std::string(name) + "H").c_str(), across, barTop, CornerLength, CornerThickness, S::accent)
+  S::rect(parent, name + "H", across, barTop, CornerLength, CornerThickness, S::accent)
       .raycastTarget = false;
-  S::rect(parent, (std::string(name) + "V").c_str(), barLeft, down, CornerThickness, CornerLength, S::accent)
+  S::rect(parent, name + "V", barLeft, down, CornerThickness, CornerLength, S::accent)
       .raycastTarget = false;
 }
 
 void buildScanFrame(Object& root) {
+  // Corners only, no shade around the square: covering most of the picture again would cost a
+  // software renderer as much as the picture itself.
   Object& frame = S::fill(root, "ScanFrame");
   const float windowBottom = WindowTop + WindowSize;
-  dim(frame, "ShadeTop", 0, S::HeaderHeight, S::Width, WindowTop - S::HeaderHeight);
-  dim(frame, "ShadeBottom", 0, windowBottom, S::Width, S::Height - windowBottom);
-  dim(frame, "ShadeLeft", 0, WindowTop, WindowLeft, WindowSize);
-  dim(frame, "ShadeRight", WindowLeft + WindowSize, WindowTop, S::Width - WindowLeft - WindowSize, WindowSize);
   const float right = WindowLeft + WindowSize;
   corner(frame, "CornerTopLeft", WindowLeft, WindowTop, false, false);
   corner(frame, "CornerTopRight", right, WindowTop, true, false);
   corner(frame, "CornerBottomLeft", WindowLeft, windowBottom, false, true);
   corner(frame, "CornerBottomRight", right, windowBottom, true, true);
-  S::label(frame, "Hint", "<b>Inquadra il codice QR</b>\n<size=46>di una prova che trovi in sala</size>", 60, 300,
-           960, 240, 64, S::ink, Text::Align::Center)
+  Object& hint = S::rect(frame, "Hint", 90, 300, 900, 220, S::background.withAlpha(0.75f)).object();
+  hint.getComponent<Image>()->raycastTarget = false;
+  S::label(hint, "Text", "<b>Inquadra il codice QR</b>\n<size=46>di una prova che trovi in sala</size>", 20, 0, 860,
+           220, 64, S::ink, Text::Align::Center)
       .vertical = Text::Align::Center;
 }
 
@@ -125,8 +123,9 @@ void buildMessagePanel(Object& root, InvestigationScreen& screen) {
 
 void buildScreen(Object& root) {
   World& world = root.world();
-  S::screenRoot(root);
-  root.getComponent<Image>()->color = Color::rgb(0, 0, 0);
+  // No background of its own: the camera picture covers the whole screen, and drawing a full
+  // screen twice costs a software renderer several milliseconds a frame.
+  root.addComponent<RectTransform>().stretch();
   auto& screen = root.addComponent<InvestigationScreen>();
   screen.ServerData = sceneServerData(world);
   screen.OnServerItemsRequest = sceneChannel<GameEvent>(world, "OnServerItemsRequest");

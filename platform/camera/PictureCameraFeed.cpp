@@ -1,7 +1,5 @@
 #include "platform/camera/PictureCameraFeed.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>

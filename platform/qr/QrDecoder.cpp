@@ -39,8 +39,9 @@ int readStep(const CameraFrame& frame) {
   return step;
 }
 
-// Luminance of every step-th row, each output pixel the mean of step neighbours on that row:
-// skipping whole rows halves the memory read, and the horizontal mean takes some sensor noise out.
+// Luminance of every step-th row, skipping whole rows to spare memory reads. At half size (1080p)
+// every other pixel is taken as it is: nearly as fast as green alone, and as many codes found as
+// with neighbours averaged (bench/qr). Larger steps average their step neighbours on the row.
 void shrinkToLuminance(const CameraFrame& frame, int step, std::vector<std::uint8_t>& lum, int& width, int& height) {
   width = frame.width / step;
   height = frame.height / step;
@@ -50,8 +51,7 @@ void shrinkToLuminance(const CameraFrame& frame, int step, std::vector<std::uint
     const std::uint8_t* p = frame.rgba.data() + stride * static_cast<std::size_t>(y) * step;
     std::uint8_t* out = lum.data() + static_cast<std::size_t>(y) * width;
     if (step == 2) {
-      for (int x = 0; x < width; ++x, p += 8)
-        out[x] = static_cast<std::uint8_t>((p[0] + 2 * p[1] + p[2] + p[4] + 2 * p[5] + p[6] + 4) >> 3);
+      for (int x = 0; x < width; ++x, p += 8) out[x] = static_cast<std::uint8_t>((p[0] + 2 * p[1] + p[2] + 2) >> 2);
       continue;
     }
     for (int x = 0; x < width; ++x) {

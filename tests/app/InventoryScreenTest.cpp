@@ -100,6 +100,26 @@ TEST_F(InventoryScreenTest, NoCluesGiveAnEmptyListAndARefreshRebuildsTheList) {
   EXPECT_FALSE(visible("EmptyHint"));
 }
 
+// The investigation screen's last poll can still be on its way when the menu opens the inventory:
+// its answer and the inventory's own both announce success while the inventory is shown.
+TEST_F(InventoryScreenTest, AnAnswerArrivingAfterAnotherAddsOnlyTheCluesNotListedYet) {
+  serverManager->OnServerItemsRequest();  // the investigation's last poll, not answered yet
+  takeSent();
+  manager.ChangeScreen(GameScreens::InventoryScreen);
+  EXPECT_EQ(takeSent(), std::vector<std::string>{url("get_value_hash&key=ITEMS_COLLECTED")});
+  answerAll(R"({"STATUS":"OK","ITEMS":[3,12],"WAIT":"NO"})");
+  world.advance(kFrame);
+  auto* screen = dynamic_cast<InventoryScreen*>(manager.currentScreen.get());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(elementNames(*screen), (std::vector<std::string>{"Clue 3", "Clue 12"})) << "each clue once";
+
+  serverManager->OnServerItemsRequest();
+  answerAll(R"({"STATUS":"OK","ITEMS":[3,12,20],"WAIT":"NO"})");
+  world.advance(kFrame);
+  EXPECT_EQ(elementNames(*screen), (std::vector<std::string>{"Clue 3", "Clue 12", "Clue 20"}))
+      << "a later answer adds its new clue";
+}
+
 TEST_F(InventoryScreenTest, AClueWithoutAPictureOrWithoutADescriptionKeepsTheTemplatesPicture) {
   addClue(90, "");
   addClue(91, "Textures/Clues/no-such-picture");

@@ -13,6 +13,8 @@
 #include "app/screens/InvestigationScreen.h"
 #include "app/screens/InvestigationScreenTemplate.h"
 #include "app/screens/SceneAssets.h"
+#include "engine/AssetStore.h"
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/camera/CameraFeed.h"
@@ -138,8 +140,15 @@ class InvestigationFixture : public ::testing::Test {
     EventSystem::install(world).click(x, 1920.0f - y);
   }
 
+  // The asset folder of the next fixtures made; empty: the project's own.
+  static std::filesystem::path& assetRoot() {
+    static std::filesystem::path root;
+    return root;
+  }
+
   mutable ScopedLogCapture log;
-  World world;
+  World world{std::make_shared<VirtualClock>(),
+              std::make_shared<AssetStore>(assetRoot().empty() ? AssetStore::defaultRoot() : assetRoot())};
   ScratchFolder pictures{"investigation"};
   std::string cameraSource = "frames:" + pictures.path().string();
   AppDevice::CameraFactory cameraFactory;

@@ -24,6 +24,7 @@ namespace zv::test {
 namespace {
 
 using namespace clue_messages;
+namespace fs = std::filesystem;
 
 constexpr float kEpsilon = 1e-3f;
 
@@ -282,6 +283,46 @@ TEST_F(InvestigationScreenTest, LeavingWhileAClueShowsEndsThePollAndTheAnimation
   run(4.0);
   EXPECT_EQ(itemsRequests, asked);
   EXPECT_EQ(judgments().size(), 1u);
+}
+
+// Assets holding clue 7 only.
+class InvestigationWithoutClueAssets : public InvestigationScreenTest {
+ protected:
+  static void SetUpTestSuite() {
+    folder = std::make_unique<ScratchFolder>("investigation-assets");
+    const fs::path source = AssetStore::defaultRoot();
+    fs::create_directories(folder->path() / "Clues");
+    fs::create_directories(folder->path() / "Textures/Clues");
+    fs::copy_file(source / "Clues/7.json", folder->path() / "Clues/7.json");
+    fs::copy_file(source / "Textures/Clues/7.png", folder->path() / "Textures/Clues/7.png");
+    assetRoot() = folder->path();
+  }
+  static void TearDownTestSuite() {
+    assetRoot().clear();
+    folder.reset();
+  }
+  static inline std::unique_ptr<ScratchFolder> folder;
+};
+
+TEST_F(InvestigationWithoutClueAssets, AClueWithoutDescriptionIsStillReportedAndShowsThePanelAsItWas) {
+  HandCameraFeed& camera = handCamera();
+  openScreen();
+  state->ServerStatus = ServerStatus::Investigation1;
+  camera.show(cameraPicture("7"));
+  ASSERT_TRUE(runUntilJudged());
+  const std::string name = screen()->ClueFoundPanelLabel->text;
+  const auto picture = screen()->ClueFoundImage->sprite;
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(picture);
+
+  camera.show(cameraPicture("8"));
+  ASSERT_TRUE(runUntilJudged());
+  EXPECT_EQ(judgments().back(), "code \"8\": new clue 8");
+  EXPECT_EQ(acquiredClues, (std::vector<std::int32_t>{7, 8}));
+  EXPECT_EQ(screen()->ClueFoundPanelLabel->text, name);
+  EXPECT_EQ(screen()->ClueFoundImage->sprite, picture);
+  run(0.5);
+  EXPECT_NEAR(screen()->ClueFoundPanelCG->alpha, 1.0f, kEpsilon) << "the panel plays as for any clue";
 }
 
 // The channels the screen raises, carried out by a server manager on a scripted transport.
