@@ -149,6 +149,9 @@ class Rehearsal {
   }
 
   Running& launch(const std::string& name, Running::Role role, const std::string& program, const std::vector<std::string>& args) {
+    if (!fs::exists(bin_ / program)) {
+      throw std::runtime_error("no " + program + " beside zevarinte in " + bin_.string() + ": build it first");
+    }
     ProgramRecord record;
     record.name = name;
     record.logFile = (folder_.path() / (name + ".log")).string();
