@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# The main job: installs what Zevarinte needs, builds it, and runs the show server in the
-# foreground (Ctrl-C stops it). Arguments go to zevarinte-server, e.g. --listen 0.0.0.0:8080.
+# The main job: installs what Zevarinte needs, builds it, and rehearses a whole show on this
+# machine (show server, console and an audience of headless phones), printing the report.
+#   bash scripts/run.sh                      the rehearsal with its defaults (exit 0: consistent)
+#   bash scripts/run.sh --phones 5 ...       the rehearsal with other options (zevarinte rehearse --help)
+#   bash scripts/run.sh --server [ARGS]      only the show server, in the foreground, for a real
+#                                            show (ARGS go to zevarinte-server, e.g. --listen 0.0.0.0:8080)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 export ZEVARINTE_BUILD_DIR="${ZEVARINTE_BUILD_DIR:-$root/build}"
 bash "$root/scripts/build.sh"
-exec "$ZEVARINTE_BUILD_DIR/bin/zevarinte-server" "$@"
+if [ "${1:-}" = "--server" ]; then
+  shift
+  exec "$ZEVARINTE_BUILD_DIR/bin/zevarinte-server" "$@"
+fi
+# Headless unless windows are asked for: no display or sound card needed.
+if [[ " $* " != *" --window "* ]]; then
+  export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+fi
+exec "$ZEVARINTE_BUILD_DIR/bin/zevarinte" rehearse "$@"

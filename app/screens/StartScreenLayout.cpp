@@ -28,7 +28,8 @@ class SwipeArea : public Button {
     from_ = point;
   }
   void onPointerUp(Vector2 point, bool inside) override {
-    const bool swiped = isPressed() && std::abs(point.x - from_.x) >= MinimumSwipe;
+    const bool swiped =
+        isPressed() && (std::abs(point.x - from_.x) >= MinimumSwipe || std::abs(point.y - from_.y) >= MinimumSwipe);
     Button::onPointerUp(point, inside && !swiped);
     if (swiped) press();
   }
@@ -104,12 +105,15 @@ void buildTutorial(Object& root) {
   swipe.addComponent<SwipeArea>().onClick.add([target] {
     if (target) target->HideSwipeIndicator();
   });
-  auto& hand = ScreenStyle::box(swipe, "Hand", 30, 40, 256, 160).addComponent<Image>();
+  // The picture's finger moves left; turned a quarter clockwise it moves up, as the inventory scrolls.
+  Object& handBox = ScreenStyle::centredBox(swipe, "Hand", 46, 50, 224, 140);
+  handBox.getComponent<RectTransform>()->localEulerAngles = {0, 0, -90};
+  auto& hand = handBox.addComponent<Image>();
   hand.sprite = ScreenStyle::picture(swipe, "Textures/App/swipe");
   hand.color = ScreenStyle::accent;
   hand.preserveAspect = true;
   hand.raycastTarget = false;
-  ScreenStyle::label(swipe, "Hint", "Nell'inventario scorri per vedere tutte le prove", 310, 30, 460, 180, 40,
+  ScreenStyle::label(swipe, "Hint", "Nell'inventario scorri verso l'alto per vedere tutte le prove", 310, 30, 460, 180, 40,
                      ScreenStyle::ink)
       .vertical = Text::Align::Center;
 

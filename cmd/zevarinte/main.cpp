@@ -6,6 +6,8 @@
 
 #include "AppScreens.h"
 #include "Gallery.h"
+#include "rehearse/Rehearsal.h"
+#include "tester/Tester.h"
 
 namespace {
 
@@ -18,6 +20,9 @@ struct Command {
 constexpr Command commands[] = {
     {"gallery", zv::runGallery, "gallery --out FILE.png | --window   one screen of every UI element"},
     {"app-screens", zv::runAppScreens, "app-screens --out DIR   pictures of the companion app's screens"},
+    {"rehearse", zv::rehearse::runRehearse,
+     "rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE] [--keep DIR]   a whole show on this machine"},
+    {"tester", zv::runTester, "tester [--server URL] [--headless --input FILE ...]   buttons for trying the show server"},
 };
 
 int usage() {

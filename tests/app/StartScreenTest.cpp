@@ -14,14 +14,14 @@ class StartScreenTest : public test::CompanionScreensFixture {
  protected:
   Settings& settings() { return *world.service<Settings>(); }
 
-  // A finger pressed on the named object near its right end, moved left by distance before it lets go.
-  void swipeLeft(const std::string& name, float distance) {
+  // A finger pressed on the named object, moved by (dx, dy) before it lets go.
+  void swipe(const std::string& name, Vector2 from, float dx, float dy) {
     const auto centre = visibleCentre(world, name);
     ASSERT_TRUE(centre) << name;
-    const float from = centre->x + 300;
-    events.dispatch(InputEvent::pointer(InputEvent::Type::PointerDown, from, centre->y));
-    events.dispatch(InputEvent::pointer(InputEvent::Type::PointerMove, from - distance / 2, centre->y));
-    events.dispatch(InputEvent::pointer(InputEvent::Type::PointerUp, from - distance, centre->y));
+    const float x = centre->x + from.x, y = centre->y + from.y;
+    events.dispatch(InputEvent::pointer(InputEvent::Type::PointerDown, x, y));
+    events.dispatch(InputEvent::pointer(InputEvent::Type::PointerMove, x + dx / 2, y + dy / 2));
+    events.dispatch(InputEvent::pointer(InputEvent::Type::PointerUp, x + dx, y + dy));
   }
 };
 
@@ -40,10 +40,11 @@ TEST_F(StartScreenTest, AFirstStartShowsTheSplashAboveTheTutorialThenTheTutorial
   world.runFor(1.5);
   EXPECT_FALSE(splash) << "gone 3 s after the start";
 
-  swipeLeft("TutorialSwipe", 900);  // it ends well past the hint's left edge: a swipe, not a tap
-  Ref<Object> swipe(world.find("TutorialSwipe"));
+  // Each swipe ends well past the hint's edge: a swipe, not a tap.
+  swipe("TutorialSwipe", {300, 0}, -900, 0);
+  Ref<Object> hint(world.find("TutorialSwipe"));
   world.runFor(0.5 + kFrame);
-  EXPECT_FALSE(swipe) << "a swipe across the hint removes it";
+  EXPECT_FALSE(hint) << "a swipe across the hint removes it";
   EXPECT_TRUE(tutorial);
   tap("TutorialClose");
   world.runFor(0.5 + kFrame);
@@ -74,6 +75,33 @@ TEST_F(StartScreenTest, ComingBackFromTheMenuShowsNoSplash) {
   tap("OpenMenuCall");
   EXPECT_EQ(manager.currentModal->screenType, ModalScreens::MenuModal) << "the call to action opens the menu";
 }
+
+// The hint shows a finger moving up, as the inventory scrolls; a swipe that way or sideways, ending
+// well outside the hint, hides it.
+struct SwipeCase {
+  const char* name;
+  Vector2 from;
+  float dx, dy;
+};
+
+class TutorialSwipeTest : public StartScreenTest, public ::testing::WithParamInterface<SwipeCase> {};
+
+TEST_P(TutorialSwipeTest, ASwipeAcrossTheHintHidesIt) {
+  const SwipeCase& gesture = GetParam();
+  start(GameScreens::StartScreen);
+  world.runFor(3.1);  // past the splash
+  Ref<Object> hint(world.find("TutorialSwipe"));
+  ASSERT_TRUE(hint);
+  swipe("TutorialSwipe", gesture.from, gesture.dx, gesture.dy);
+  world.runFor(0.5 + kFrame);
+  EXPECT_FALSE(hint);
+  EXPECT_TRUE(world.find("Tutorial"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, TutorialSwipeTest,
+                         ::testing::Values(SwipeCase{"Left", {300, 0}, -900, 0},
+                                           SwipeCase{"Up", {0, 100}, 0, -400}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zv

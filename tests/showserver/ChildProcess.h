@@ -20,6 +20,7 @@ class ChildProcess {
   // One line of standard output without its newline; nullopt on end of output or time-out.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   void signal(int number);
+  pid_t pid() const { return pid_; }
   // Exit code, or 128 + signal; nullopt when it has not ended within the time-out.
   std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -1,0 +1,147 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace zv::rehearse {
+
+ChildProcess::ChildProcess(std::string name, const std::filesystem::path& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& logFile)
+    : name_(std::move(name)), logPath_(logFile), log_(logFile) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for " + name_ + ": " + std::strerror(errno));
+  std::vector<std::string> argv0{program.string()};
+  argv0.insert(argv0.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : argv0) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t parent = ::getpid();
+
+  pid_ = ::fork();
+  if (pid_ < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    throw std::runtime_error("cannot start " + name_ + ": " + std::strerror(errno));
+  }
+  if (pid_ == 0) {
+    // Only async-signal-safe calls from here to exec.
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    const int devnull = ::open("/dev/null", O_RDONLY);
+    if (devnull >= 0) ::dup2(devnull, STDIN_FILENO);
+    ::execv(argv[0], argv.data());
+    const char message[] = "exec failed\n";
+    [[maybe_unused]] auto n = ::write(STDERR_FILENO, message, sizeof message - 1);
+    ::_exit(127);
+  }
+  ::setpgid(pid_, pid_);  // also from here, so a signal sent right away reaches the group
+  ::close(fds[1]);
+  output_ = fds[0];
+  ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
+}
+
+ChildProcess::~ChildProcess() {
+  if (!hasEnded()) stop(std::chrono::milliseconds(1000));
+  if (output_ >= 0) ::close(output_);
+}
+
+bool ChildProcess::readAvailable(const std::function<void(const std::string&)>& onLine) {
+  if (output_ < 0) return false;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(output_, buffer, sizeof buffer);
+    if (n > 0) {
+      log_.write(buffer, n);
+      pending_.append(buffer, static_cast<std::size_t>(n));
+      std::size_t start = 0;
+      for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
+        onLine(pending_.substr(start, end - start));
+      }
+      pending_.erase(0, start);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      log_.flush();
+      return true;
+    }
+    // End of output: the last line may lack its newline.
+    if (!pending_.empty()) onLine(pending_);
+    pending_.clear();
+    log_.flush();
+    ::close(output_);
+    output_ = -1;
+    return false;
+  }
+}
+
+void ChildProcess::collect(int status) {
+  if (WIFEXITED(status)) {
+    exitCode_ = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    signal_ = WTERMSIG(status);
+    exitCode_ = 128 + *signal_;
+  }
+}
+
+bool ChildProcess::hasEnded() {
+  if (exitCode_) return true;
+  if (pid_ <= 0) return true;
+  int status = 0;
+  const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+  if (done == pid_) collect(status);
+  return exitCode_.has_value();
+}
+
+std::string ChildProcess::describeEnd() const {
+  if (!exitCode_) return "still running";
+  if (signal_) return std::string("killed by signal ") + std::to_string(*signal_) + " (" + ::strsignal(*signal_) + ")";
+  return "exited with code " + std::to_string(*exitCode_);
+}
+
+void ChildProcess::kill(int signal) {
+  if (pid_ > 0 && !exitCode_) ::kill(pid_, signal);
+}
+
+void ChildProcess::stop(std::chrono::milliseconds grace) {
+  if (hasEnded()) return;
+  stopRequested_ = true;
+  ::kill(-pid_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  while (!hasEnded() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!hasEnded()) {
+    ::kill(-pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    collect(status);
+  }
+}
+
+void waitForOutput(const std::vector<ChildProcess*>& children, std::chrono::milliseconds timeout) {
+  std::vector<pollfd> fds;
+  for (auto* child : children) {
+    if (child->outputFd() >= 0) fds.push_back({child->outputFd(), POLLIN, 0});
+  }
+  if (fds.empty()) {
+    std::this_thread::sleep_for(timeout);
+    return;
+  }
+  ::poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
+}
+
+}  // namespace zv::rehearse

@@ -1,0 +1,63 @@
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv::rehearse {
+
+// A program the rehearsal started: standard output and error together on one pipe, read line by
+// line and copied to a log file. It runs in a process group of its own (a Ctrl-C at the terminal
+// reaches the rehearsal only, which then stops it) and is told to stop when the rehearsal dies.
+class ChildProcess {
+ public:
+  ChildProcess(std::string name, const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::filesystem::path& logFile);
+  ~ChildProcess();  // stops it if it still runs
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  const std::string& name() const { return name_; }
+  pid_t pid() const { return pid_; }
+  int outputFd() const { return output_; }
+  const std::filesystem::path& logFile() const { return logPath_; }
+
+  // Reads what the pipe holds now; calls onLine for each whole line (without its newline).
+  // Returns false at the end of the output.
+  bool readAvailable(const std::function<void(const std::string&)>& onLine);
+
+  // Whether it has ended; collects its status without waiting.
+  bool hasEnded();
+  // The exit code, or 128 + the signal; only once it has ended.
+  std::optional<int> exitCode() const { return exitCode_; }
+  // True when it ended by a signal the rehearsal sent.
+  bool stoppedByUs() const { return stopRequested_; }
+  std::string describeEnd() const;
+
+  // SIGTERM, then SIGKILL after the grace time; waits for it.
+  void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+  void kill(int signal);
+
+ private:
+  void collect(int status);
+
+  std::string name_;
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string pending_;
+  std::filesystem::path logPath_;
+  std::ofstream log_;
+  std::optional<int> exitCode_;
+  std::optional<int> signal_;
+  bool stopRequested_ = false;
+};
+
+// Waits until one of the children has output (or ended), at most timeout.
+void waitForOutput(const std::vector<ChildProcess*>& children, std::chrono::milliseconds timeout);
+
+}  // namespace zv::rehearse

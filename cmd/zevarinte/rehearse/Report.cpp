@@ -1,0 +1,169 @@
+#include "Report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "console/Branch.h"
+
+namespace zv::rehearse {
+namespace {
+
+std::string clock(double seconds) {
+  const auto whole = static_cast<long long>(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  return text;
+}
+
+std::string list(const std::vector<long long>& numbers) {
+  std::string text;
+  for (auto n : numbers) text += (text.empty() ? "" : " ") + std::to_string(n);
+  return text.empty() ? "none" : text;
+}
+
+long long countOf(const ShowRecord& record, int group, const std::string& key) {
+  auto it = record.serverVotes.find(group);
+  if (it == record.serverVotes.end()) return 0;
+  for (const auto& c : it->second) {
+    if (c.key == key) return c.count;
+  }
+  return 0;
+}
+
+// One entry a branching vote that ran.
+struct VoteLine {
+  std::string status;
+  int group;
+  std::string question;
+  std::vector<std::pair<std::string, long long>> counts;  // key, server count
+  std::string winner;
+  std::string jump;  // "" when none
+  std::optional<double> clock;
+};
+
+std::vector<VoteLine> votes(const ShowRecord& record, const std::vector<VotingGroup>& groups) {
+  std::vector<VoteLine> lines;
+  for (const auto& vote : kBranchingVotes) {
+    if (std::find(record.statuses.begin(), record.statuses.end(), vote.status) == record.statuses.end()) continue;
+    VoteLine line{std::string(vote.status), vote.group, "", {}, "", "", std::nullopt};
+    const auto group = static_cast<std::size_t>(vote.group);
+    if (group < groups.size()) {
+      line.question = groups[group].Question;
+      for (const auto& option : groups[group].Element) {
+        line.counts.emplace_back(option.VotableDBField, countOf(record, vote.group, option.VotableDBField));
+      }
+    }
+    if (line.counts.size() >= 2) line.winner = line.counts[0].second > line.counts[1].second ? "Duca" : "Rigoletto";
+    for (const auto& jump : record.jumps) {
+      if (jump.vote == vote.status) {
+        line.jump = jump.branch;
+        line.clock = jump.clock;
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<long long> reported(const ShowRecord& record) {
+  std::vector<long long> clues;
+  for (const auto& [clue, phones] : record.reportedClues) clues.push_back(clue);
+  return clues;
+}
+
+}  // namespace
+
+std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>& groups, const std::vector<Finding>& findings) {
+  std::ostringstream out;
+  out << "Rehearsal: " << record.phones << " phones, time scale " << record.timeScale << ", seed " << record.seed << "\n";
+  out << "Show time " << clock(record.showSeconds) << " in " << static_cast<long long>(record.wallSeconds + 0.5)
+      << " s of wall time; " << (record.showEnded ? "the show ran to its end" : "stopped early: " + record.stopReason) << "\n";
+
+  out << "\nVotes\n";
+  for (const auto& vote : votes(record, groups)) {
+    out << "  " << vote.status << " (group " << vote.group << "):";
+    for (const auto& [key, count] : vote.counts) out << " " << key << " " << count;
+    out << "; winner " << (vote.winner.empty() ? "-" : vote.winner) << "; jump "
+        << (vote.jump.empty() ? "none" : vote.jump + (vote.clock ? " at " + clock(*vote.clock) : "")) << "\n";
+  }
+  std::size_t sent = 0;
+  for (const auto& [key, n] : record.votesSent) sent += static_cast<std::size_t>(n);
+  out << "  votes the phones sent: " << sent << "\n";
+
+  out << "\nClues\n";
+  out << "  in the server's set (" << record.serverClues.size() << "): " << list(record.serverClues) << "\n";
+  const auto found = reported(record);
+  out << "  reported new by the phones (" << found.size() << "): " << list(found) << "\n";
+  out << "  jingles the console played (" << record.jingles.size() << "): " << list(record.jingles) << "\n";
+
+  out << "\nPhones' outcomes\n";
+  for (const auto& [message, count] : record.outcomes) out << "  " << count << " x " << message << "\n";
+  out << "  alerts shown " << record.alerts << ", pressed " << record.alertsPressed << "\n";
+
+  out << "\nPrograms\n";
+  for (const auto& program : record.programs) {
+    out << "  " << program.name << ": " << program.end << ", " << program.errors.size() << " error(s), " << program.warnings
+        << " warning(s)" << (program.failed ? "  FAILED" : "") << "\n";
+    for (std::size_t i = 0; i < program.errors.size() && i < 5; ++i) out << "      " << program.errors[i] << "\n";
+  }
+
+  out << "\nChecks\n";
+  for (const auto& finding : findings) {
+    out << "  [" << (finding.ok ? "ok" : "FAIL") << "] " << finding.check << "\n";
+    for (std::size_t i = 0; i < finding.problems.size() && i < 10; ++i) out << "      " << finding.problems[i] << "\n";
+    if (finding.problems.size() > 10) out << "      ... and " << finding.problems.size() - 10 << " more\n";
+  }
+  out << (consistent(findings) ? "CONSISTENT" : "INCONSISTENT") << "\n";
+  return out.str();
+}
+
+nlohmann::json reportJson(const ShowRecord& record, const std::vector<VotingGroup>& groups, const std::vector<Finding>& findings) {
+  using nlohmann::json;
+  json report;
+  report["phones"] = record.phones;
+  report["timeScale"] = record.timeScale;
+  report["seed"] = record.seed;
+  report["wallSeconds"] = record.wallSeconds;
+  report["showSeconds"] = record.showSeconds;
+  report["showEnded"] = record.showEnded;
+  report["stopReason"] = record.stopReason;
+  json voteList = json::array();
+  for (const auto& vote : votes(record, groups)) {
+    json counts = json::object();
+    for (const auto& [key, count] : vote.counts) counts[key] = count;
+    voteList.push_back({{"status", vote.status}, {"group", vote.group}, {"question", vote.question}, {"counts", counts},
+                        {"winner", vote.winner}, {"jump", vote.jump.empty() ? json() : json(vote.jump)}});
+  }
+  report["votes"] = voteList;
+  report["votesSent"] = record.votesSent;
+  json clues;
+  clues["serverSet"] = record.serverClues;
+  clues["reportedByPhones"] = reported(record);
+  report["clues"] = clues;
+  report["jingles"] = record.jingles;
+  report["outcomes"] = record.outcomes;
+  report["statuses"] = record.statuses;
+  json programs = json::array();
+  for (const auto& program : record.programs) {
+    programs.push_back({{"name", program.name}, {"end", program.end}, {"failed", program.failed}, {"errors", program.errors},
+                        {"warnings", program.warnings}, {"log", program.logFile},
+                        {"lastLine", program.lastLine}});
+  }
+  report["programs"] = programs;
+  json checks = json::array();
+  for (const auto& finding : findings) checks.push_back({{"check", finding.check}, {"ok", finding.ok}, {"problems", finding.problems}});
+  report["checks"] = checks;
+  report["consistent"] = consistent(findings);
+  return report;
+}
+
+void writeReport(const std::filesystem::path& file, const nlohmann::json& report) {
+  std::ofstream out(file);
+  out << report.dump(2) << "\n";
+  if (!out) throw std::runtime_error("the report cannot be written to " + file.string());
+}
+
+}  // namespace zv::rehearse

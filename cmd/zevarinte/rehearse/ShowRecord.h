@@ -1,0 +1,77 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "LogLine.h"
+
+namespace zv::rehearse {
+
+// A jump the console logged when a vote ended.
+struct Jump {
+  std::string vote;    // "VOTING1", ... ; empty for a jump that no vote made
+  std::string branch;  // "FirstBranchDuca", ...
+  double target = 0;
+  std::optional<double> clock;  // the console's clock
+  std::optional<long long> duca, rigoletto;  // the counts the console weighed, when it logged them
+};
+
+// A program the rehearsal ran, and how it went.
+struct ProgramRecord {
+  std::string name;
+  std::vector<std::string> errors;  // error lines
+  std::size_t warnings = 0;
+  std::string end;                  // how it ended
+  bool failed = false;              // ended on its own before the rehearsal stopped it, or not with 0
+  std::string logFile;
+  std::string lastLine;             // the last line it wrote, for one that failed
+};
+
+// When the rehearsal first saw a clue in the server's set, and what the console was doing then.
+struct ClueSighting {
+  long long clue = 0;
+  std::string consoleStatus;   // the status the console had written last
+  bool nearStatusChange = false;  // within a moment of a change of that status: either side may hold
+};
+
+// A vote group's counter keys with the server's final counts.
+struct VoteCount {
+  std::string key;
+  long long count = 0;
+};
+
+// Everything the rehearsal learnt: from the programs' logs, from watching the server, and the
+// server's final state.
+struct ShowRecord {
+  int phones = 0;
+  double timeScale = 1;
+  unsigned seed = 0;
+  double wallSeconds = 0;
+  double showSeconds = 0;  // the console's clock at the end
+  bool showEnded = false;  // the console stopped the show
+  std::string stopReason;  // why the rehearsal ended
+
+  std::vector<std::string> statuses;  // each change of the status the console wrote, in order
+  std::vector<Jump> jumps;
+  std::vector<long long> jingles;  // clues whose jingle started, in order
+  std::size_t jinglesEnded = 0;
+
+  std::map<std::string, long long> votesSent;              // counter key -> votes the phones sent
+  std::vector<std::string> phoneNames;                     // every phone, each voting in every vote
+  std::map<std::string, std::map<std::string, long long>> votesByPhone;  // phone -> key -> votes
+  std::map<long long, std::set<std::string>> reportedClues;  // clue -> phones that found it new
+  std::map<std::string, long long> outcomes;               // message shown (or "new clue") -> count
+  std::size_t alerts = 0, alertsPressed = 0;
+
+  std::vector<ClueSighting> sightings;
+  std::vector<long long> serverClues;                      // the server's final set, in its order
+  std::map<int, std::vector<VoteCount>> serverVotes;       // group -> final counts
+  std::optional<std::string> serverStatus;
+  std::optional<std::string> serverError;                  // the final state could not be read
+
+  std::vector<ProgramRecord> programs;
+};
+
+}  // namespace zv::rehearse

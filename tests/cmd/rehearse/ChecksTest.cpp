@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "rehearse/Checks.h"
+#include "shared/VotingFile.h"
+
+namespace zv::rehearse {
+namespace {
+
+// A consistent show: VOTING1 won by the Duca and VOTING2 tied; clue 3 and 20 found and jingled.
+struct ChecksTest : ::testing::Test {
+  std::vector<VotingGroup> groups = loadVotingFile(defaultVotingFile());
+  ShowRecord record = [] {
+    ShowRecord r;
+    r.showEnded = true;
+    r.statuses = {"IN_PROGRESS", "INVESTIGATION1", "VOTING1", "OK", "IN_PROGRESS", "VOTING2", "OK", "INVESTIGATION2"};
+    r.jumps = {{"VOTING1", "FirstBranchDuca", 3353.5, 1260, 3, 1}, {"VOTING2", "SecondBranchRigoletto", 1882, 1946, 2, 2}};
+    r.votesSent = {{"voto1_duca", 3}, {"voto1_rigoletto", 1}, {"voto2_duca", 2}, {"voto2_rigoletto", 2}};
+    r.phoneNames = {"phone 0", "phone 1", "phone 2", "phone 3"};
+    r.votesByPhone = {{"phone 0", {{"voto1_duca", 1}, {"voto2_duca", 1}}},
+                      {"phone 1", {{"voto1_duca", 1}, {"voto2_duca", 1}}},
+                      {"phone 2", {{"voto1_duca", 1}, {"voto2_rigoletto", 1}}},
+                      {"phone 3", {{"voto1_rigoletto", 1}, {"voto2_rigoletto", 1}}}};
+    r.serverVotes[0] = {{"voto1_duca", 3}, {"voto1_rigoletto", 1}};
+    r.serverVotes[1] = {{"voto2_duca", 2}, {"voto2_rigoletto", 2}};
+    r.reportedClues = {{3, {"phone 0"}}, {20, {"phone 1"}}};
+    r.serverClues = {3, 20};
+    r.sightings = {{3, "INVESTIGATION1", false}, {20, "INVESTIGATION2", false}};
+    r.jingles = {3, 20};
+    r.programs = {{"server", {}, 0, "stopped", false, ""}, {"console", {}, 2, "stopped", false, ""}};
+    return r;
+  }();
+
+  // The names of the checks that fail.
+  std::vector<std::string> failing() const {
+    std::vector<std::string> names;
+    for (const auto& f : checkShow(record, groups)) {
+      if (!f.ok) names.push_back(f.check);
+    }
+    return names;
+  }
+};
+
+TEST_F(ChecksTest, AConsistentShowPassesEveryCheck) {
+  EXPECT_TRUE(failing().empty());
+  EXPECT_TRUE(consistent(checkShow(record, groups)));
+}
+
+TEST_F(ChecksTest, EachFaultFailsItsCheck) {
+  struct Case {
+    const char* fault;
+    std::function<void(ShowRecord&)> make;
+    const char* check;
+  };
+  const Case cases[] = {
+      {"a vote sent and not counted", [](ShowRecord& r) { r.votesSent["voto1_duca"] = 4; }, "every vote a phone sent is counted"},
+      {"a count nobody sent", [](ShowRecord& r) { r.serverVotes[2] = {{"aria_duca", 1}}; },
+       "every vote a phone sent is counted"},
+      {"a phone left out of the second vote",
+       [](ShowRecord& r) { r.votesByPhone["phone 3"].erase("voto2_rigoletto"); }, "every phone voted once in each vote"},
+      {"a phone voting twice", [](ShowRecord& r) { r.votesByPhone["phone 0"]["voto1_rigoletto"] = 1; },
+       "every phone voted once in each vote"},
+      {"a jump against the counts", [](ShowRecord& r) { r.jumps[0].branch = "FirstBranchRigoletto"; },
+       "each jump is the one the counts call for"},
+      {"a tie that went to the Duca", [](ShowRecord& r) { r.jumps[1].branch = "SecondBranchDuca"; },
+       "each jump is the one the counts call for"},
+      {"a jump on counts other than the server's", [](ShowRecord& r) { r.jumps[0].duca = 2; },
+       "each jump is the one the counts call for"},
+      {"a vote that never jumped", [](ShowRecord& r) { r.jumps.pop_back(); }, "each jump is the one the counts call for"},
+      {"a reported clue missing", [](ShowRecord& r) { r.serverClues = {3}; }, "every clue a phone reported is in the server's set"},
+      {"a clue without jingle", [](ShowRecord& r) { r.jingles = {3}; },
+       "every clue in the set during an investigation got its jingle"},
+      {"a program that died", [](ShowRecord& r) { r.programs[1].failed = true; }, "no program failed"},
+      {"an error line", [](ShowRecord& r) { r.programs[0].errors.push_back("disk full"); }, "no program failed"},
+      {"a show cut short", [](ShowRecord& r) { r.showEnded = false; }, "no program failed"},
+  };
+  const ShowRecord good = record;
+  for (const auto& c : cases) {
+    record = good;
+    c.make(record);
+    EXPECT_EQ(failing(), std::vector<std::string>{c.check}) << c.fault;
+  }
+}
+
+TEST_F(ChecksTest, ACluesJingleIsOwedOnlyWhenItCameDuringAnInvestigation) {
+  record.jingles = {};
+  record.sightings = {{3, "IN_PROGRESS", false}, {20, "INVESTIGATION2", true}};
+  EXPECT_TRUE(failing().empty());
+  record.sightings[1].nearStatusChange = false;
+  EXPECT_EQ(failing(), std::vector<std::string>{"every clue in the set during an investigation got its jingle"});
+}
+
+}  // namespace
+}  // namespace zv::rehearse

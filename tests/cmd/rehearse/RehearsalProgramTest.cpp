@@ -1,0 +1,144 @@
+// The rehearsal as an operator runs it: the real server, console (and phones, once built).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "showserver/ChildProcess.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+using showserver::testing::ChildProcess;
+using showserver::testing::TempFolder;
+
+struct Run {
+  std::string output;
+  std::optional<int> exitCode;
+};
+
+Run rehearse(const std::vector<std::string>& args, const std::string& log) {
+  std::vector<std::string> all{"rehearse"};
+  all.insert(all.end(), args.begin(), args.end());
+  ChildProcess program(ZEVARINTE_BIN, all, log);
+  Run run;
+  while (auto line = program.readLine(std::chrono::seconds(120))) run.output += *line + "\n";
+  run.exitCode = program.wait(std::chrono::seconds(30));
+  return run;
+}
+
+nlohmann::json readJson(const fs::path& file) {
+  std::ifstream in(file);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+void expectConsistent(const nlohmann::json& report, const Run& run) {
+  ASSERT_TRUE(report.is_object()) << run.output;
+  EXPECT_TRUE(report["consistent"].get<bool>()) << run.output;
+  EXPECT_TRUE(report["showEnded"].get<bool>()) << run.output;
+  for (const auto& check : report["checks"]) EXPECT_TRUE(check["ok"].get<bool>()) << check.dump();
+  // The three votes ran, each with its jump.
+  ASSERT_EQ(report["votes"].size(), 3u) << run.output;
+  for (const auto& vote : report["votes"]) EXPECT_TRUE(vote["jump"].is_string()) << vote.dump();
+}
+
+struct RehearsalProgram : ::testing::Test {
+  TempFolder folder;
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+};
+
+TEST_F(RehearsalProgram, AShowWithoutPhonesTiesEveryVoteAndGoesTheRigolettoWay) {
+  const auto file = fs::path(folder.path()) / "report.json";
+  auto run = rehearse({"--phones", "0", "--time-scale", "200", "--report", file.string()}, "rehearse-0.log");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto report = readJson(file);
+  expectConsistent(report, run);
+  for (const auto& vote : report["votes"]) {
+    EXPECT_EQ(vote["winner"], "Rigoletto");
+    EXPECT_NE(vote["jump"].get<std::string>().find("Rigoletto"), std::string::npos) << vote.dump();
+  }
+  EXPECT_NE(run.output.find("CONSISTENT"), std::string::npos);
+  EXPECT_TRUE(report["clues"]["serverSet"].empty());
+}
+
+TEST_F(RehearsalProgram, AFewPhonesPlayAConsistentShow) {
+#ifndef ZEVARINTE_APP_BIN
+  GTEST_SKIP() << "no zevarinte-app in this build";
+#else
+  const auto file = fs::path(folder.path()) / "report.json";
+  auto run = rehearse({"--phones", "4", "--time-scale", "60", "--seed", "3", "--report", file.string()}, "rehearse-4.log");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto report = readJson(file);
+  expectConsistent(report, run);
+  std::size_t votes = 0;
+  for (const auto& [key, n] : report["votesSent"].items()) votes += n.get<std::size_t>();
+  EXPECT_EQ(votes, 3u * 4u);  // every phone votes once in each of the three votes
+  EXPECT_FALSE(report["clues"]["reportedByPhones"].empty());
+  EXPECT_FALSE(report["jingles"].empty());
+#endif
+}
+
+// The processes the rehearsal started, and the name each runs.
+std::vector<std::pair<pid_t, std::string>> childrenOf(pid_t parent) {
+  std::vector<std::pair<pid_t, std::string>> children;
+  std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  pid_t pid = 0;
+  while (list >> pid) {
+    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string program;
+    std::getline(cmdline, program, '\0');
+    children.emplace_back(pid, fs::path(program).filename().string());
+  }
+  return children;
+}
+
+bool gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST_F(RehearsalProgram, EveryChildStopsWhenOneDiesOrOnCtrlC) {
+  struct Case {
+    const char* what;
+    bool killConsole;  // otherwise SIGINT to the rehearsal
+    int exitCode;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"the console killed", true, 3, "console killed by signal 9"},
+                        Case{"Ctrl-C", false, 130, "interrupted (Ctrl-C)"}}) {
+    ChildProcess program(ZEVARINTE_BIN, {"rehearse", "--phones", "0", "--time-scale", "2"}, "rehearse-kill.log");
+    std::string output;
+    while (auto line = program.readLine(std::chrono::seconds(20))) {
+      output += *line + "\n";
+      if (line->rfind("Rehearsing with", 0) == 0) break;
+    }
+    ASSERT_NE(output.find("Rehearsing with"), std::string::npos) << output;
+    std::vector<std::pair<pid_t, std::string>> children;
+    for (int i = 0; i < 100 && children.size() < 2; ++i) {
+      children = childrenOf(program.pid());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(children.size(), 2u) << c.what;
+    if (c.killConsole) {
+      for (const auto& [pid, name] : children) {
+        if (name == "zevarinte-console") ::kill(pid, SIGKILL);
+      }
+    } else {
+      program.signal(SIGINT);
+    }
+    while (auto line = program.readLine(std::chrono::seconds(20))) output += *line + "\n";
+    EXPECT_EQ(program.wait(std::chrono::seconds(20)), c.exitCode) << c.what << "\n" << output;
+    EXPECT_NE(output.find(c.reason), std::string::npos) << c.what << "\n" << output;
+    EXPECT_NE(output.find("INCONSISTENT"), std::string::npos) << c.what;
+    for (const auto& [pid, name] : children) EXPECT_TRUE(gone(pid)) << c.what << ": " << name << " still runs";
+  }
+}
+
+}  // namespace
+}  // namespace zv
