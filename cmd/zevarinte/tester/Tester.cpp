@@ -134,7 +134,7 @@ int runHeadless(const TesterOptions& options) {
     renderer = &UiRenderer::install(world, std::move(canvas));
     takeScreenshotsAsDue(world, *renderer, options.shots);
   }
-  auto& events = EventSystem::install(world);
+  auto& events = EventSystem::of(world);
   events.setTargetSize(kLogicalWidth, kLogicalHeight);
   if (options.input) InputScriptPlayer::install(world, events, loadInputScript(*options.input));
   {
@@ -161,7 +161,7 @@ int runWindow(const TesterOptions& options) {
   std::shared_ptr<SdlCanvas> canvas = SdlCanvas::openWindow("Zevarinte - prova del server", 540, 960);
   if (!canvas) throw std::runtime_error("no window can be opened (use --headless without a display)");
   UiRenderer::install(world, canvas);
-  auto& events = EventSystem::install(world);
+  auto& events = EventSystem::of(world);
   auto pump = std::make_shared<SdlEventPump>(canvas.get());
   events.setSource([pump] { return pump->poll(); });
   events.onKeyDown.add([&world](const InputEvent& e) {
