@@ -156,7 +156,8 @@ TEST_F(AppProgramTest, APushNotificationShowsAsTheAlert) {
   ASSERT_TRUE(broker.start());
   test::TestPublisher publisher(broker.port());
   ASSERT_TRUE(publisher.connected());
-  const std::string notice = R"({"title": "Novità", "message": "Il secondo atto sta per cominciare"})";
+  // A line break in the message stays inside its one log line.
+  const std::string notice = R"({"title": "Novità", "message": "Il secondo atto\nsta per cominciare"})";
   // The app says it listens once it has asked for the topic; the broker may take the first
   // message before that request, so the sender repeats until the app shows it.
   std::mutex mutex;
@@ -186,9 +187,9 @@ TEST_F(AppProgramTest, APushNotificationShowsAsTheAlert) {
   done = true;
   sender.join();
   ASSERT_EQ(run.exitCode, 0) << run.all();
-  const auto push = run.find("push \"Novità\": Il secondo atto sta per cominciare");
+  const auto push = run.find("push \"Novità\": Il secondo atto\\nsta per cominciare");
   ASSERT_LT(push, run.lines.size()) << run.all();
-  EXPECT_EQ(run.find("alert \"Novità\": Il secondo atto sta per cominciare"), push + 1);
+  EXPECT_EQ(run.find("alert \"Novità\": Il secondo atto\\nsta per cominciare"), push + 1);
   EXPECT_TRUE(run.all().find("dropped a malformed notification") != std::string::npos) << run.all();
   EXPECT_TRUE(run.all().find("listening on zevarinte/") != std::string::npos);
 }
