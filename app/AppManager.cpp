@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "app/LogText.h"
 #include "app/ModalScreen.h"
 #include "app/ScreenManager.h"
 #include "app/device/AppDevice.h"
@@ -113,7 +114,7 @@ bool AppManager::pushStarted() const { return push_ && push_->isStarted(); }
 void AppManager::ShowPushNotifications() {
   if (!push_) return;
   for (const auto& notification : push_->takeMessages()) {
-    Log::info("push \"" + notification.title + "\": " + notification.message);
+    Log::info("push \"" + logText(notification.title, true) + "\": " + logText(notification.message));
     AppDevice::of(world()).alert(notification.title, notification.message, AlertCaption, nullptr);
   }
 }

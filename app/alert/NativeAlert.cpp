@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/LogText.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "ui/Button.h"
@@ -142,7 +143,7 @@ void NativeAlert::showFront() {
   });
 
   ++shownCount_;
-  Log::info("alert \"" + alert.title + "\": " + alert.message);
+  Log::info("alert \"" + logText(alert.title, true) + "\": " + logText(alert.message));
 }
 
 void NativeAlert::Press() {
@@ -151,7 +152,7 @@ void NativeAlert::Press() {
   alerts_.pop_front();
   if (dialog_) world().destroy(*dialog_);
   dialog_.reset();
-  Log::info("alert pressed \"" + pressed.caption + "\"");
+  Log::info("alert pressed \"" + logText(pressed.caption, true) + "\"");
   Ref<NativeAlert> self(this);
   if (pressed.onPressed) {
     try {

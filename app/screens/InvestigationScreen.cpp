@@ -9,6 +9,7 @@
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Waits.h"
 #include "engine/World.h"
 #include "platform/camera/CameraFeed.h"
 #include "platform/qr/QrDecoder.h"
@@ -89,9 +90,17 @@ Routine InvestigationScreen::startUp() {
     co_return;
   }
   showCameraPicture();
-  isScanning = true;
   wct->play();
+  itemsAnswered_ = false;
+  const double asked = world().time();
   startRoutine(PollServerForItems());
+  // The first code is judged against the collected clues and the wait flag as the server has them
+  // now, not as this phone last heard (nothing, after a start): a clue the audience already has
+  // would show as new. No answer within a poll interval: scan with what is known.
+  if (!itemsAnswered_) {
+    co_await WaitUntil{[this, asked] { return itemsAnswered_ || world().time() >= asked + Globals::POLLING_TIME; }};
+  }
+  isScanning = true;
 }
 
 void InvestigationScreen::resetPanels() {

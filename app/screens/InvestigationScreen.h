@@ -63,6 +63,8 @@ class InvestigationScreen : public GameScreen {
   Routine PollServerForItems();
   void ShowAlertDialog(const std::string& message);
   void OnButtonPressed(const std::string& _buttonPressed);
+  // Bound to OnServerEndLoading: a query of the collected clues has finished, answered or not.
+  void OnItemsAnswered() { itemsAnswered_ = true; }
 
   bool scanning() const { return isScanning; }
   const CameraFeed* cameraFeed() const { return wct.get(); }
@@ -80,6 +82,7 @@ class InvestigationScreen : public GameScreen {
   std::optional<std::string> decodeNewestFrame();
 
   bool isScanning = false;
+  bool itemsAnswered_ = false;
   std::unique_ptr<CameraFeed> wct;
   std::shared_ptr<Texture> cameraTexture_;
   std::uint64_t shownSequence_ = 0;

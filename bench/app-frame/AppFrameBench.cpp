@@ -3,6 +3,7 @@
 // real time, and the loop runs at 60 fps on the real clock. Each iteration is one frame; the time
 // is what the frame cost (the wait for the next frame is not counted).
 // Run on two cores:  taskset -c 0,1 build/bench/app-frame/app_frame_bench
+// render: 0 no drawing, 1 drawing offscreen, 2 drawing with the canvas's fast rectangles off (as before).
 // Counters: median_ms, p99_ms, max_ms per frame; over_budget = share of frames above 1/60 s;
 // pictures = new camera pictures the screen received; judged = codes judged (scanning pauses after
 // each one for 2.5 or 3.5 s, as the screen does).
@@ -84,14 +85,18 @@ double percentile(std::vector<double> values, double p) {
 
 // The investigation screen in a world of its own, scanning the video, status Investigation1.
 struct Scene {
-  Scene(const std::string& cameraSource, bool render) : world(std::make_shared<RealClock>()) {
+  Scene(const std::string& cameraSource, int render) : world(std::make_shared<RealClock>()) {
     Log::setStderrEnabled(false);
     Log::addSink(counter);
     ScreenManager::ResetStaticState();
     AppDevice::install(world, {AppDevice::cameraFromSource(cameraSource), nullptr});
     registerInvestigationScreenTemplate(world.assets());
     sceneServerData(world)->ServerStatus = ServerStatus::Investigation1;
-    if (render) UiRenderer::install(world, SdlCanvas::offscreen(1080, 1920));
+    if (render) {
+      auto canvas = std::shared_ptr<SdlCanvas>(SdlCanvas::offscreen(1080, 1920));
+      if (canvas) canvas->setFastRectangles(render != 2);
+      UiRenderer::install(world, canvas);
+    }
     World::ConstructionScope scope(world);
     Object& canvas = world.createObject("Canvas");
     canvas.addComponent<Canvas>();
@@ -120,7 +125,7 @@ struct Scene {
 };
 
 void runScanning(benchmark::State& state, double withoutCodeShare, const std::string& name) {
-  const bool render = state.range(0) != 0;
+  const int render = static_cast<int>(state.range(0));
   const fs::path video = makeVideo(name, withoutCodeShare);
   if (video.empty()) {
     state.SkipWithError("could not make the video with gst-launch-1.0");
@@ -161,7 +166,7 @@ void BM_ScanningCards(benchmark::State& state) { runScanning(state, 0.15, "cards
 
 // The same screen without a camera picture (refused camera), drawn: what the UI alone costs.
 void BM_DrawingWithoutCamera(benchmark::State& state) {
-  Scene scene("denied", true);
+  Scene scene("denied", static_cast<int>(state.range(0)));
   auto next = Clock::now();
   for (int i = 0; i < 30; ++i) scene.frame(next);
   std::vector<double> costs;
@@ -174,9 +179,9 @@ void BM_DrawingWithoutCamera(benchmark::State& state) {
   state.counters["p99_ms"] = percentile(costs, 0.99) * 1e3;
 }
 
-BENCHMARK(BM_DrawingWithoutCamera)->Iterations(120)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanningWithoutCode)->ArgName("render")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanningCards)->ArgName("render")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingWithoutCamera)->ArgName("render")->Arg(1)->Arg(2)->Iterations(120)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanningWithoutCode)->ArgName("render")->Arg(0)->Arg(1)->Arg(2)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanningCards)->ArgName("render")->Arg(0)->Arg(1)->Arg(2)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zv::bench

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/Log.h"
@@ -17,6 +18,53 @@ Uint8 channel(float value) { return static_cast<Uint8>(std::clamp(value, 0.0f, 1
 SDL_Vertex toSdl(const CanvasVertex& v) {
   return SDL_Vertex{{v.x, v.y}, {channel(v.color.r), channel(v.color.g), channel(v.color.b), channel(v.color.a)},
                     {v.u, v.v}};
+}
+
+bool sameColor(const std::array<CanvasVertex, 4>& corners) {
+  return std::all_of(corners.begin(), corners.end(), [&](const CanvasVertex& v) { return v.color == corners[0].color; });
+}
+
+bool allOpaque(const SDL_Surface* surface) {
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + 3;
+    for (int x = 0; x < surface->w; ++x, p += 4) {
+      if (*p != 255) return false;
+    }
+  }
+  return true;
+}
+
+// Nearest-pixel scaling of `source` (a part of `from`) to a picture width x height, of which only
+// the columns [x0, x1) and rows [y0, y1) are written, to `to`. Samples where SDL's own scaler does
+// (16.16 steps, half a step in), so the pixels are those SDL would draw. Returns whether every
+// written pixel is opaque.
+bool scaleNearest(const SDL_Surface* from, const SDL_Rect& source, int width, int height, int x0, int y0, int x1,
+                  int y1, Uint8* to, int toPitch) {
+  const Uint32 stepX = (static_cast<Uint32>(source.w) << 16) / static_cast<Uint32>(width);
+  const Uint32 stepY = (static_cast<Uint32>(source.h) << 16) / static_cast<Uint32>(height);
+  std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x) {
+    columns[static_cast<std::size_t>(x - x0)] = source.x + static_cast<int>((stepX / 2 + static_cast<Uint32>(x) * stepX) >> 16);
+  }
+  Uint32 alpha = 0xFF000000u;
+  int previousRow = -1;
+  const std::size_t rowBytes = columns.size() * 4;
+  for (int y = y0; y < y1; ++y) {
+    const int row = source.y + static_cast<int>((stepY / 2 + static_cast<Uint32>(y) * stepY) >> 16);
+    auto* out = reinterpret_cast<Uint32*>(to + (y - y0) * toPitch);
+    if (row == previousRow) {
+      std::memcpy(out, to + (y - y0 - 1) * toPitch, rowBytes);
+      continue;
+    }
+    previousRow = row;
+    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) + row * from->pitch);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const Uint32 pixel = in[columns[i]];
+      alpha &= pixel;
+      out[i] = pixel;
+    }
+  }
+  return (alpha & 0xFF000000u) == 0xFF000000u;  // RGBA32: alpha in the top byte
 }
 
 // A window as large as fits in the display at the canvas's aspect ratio.
@@ -37,7 +85,6 @@ SdlCanvas::SdlCanvas(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface* ta
 
 std::unique_ptr<SdlCanvas> SdlCanvas::openWindow(const std::string& title, int logicalWidth, int logicalHeight) {
   if (!SdlSystem::video()) return nullptr;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   int width = 0, height = 0;
   windowSize(logicalWidth, logicalHeight, width, height);
   // Without a display (offscreen or dummy driver) a GPU renderer would only mean a software GL
@@ -80,6 +127,7 @@ std::unique_ptr<SdlCanvas> SdlCanvas::offscreen(int width, int height) {
 
 SdlCanvas::~SdlCanvas() {
   for (auto& [key, uploaded] : uploads_) SDL_DestroyTexture(uploaded.texture);
+  for (auto& [key, scaled] : prescaled_) SDL_DestroyTexture(scaled.texture);
   SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
   if (window_) SDL_DestroyWindow(window_);
@@ -96,12 +144,152 @@ void SdlCanvas::drawTriangles(const CanvasVertex* vertices, int vertexCount, con
   std::transform(vertices, vertices + vertexCount, converted.begin(), toSdl);
   SDL_Texture* uploaded = texture ? upload(texture) : nullptr;
   if (texture && !uploaded) return;
+  if (uploaded) SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(renderer_, uploaded, converted.data(), vertexCount, indices, indexCount);
 }
 
 void SdlCanvas::drawQuad(const std::array<CanvasVertex, 4>& corners, const std::shared_ptr<Texture>& texture) {
+  if (fastRectangles_ && drawUprightRect(corners, texture)) return;
   static constexpr int indices[] = {0, 1, 2, 0, 2, 3};
   drawTriangles(corners.data(), 4, indices, 6, texture);
+}
+
+// SDL's software renderer itself turns an upright rectangle of one colour into a rectangle fill or
+// a picture copy, blended. Blending an opaque colour or picture gives the colour or picture
+// itself, so those skip blending; a large scaled picture is scaled once per picture instead of
+// once a frame (for a picture reaching out of the canvas SDL scales all of it, every frame).
+bool SdlCanvas::drawUprightRect(const std::array<CanvasVertex, 4>& corners, const std::shared_ptr<Texture>& texture) {
+  const CanvasVertex& a = corners[0];
+  const CanvasVertex& b = corners[1];
+  const CanvasVertex& c = corners[2];
+  const CanvasVertex& d = corners[3];
+  const bool upright = (a.y == b.y && c.y == d.y && a.x == d.x && b.x == c.x);
+  if (!upright || !sameColor(corners)) return false;
+  const SDL_Vertex first = toSdl(a);
+  const SDL_Color color = first.color;
+  if (color.a != 255 && (texture || !target_)) return false;
+  // Top-left and bottom-right corners, as SDL finds them.
+  const auto topLeft = std::min_element(corners.begin(), corners.end(), [](const auto& p, const auto& q) {
+    return p.x + p.y < q.x + q.y;
+  });
+  const auto bottomRight = std::max_element(corners.begin(), corners.end(), [](const auto& p, const auto& q) {
+    return p.x + p.y < q.x + q.y;
+  });
+  const SDL_FRect area{topLeft->x, topLeft->y, bottomRight->x - topLeft->x, bottomRight->y - topLeft->y};
+  if (area.w <= 0 || area.h <= 0) return false;
+  if (!texture && color.a != 255) {
+    blendFill(area, color.r, color.g, color.b, color.a);
+    return true;
+  }
+  if (!texture) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+    SDL_RenderFillRectF(renderer_, &area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return true;
+  }
+  if (color.r != 255 || color.g != 255 || color.b != 255) return false;
+  const auto texW = static_cast<float>(texture->width());
+  const auto texH = static_cast<float>(texture->height());
+  if (topLeft->u < 0 || topLeft->v < 0 || bottomRight->u > 1 || bottomRight->v > 1) return false;
+  SDL_Rect source{static_cast<int>(topLeft->u * texW), static_cast<int>(topLeft->v * texH), 0, 0};
+  source.w = static_cast<int>(bottomRight->u * texW - static_cast<float>(source.x));
+  source.h = static_cast<int>(bottomRight->v * texH - static_cast<float>(source.y));
+  if (source.w <= 0 || source.h <= 0) return false;  // mirrored: the general way
+  const SDL_Rect target{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
+                        static_cast<int>(area.h)};
+  const bool scaled = target.w != source.w || target.h != source.h;
+  if (scaled) return target_ && drawPrescaled(texture, source, target);
+  Uploaded* entry = uploadEntry(texture);
+  if (!entry) return true;
+  if (!entry->opaque) return false;
+  SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(entry->texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(entry->texture, 255);
+  SDL_RenderCopyF(renderer_, entry->texture, &source, &area);
+  SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
+  return true;
+}
+
+// A translucent fill straight into the offscreen picture, with the arithmetic of SDL's own
+// blended fill (colour weighted by alpha, plus the picture weighted by what is left, in whole
+// numbers), which for this pixel format goes through a slow general loop.
+void SdlCanvas::blendFill(const SDL_FRect& area, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  SDL_Rect rect{static_cast<int>(area.x), static_cast<int>(area.y), std::max(static_cast<int>(area.w), 1),
+                std::max(static_cast<int>(area.h), 1)};
+  SDL_Rect limit{0, 0, width_, height_};
+  if (!clips_.empty()) limit = {clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h};
+  SDL_Rect bounds{0, 0, width_, height_};
+  if (!SDL_IntersectRect(&limit, &bounds, &limit) || !SDL_IntersectRect(&rect, &limit, &rect)) return;
+  SDL_RenderFlush(renderer_);  // what was drawn before lies below
+  const auto mul = [](unsigned x, unsigned y) { return (x * y) / 255; };
+  const unsigned left = 255 - a;
+  std::array<Uint8, 256> kept{};
+  for (unsigned v = 0; v < 256; ++v) kept[v] = static_cast<Uint8>(mul(left, v));
+  const Uint8 add[4] = {static_cast<Uint8>(mul(r, a)), static_cast<Uint8>(mul(g, a)), static_cast<Uint8>(mul(b, a)), a};
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    Uint8* p = static_cast<Uint8*>(target_->pixels) + y * target_->pitch + rect.x * 4;
+    for (int x = 0; x < rect.w; ++x, p += 4) {
+      p[0] = static_cast<Uint8>(kept[p[0]] + add[0]);
+      p[1] = static_cast<Uint8>(kept[p[1]] + add[1]);
+      p[2] = static_cast<Uint8>(kept[p[2]] + add[2]);
+      p[3] = static_cast<Uint8>(kept[p[3]] + add[3]);
+    }
+  }
+}
+
+bool SdlCanvas::drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL_Rect& source, const SDL_Rect& target) {
+  // SDL scales into a picture of the target's size and copies that; a target inside the canvas it
+  // scales straight onto it, which samples the same pixels only without blending or a clip.
+  const bool outside = target.x < 0 || target.y < 0 || target.x + target.w > width_ || target.y + target.h > height_;
+  auto& entry = prescaled_[texture.get()];
+  const int key[8] = {source.x, source.y, source.w, source.h, target.x, target.y, target.w, target.h};
+  const bool fresh = entry.texture && !entry.source.expired() && entry.source.lock() == texture &&
+                     entry.version == texture->version() && std::equal(key, key + 4, entry.sourceRect) &&
+                     std::equal(key + 4, key + 8, entry.targetRect);
+  if (!fresh) {
+    const SDL_Surface* pixels = texture->surface();
+    if (source.x + source.w > pixels->w || source.y + source.h > pixels->h) return false;
+    const int x0 = std::max(0, -target.x), y0 = std::max(0, -target.y);
+    const int x1 = std::min(target.w, width_ - target.x), y1 = std::min(target.h, height_ - target.y);
+    if (x1 <= x0 || y1 <= y0) return true;  // nothing of it on the canvas
+    const int w = x1 - x0, h = y1 - y0;
+    if (entry.texture && (entry.width != w || entry.height != h)) {
+      SDL_DestroyTexture(entry.texture);
+      entry.texture = nullptr;
+    }
+    if (!entry.texture) {
+      entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+      if (!entry.texture) {
+        prescaled_.erase(texture.get());
+        return false;
+      }
+    }
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(entry.texture, nullptr, &out, &pitch) != 0) return false;
+    entry.opaque = scaleNearest(pixels, source, target.w, target.h, x0, y0, x1, y1, static_cast<Uint8*>(out), pitch);
+    SDL_UnlockTexture(entry.texture);
+    entry.source = texture;
+    entry.version = texture->version();
+    std::copy(key, key + 4, entry.sourceRect);
+    std::copy(key + 4, key + 8, entry.targetRect);
+    entry.width = w;
+    entry.height = h;
+    entry.x = target.x + x0;
+    entry.y = target.y + y0;
+  }
+  if (!outside && !entry.opaque) return false;
+  if (!outside && !clips_.empty()) {
+    const ClipRect& clip = clips_.back();
+    const bool inside = target.x >= clip.x && target.y >= clip.y && target.x + target.w <= clip.x + clip.w &&
+                        target.y + target.h <= clip.y + clip.h;
+    if (!inside) return false;
+  }
+  SDL_SetTextureBlendMode(entry.texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const SDL_Rect at{entry.x, entry.y, entry.width, entry.height};
+  SDL_RenderCopy(renderer_, entry.texture, nullptr, &at);
+  return true;
 }
 
 void SdlCanvas::pushClip(int x, int y, int width, int height) {
@@ -137,9 +325,14 @@ void SdlCanvas::present() {
 }
 
 SDL_Texture* SdlCanvas::upload(const std::shared_ptr<Texture>& texture) {
+  Uploaded* entry = uploadEntry(texture);
+  return entry ? entry->texture : nullptr;
+}
+
+SdlCanvas::Uploaded* SdlCanvas::uploadEntry(const std::shared_ptr<Texture>& texture) {
   auto& entry = uploads_[texture.get()];
   const bool sameSource = !entry.source.expired() && entry.source.lock() == texture;
-  if (entry.texture && sameSource && entry.version == texture->version()) return entry.texture;
+  if (entry.texture && sameSource && entry.version == texture->version()) return &entry;
   SDL_Surface* pixels = texture->surface();
   if (entry.texture && sameSource && entry.width == pixels->w && entry.height == pixels->h) {
     SDL_UpdateTexture(entry.texture, nullptr, pixels->pixels, pixels->pitch);
@@ -152,23 +345,31 @@ SDL_Texture* SdlCanvas::upload(const std::shared_ptr<Texture>& texture) {
       return nullptr;
     }
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    // Smooth in a window scaled to fit; offscreen pictures sample their nearest pixel (and
+    // drawPrescaled relies on that).
+    SDL_SetTextureScaleMode(entry.texture, window_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   }
   entry.source = texture;
   entry.version = texture->version();
   entry.width = pixels->w;
   entry.height = pixels->h;
-  return entry.texture;
+  entry.opaque = allOpaque(pixels);
+  return &entry;
 }
 
 void SdlCanvas::dropStaleTextures() {
-  for (auto it = uploads_.begin(); it != uploads_.end();) {
-    if (it->second.source.expired()) {
-      SDL_DestroyTexture(it->second.texture);
-      it = uploads_.erase(it);
-    } else {
-      ++it;
+  const auto drop = [](auto& entries) {
+    for (auto it = entries.begin(); it != entries.end();) {
+      if (it->second.source.expired()) {
+        SDL_DestroyTexture(it->second.texture);
+        it = entries.erase(it);
+      } else {
+        ++it;
+      }
     }
-  }
+  };
+  drop(uploads_);
+  drop(prescaled_);
 }
 
 std::shared_ptr<Texture> SdlCanvas::capture() const {

@@ -11,6 +11,8 @@
 #include "engine/Color.h"
 #include "platform/sdl/Texture.h"
 
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -48,6 +50,10 @@ class SdlCanvas {
   void popClip();
   // Shows the frame in the window; a no-op offscreen.
   void present();
+  // On (the default), upright rectangles take cheaper routes that draw the same pixels: opaque
+  // fills and pictures without blending, and large scaled pictures offscreen scaled once per
+  // picture and cached. Off, every quad goes the general way (the reference to compare with).
+  void setFastRectangles(bool on) { fastRectangles_ = on; }
 
   // The drawn picture at the canvas's pixel size (offscreen: the logical size).
   std::shared_ptr<Texture> capture() const;
@@ -55,7 +61,13 @@ class SdlCanvas {
 
  private:
   SdlCanvas(SDL_Window* window, SDL_Renderer* renderer, SDL_Surface* target, int width, int height);
+  struct Uploaded;
+  struct Prescaled;
   SDL_Texture* upload(const std::shared_ptr<Texture>& texture);
+  Uploaded* uploadEntry(const std::shared_ptr<Texture>& texture);
+  bool drawUprightRect(const std::array<CanvasVertex, 4>& corners, const std::shared_ptr<Texture>& texture);
+  void blendFill(const SDL_FRect& area, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+  bool drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL_Rect& source, const SDL_Rect& target);
   void dropStaleTextures();
   // The drawn area of the window in output pixels; width and height come in as the output's size.
   void viewportSize(int& width, int& height) const;
@@ -66,6 +78,20 @@ class SdlCanvas {
     std::uint32_t version = 0;
     int width = 0;
     int height = 0;
+    bool opaque = false;  // every pixel's alpha is 255
+  };
+  // A picture already scaled to where it is drawn, only the part inside the canvas.
+  struct Prescaled {
+    std::weak_ptr<Texture> source;
+    SDL_Texture* texture = nullptr;
+    std::uint32_t version = 0;
+    int sourceRect[4] = {};
+    int targetRect[4] = {};
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    bool opaque = false;
   };
 
   SDL_Window* window_ = nullptr;
@@ -74,6 +100,8 @@ class SdlCanvas {
   int width_ = 0;
   int height_ = 0;
   std::unordered_map<const Texture*, Uploaded> uploads_;
+  std::unordered_map<const Texture*, Prescaled> prescaled_;
+  bool fastRectangles_ = true;
   struct ClipRect {
     int x, y, w, h;
   };

@@ -10,6 +10,8 @@
 #include "app/device/AppDevice.h"
 #include "app/input/Taps.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
+#include "platform/camera/ScratchFolder.h"
 #include "platform/device/RecordingVibrator.h"
 #include "ui/Canvas.h"
 #include "ui/EventSystem.h"
@@ -157,19 +159,76 @@ TEST_F(AppManagerTest, TheAlertsButtonLeadsToTheInvestigationScreen) {
   EXPECT_EQ(vibrator->count(), 2) << "each announcement vibrates, with no memory of the last";
 }
 
-TEST_F(AppManagerTest, TheBackKeyQuitsWithOrWithoutAModal) {
+struct BackKeyCase {
+  GameScreens screen;
+  bool withModal;
+  friend std::ostream& operator<<(std::ostream& out, const BackKeyCase& c) {
+    return out << toString(c.screen) << (c.withModal ? " with a vote open" : "");
+  }
+};
+
+class AppManagerBackKeyTest : public AppManagerTest, public ::testing::WithParamInterface<BackKeyCase> {};
+
+TEST_P(AppManagerBackKeyTest, TheBackKeyQuitsOnAnyScreenWithOrWithoutAModal) {
   world.advance(1.0 / 60);
-  EXPECT_FALSE(world.quitRequested());
-  announce(ServerStatus::Voting1);
+  screens->ChangeScreen(GetParam().screen);
+  if (GetParam().withModal) announce(ServerStatus::Voting1);
+  world.advance(1.0 / 60);
+  ASSERT_EQ(votingModals().size(), GetParam().withModal ? 1u : 0u);
+  EXPECT_FALSE(world.quitRequested()) << "nothing quits before the key";
   events->post(InputEvent::keyDown(Key::Back));
   world.advance(1.0 / 60);
   EXPECT_TRUE(world.quitRequested());
+  EXPECT_TRUE(log->contains(LogLevel::Info, "back key: the app quits"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppManagerBackKeyTest,
+                         ::testing::Values(BackKeyCase{GameScreens::InventoryScreen, false},
+                                           BackKeyCase{GameScreens::InventoryScreen, true},
+                                           BackKeyCase{GameScreens::InvestigationScreen, false},
+                                           BackKeyCase{GameScreens::StartScreen, true}));
+
+std::vector<std::string> pushLines(const CapturingLogSink& log) {
+  std::vector<std::string> lines;
+  for (const auto& entry : log.entries()) {
+    if (entry.message.find("ush") != std::string::npos) lines.push_back(entry.message);
+  }
+  return lines;
 }
 
 TEST_F(AppManagerTest, WithoutABrokerPushStaysOffWithOneLine) {
   world.advance(1.0 / 60);
+  world.advance(1.0 / 60);
   EXPECT_FALSE(manager->pushStarted());
-  EXPECT_FALSE(log->contains(LogLevel::Error, "Push"));
+  EXPECT_EQ(pushLines(log.sink()), std::vector<std::string>{"push: no broker set, notifications are off"});
+}
+
+// The deployment's settings may name the broker and another application identifier.
+class AppManagerPushSettingsTest : public AppManagerTest {
+ protected:
+  Settings& useSettings() {
+    world.setService(std::make_shared<Settings>(folder / "settings.json"));
+    return *world.service<Settings>();
+  }
+  test::ScratchFolder folder{"app-manager"};
+};
+
+TEST_F(AppManagerPushSettingsTest, TheBrokerSettingStartsPushWhenNoneIsGiven) {
+  useSettings().setString(AppManager::PushBrokerKey, "mqtt://127.0.0.1:1");  // nobody there: retried
+  world.advance(1.0 / 60);
+  EXPECT_TRUE(manager->pushStarted());
+  EXPECT_EQ(log->count(LogLevel::Error), 0u);
+}
+
+TEST_F(AppManagerPushSettingsTest, AnIdentifierThatIsNotAGuidIsAnErrorAndPushStaysOff) {
+  Settings& settings = useSettings();
+  settings.setString(AppManager::PushBrokerKey, "mqtt://127.0.0.1:1");
+  settings.setString(AppManager::PushAppIdKey, "zevarinte");
+  world.advance(1.0 / 60);
+  EXPECT_FALSE(manager->pushStarted());
+  EXPECT_EQ(pushLines(log.sink()),
+            std::vector<std::string>{"Push notifications off: the application identifier \"zevarinte\" is not a GUID"});
+  EXPECT_TRUE(log->contains(LogLevel::Error, "is not a GUID"));
 }
 
 TEST(AppManagerIdentifier, TheBuildsIdentifierIsAGuidAndMalformedOnesAreNot) {

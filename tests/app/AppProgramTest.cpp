@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -58,8 +59,9 @@ class AppProgramTest : public ::testing::Test {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 
-  // onLine sees each log line as it comes, while the app runs.
-  AppRun runApp(std::vector<std::string> args, const std::function<void(const std::string&)>& onLine = {}) {
+  // onLine sees each log line as it comes, while the app runs; true ends the run there (SIGTERM),
+  // so a test that waits for something real-time need not guess how long it takes.
+  AppRun runApp(std::vector<std::string> args, const std::function<bool(const std::string&)>& onLine = {}) {
     args.insert(args.begin(), {"--data", (fs::path(folder.path()) / "data").string()});
     const std::string errors = (fs::path(folder.path()) / ("app-stderr-" + std::to_string(++runs) + ".log")).string();
     AppRun run;
@@ -67,7 +69,7 @@ class AppProgramTest : public ::testing::Test {
       ChildProcess app(ZEVARINTE_APP_BIN, args, errors);
       while (auto line = app.readLine(std::chrono::seconds(30))) {
         run.lines.push_back(*line);
-        if (onLine) onLine(*line);
+        if (onLine && onLine(*line)) app.signal(SIGTERM);
       }
       run.exitCode = app.wait();
     }
@@ -96,7 +98,8 @@ class AppProgramTest : public ::testing::Test {
 
 // Both ways a person (or a script) answers the alert lead to the camera.
 TEST_F(AppProgramTest, AnInvestigationAnnouncedShowsTheAlertAndItsButtonOpensTheInvestigationScreen) {
-  std::ofstream(fs::path(folder.path()) / "tap.txt") << "# the alert's button, once it shows\n1.5 tap AlertButton\n";
+  // The status answer comes over real loopback: leave it (real) time to arrive before the tap.
+  std::ofstream(fs::path(folder.path()) / "tap.txt") << "# the alert's button, once it shows\n3 tap AlertButton\n";
   const std::vector<std::vector<std::string>> answers = {
       {"--ack-alerts", "--seed", "7"},
       {"--input", (fs::path(folder.path()) / "tap.txt").string()},
@@ -104,7 +107,7 @@ TEST_F(AppProgramTest, AnInvestigationAnnouncedShowsTheAlertAndItsButtonOpensThe
   EXPECT_EQ(nlohmann::json::parse(query("send_data&key=STATUS&value=INVESTIGATION2"))["STATUS"], "OK");
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer[0]);
-    std::vector<std::string> args = headless({"--run-for", "5"});
+    std::vector<std::string> args = headless({"--run-for", "8"});
     args.insert(args.end(), answer.begin(), answer.end());
     AppRun run = runApp(args);
     ASSERT_EQ(run.exitCode, 0) << run.all();
@@ -126,7 +129,8 @@ TEST_F(AppProgramTest, AnInvestigationAnnouncedShowsTheAlertAndItsButtonOpensThe
 
 TEST_F(AppProgramTest, TheSimulatedVoterVotesThroughTheVoteModal) {
   query("send_data&key=STATUS&value=VOTING1");
-  AppRun run = runApp(headless({"--run-for", "8", "--voter", "second", "--seed", "3"}));
+  // Long enough after the tap (1 to 5 s after the vote opens) for the vote to reach the server.
+  AppRun run = runApp(headless({"--run-for", "12", "--voter", "second", "--seed", "3"}));
   ASSERT_EQ(run.exitCode, 0) << run.all();
   const auto opened = run.find("modal VotingModal opened");
   const auto tap = run.find("tap VoteOption1");
@@ -152,14 +156,15 @@ TEST_F(AppProgramTest, APushNotificationShowsAsTheAlert) {
   ASSERT_TRUE(broker.start());
   test::TestPublisher publisher(broker.port());
   ASSERT_TRUE(publisher.connected());
-  const std::string notice = R"({"title": "Novità", "message": "Il secondo atto sta per cominciare"})";
+  // A line break in the message stays inside its one log line.
+  const std::string notice = R"({"title": "Novità", "message": "Il secondo atto\nsta per cominciare"})";
   // The app says it listens once it has asked for the topic; the broker may take the first
   // message before that request, so the sender repeats until the app shows it.
   std::mutex mutex;
   std::string topic;
   std::atomic<bool> received{false}, done{false};
   std::thread sender([&] {
-    for (int i = 0; i < 40 && !received && !done; ++i) {
+    for (int i = 0; i < 100 && !received && !done; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       std::lock_guard lock(mutex);
       if (topic.empty()) continue;
@@ -167,20 +172,24 @@ TEST_F(AppProgramTest, APushNotificationShowsAsTheAlert) {
       publisher.publish(topic, notice);
     }
   });
-  AppRun run = runApp(headless({"--run-for", "16", "--push", broker.url()}), [&](const std::string& line) {
+  // On the real clock, ended as soon as the alert shows: the broker and the network are real time.
+  AppRun run = runApp({"--headless", "--server", server.url(), "--camera", "denied", "--run-for", "60", "--push",
+                       broker.url()},
+                      [&](const std::string& line) {
     const std::string listening = ", listening on ";
     if (const auto at = line.find(listening); at != std::string::npos) {
       std::lock_guard lock(mutex);
       topic = line.substr(at + listening.size());
     }
     if (line.find("push \"Novità\"") != std::string::npos) received = true;
+    return line.find("alert \"Novità\"") != std::string::npos;
   });
   done = true;
   sender.join();
   ASSERT_EQ(run.exitCode, 0) << run.all();
-  const auto push = run.find("push \"Novità\": Il secondo atto sta per cominciare");
+  const auto push = run.find("push \"Novità\": Il secondo atto\\nsta per cominciare");
   ASSERT_LT(push, run.lines.size()) << run.all();
-  EXPECT_EQ(run.find("alert \"Novità\": Il secondo atto sta per cominciare"), push + 1);
+  EXPECT_EQ(run.find("alert \"Novità\": Il secondo atto\\nsta per cominciare"), push + 1);
   EXPECT_TRUE(run.all().find("dropped a malformed notification") != std::string::npos) << run.all();
   EXPECT_TRUE(run.all().find("listening on zevarinte/") != std::string::npos);
 }

@@ -89,6 +89,7 @@ class InvestigationFixture : public ::testing::Test {
     state = sceneServerData(world);
     acquired = sceneChannel<GameIntEvent>(world, "OnServerItemAcquired");
     itemsRequest = sceneChannel<GameEvent>(world, "OnServerItemsRequest");
+    itemsAnswered = sceneChannel<GameEvent>(world, "OnServerEndLoading");
     World::ConstructionScope scope(world);
     Object& canvas = world.createObject("Canvas");
     canvas.addComponent<Canvas>();
@@ -97,7 +98,10 @@ class InvestigationFixture : public ::testing::Test {
     recorder.Response.add([this](std::int32_t clue) { acquiredClues.push_back(clue); });
     auto& counter = canvas.addComponent<GameEventListener>();
     counter.Event = itemsRequest;
-    counter.Response.add([this] { ++itemsRequests; });
+    counter.Response.add([this] {
+      ++itemsRequests;
+      if (answerItemsAtOnce) itemsAnswered->Raise();  // a server that has nothing to tell, at once
+    });
     auto& manager = world.createObject("ScreenManager").addComponent<ScreenManager>();
     screenManager = &manager;
     manager.StartScreen = GameScreens::InvestigationScreen;
@@ -156,6 +160,8 @@ class InvestigationFixture : public ::testing::Test {
   std::shared_ptr<ServerData> state;
   std::shared_ptr<GameIntEvent> acquired;
   std::shared_ptr<GameEvent> itemsRequest;
+  std::shared_ptr<GameEvent> itemsAnswered;  // OnServerEndLoading
+  bool answerItemsAtOnce = true;
   Ref<ScreenManager> screenManager;
   std::vector<std::int32_t> acquiredClues;
   int itemsRequests = 0;

@@ -344,6 +344,8 @@ class InvestigationServerLinkTest : public InvestigationScreenTest {
     auto& manager = host.addComponent<ServerManager>();
     manager.ServerData = state;
     manager.PollOnStart = false;
+    manager.OnServerEndLoading = itemsAnswered;
+    answerItemsAtOnce = false;
     Ref<ServerManager> link(manager);
     auto& items = host.addComponent<GameEventListener>();
     items.Event = itemsRequest;
@@ -394,6 +396,60 @@ TEST_F(InvestigationServerLinkTest, ANewClueIsSentOnceThenReportedAsCollectedAnd
   EXPECT_EQ(judgments().size(), judged);
   EXPECT_EQ(sent("add_to_set&value=7"), 1u);
 }
+
+// On entering, the first code waits for the first answer about the collected clues: a clue the
+// audience already has must not show as new, and a wait flag already set must hold the scan.
+struct FirstAnswerCase {
+  const char* answer;  // null: the server never answers
+  std::optional<std::string> firstJudgment;  // none: the wait flag holds the scan
+  friend std::ostream& operator<<(std::ostream& out, const FirstAnswerCase& c) {
+    return out << (c.answer ? c.answer : "no answer");
+  }
+};
+
+class InvestigationFirstAnswerTest : public InvestigationServerLinkTest,
+                                     public ::testing::WithParamInterface<FirstAnswerCase> {};
+
+TEST_P(InvestigationFirstAnswerTest, TheFirstCodeIsJudgedOnlyOnceTheFirstCollectedCluesAnswerIsIn) {
+  const FirstAnswerCase& c = GetParam();
+  showCode("7");
+  openScreen();
+  addServerManager();
+  bool holdItems = true;
+  transport->setResponder([&](const std::string& url) -> std::optional<HttpResponse> {
+    if (url.find("ITEMS_COLLECTED") == std::string::npos) return HttpResponse::answer(200, R"({"STATUS":"OK"})");
+    if (holdItems) return std::nullopt;
+    return HttpResponse::answer(200, c.answer);
+  });
+  state->ServerStatus = ServerStatus::Investigation1;
+  run(0.3);  // the camera shows the code all along; the server has not answered yet
+  ASSERT_TRUE(judgments().empty()) << judgments().front();
+  if (!c.answer) {
+    // Then the screen scans with what it knows, a poll interval after it began to ask.
+    ASSERT_TRUE(runUntilJudged(1.0));
+    EXPECT_GE(world.time(), 1.0);
+    EXPECT_EQ(judgments().front(), *c.firstJudgment);
+    return;
+  }
+  holdItems = false;
+  while (!transport->waiting().empty()) transport->answerOk(0, c.answer);
+  if (c.firstJudgment) {
+    ASSERT_TRUE(runUntilJudged(1.0));
+    EXPECT_EQ(judgments().front(), *c.firstJudgment);
+  } else {
+    run(1.0);
+    EXPECT_TRUE(judgments().empty());
+    EXPECT_TRUE(waitPanelShown()) << "within a second of the answer";
+  }
+  EXPECT_EQ(sent("add_to_set&value=7"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, InvestigationFirstAnswerTest,
+    ::testing::Values(FirstAnswerCase{R"({"STATUS":"OK","ITEMS":[7],"WAIT":"NO"})",
+                                      std::string("code \"7\": ") + kAlreadyCollected},
+                      FirstAnswerCase{R"({"STATUS":"OK","ITEMS":[],"WAIT":"YES"})", std::nullopt},
+                      FirstAnswerCase{nullptr, std::string("code \"7\": new clue 7")}));
 
 }  // namespace
 }  // namespace zv::test

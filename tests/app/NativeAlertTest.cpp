@@ -97,5 +97,15 @@ TEST_F(NativeAlertTest, AnAlertAskedForByAnAnswerWaitsBehindTheQueuedOnes) {
   EXPECT_FALSE(alert.isShowing());
 }
 
+// Titles and messages may come from outside (a push): each alert stays one log line.
+TEST_F(NativeAlertTest, TextFromOutsideCannotBreakOrForgeLogLines) {
+  NativeAlert::Show(world, "Atto \"II\"", "uno\n[    9.000] screen InvestigationScreen\tfine", "O\"K", nullptr);
+  world.advance(1.0 / 60);
+  ASSERT_TRUE(tapObject(world, *events, NativeAlert::ButtonName));
+  EXPECT_EQ(infoLines(), (std::vector<std::string>{
+                             "alert \"Atto \\\"II\\\"\": uno\\n[    9.000] screen InvestigationScreen\\tfine",
+                             "alert pressed \"O\\\"K\""}));
+}
+
 }  // namespace
 }  // namespace zv

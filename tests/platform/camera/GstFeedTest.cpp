@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -98,7 +99,8 @@ TEST_F(GstFeedTest, AVideoFilePlaysItsPicturesInOrderAndLoops) {
     lastSequence = frame->sequence;
     const std::string code = QrDecoder().decode(*frame).value_or("none");
     if (seen.empty() || seen.back() != code) seen.push_back(code);
-    return seen.size() >= 4;
+    // Until the first code came back: on a loaded machine a whole picture may be skipped.
+    return seen.size() >= 4 && std::count(seen.begin(), seen.end(), seen.front()) >= 2;
   });
   ASSERT_TRUE(looped) << "saw " << ::testing::PrintToString(seen);
   EXPECT_TRUE(ordered);
