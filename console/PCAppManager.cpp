@@ -20,10 +20,6 @@
 namespace zv {
 namespace {
 
-void raise(const std::shared_ptr<GameEvent>& channel) {
-  if (channel) channel->Raise();
-}
-
 std::string secondsText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", seconds);
@@ -191,7 +187,7 @@ Routine PCAppManager::SendServerData() {
 // The status at this moment, that is after any jump.
 void PCAppManager::writeStatus() {
   const std::string status = ServerStatusBasedOnTime();
-  if (OnServerChangeStatus) OnServerChangeStatus->Raise(status);
+  raise(OnServerChangeStatus, status);
   Log::info("Status written: " + status);
 }
 
@@ -199,7 +195,7 @@ Routine PCAppManager::Poll() {
   startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
   for (const auto& vote : kBranchingVotes) {
     if (serverStatus == vote.status) {
-      if (OnServerVotesRequest) OnServerVotesRequest->Raise(vote.group);
+      raise(OnServerVotesRequest, vote.group);
       break;
     }
   }

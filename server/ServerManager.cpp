@@ -8,14 +8,6 @@
 
 namespace zv {
 
-namespace {
-
-void raise(const std::shared_ptr<GameEvent>& channel) {
-  if (channel) channel->Raise();
-}
-
-}  // namespace
-
 void ServerManager::Start() {
   if (PollOnStart) startRoutine(Poll());
 }
