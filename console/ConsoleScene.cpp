@@ -99,6 +99,7 @@ void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetu
   // Status writes go through a writer that reads their answers; the server manager drops them.
   auto& writer = host.addComponent<StatusWriter>();
   writer.AnswerLimit = setup.answerLimit;
+  writer.Server = &server;
   panel.statusWriter = &writer;
   server.ServerData = setup.serverData;
   server.PollOnStart = false;  // the console writes the status; it has no need to read it back

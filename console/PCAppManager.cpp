@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "console/ClueSet.h"
-#include "console/ServerQuery.h"
 #include "console/StatusRules.h"
 #include "console/TimelineBuilder.h"
 #include "console/VoteDisplay.h"
@@ -20,10 +19,6 @@
 
 namespace zv {
 namespace {
-
-void raise(const std::shared_ptr<GameEvent>& channel) {
-  if (channel) channel->Raise();
-}
 
 std::string secondsText(double seconds) {
   char text[32];
@@ -141,13 +136,17 @@ void PCAppManager::BranchIfVotingEnds() {
 Routine PCAppManager::DecideVote(BranchingVote vote) {
   // The counts the poll brought are up to a second old: votes cast in the vote's last second
   // would be left out.
-  ServerQuery query(world(), Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) +
-                                 std::to_string(vote.group), VoteCountsLimit);
-  co_await query.done;
-  const ServerReply reply = query.reply();
+  ServerReply reply;
+  if (Server) {
+    ServerQuery query = Server->ask(
+        Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) + std::to_string(vote.group),
+        VoteCountsLimit);
+    co_await query.done;
+    reply = query.reply();
+  }
   std::string source = "counts asked at its end";
   if (reply.ok() && Server) {
-    Server->ProcessResponseData(RequestType::GetVotes, reply.body);
+    Server->apply(RequestType::GetVotes, reply);
   } else {
     source = "no counts answer within " + secondsText(VoteCountsLimit) + " s: on the last counts known";
     Log::warning("No counts answer for " + std::string(vote.status) + ": deciding on the last counts known");
@@ -190,7 +189,7 @@ Routine PCAppManager::SendServerData() {
 void PCAppManager::writeStatus() {
   const std::string status =
       world().time() < okHeldUntil_ ? protocol::EnumToString(ServerStatus::Ok) : ServerStatusBasedOnTime();
-  if (OnServerChangeStatus) OnServerChangeStatus->Raise(status);
+  raise(OnServerChangeStatus, status);
   Log::info("Status written: " + status);
 }
 
@@ -198,7 +197,7 @@ Routine PCAppManager::Poll() {
   startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
   for (const auto& vote : kBranchingVotes) {
     if (serverStatus == vote.status) {
-      if (OnServerVotesRequest) OnServerVotesRequest->Raise(vote.group);
+      raise(OnServerVotesRequest, vote.group);
       break;
     }
   }
@@ -207,13 +206,17 @@ Routine PCAppManager::Poll() {
 }
 
 Routine PCAppManager::GetRequest(std::string uri) {
-  ServerQuery query(world(), std::move(uri), RequestLimit);
+  if (!Server) {
+    Log::error("The console has no server manager: " + uri + " not sent");
+    co_return;
+  }
+  ServerQuery query = Server->ask(std::move(uri), RequestLimit);
   co_await query.done;
   const ServerReply reply = query.reply();
   using Outcome = ServerReply::Outcome;
   if (reply.outcome == Outcome::NoAnswer) {
     Log::warning("Request Error: no answer within " + secondsText(RequestLimit) + " s");
-  } else if (reply.outcome == Outcome::TransportError) {
+  } else if (!reply.reachedServer()) {
     Log::warning("Request Error");
   }
   serverLink_.note(reply.reachedServer(), world().time());

@@ -39,7 +39,7 @@ class Slider;
 // It keeps the operations and routines the scene binds and ties its helpers together: the
 // transport (ShowTransport), the timeline (TimelineBuilder), the status and vote rules
 // (StatusRules), the clue set (ClueSet), the wait flag (WaitFlagKeeper), the count rows
-// (VoteDisplay) and the server link (ServerQuery, ServerLink).
+// (VoteDisplay) and the server link (ServerLink); its requests go through the scene's ServerManager.
 class PCAppManager : public Component {
  public:
   static inline Ref<PCAppManager> Instance;
@@ -60,8 +60,8 @@ class PCAppManager : public Component {
   std::shared_ptr<GameEvent> OnServerStartWaitingForAudio;
   std::shared_ptr<GameEvent> OnServerStopWaitingForAudio;
   std::shared_ptr<GameIntEvent> OnServerVotesRequest;
-  // The scene's server manager: the counts that decide a vote are written into the show state
-  // through it, as every other count.
+  // The scene's server manager: the console's own requests go out through it, and the counts
+  // that decide a vote are written into the show state through it, as every other count.
   Ref<ServerManager> Server;
 
   // Seconds of the console's clock. A finished vote is decided on counts asked for when it ends;

@@ -1,10 +1,10 @@
 #include "console/StatusWriter.h"
 
-#include "console/ServerQuery.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "server/Globals.h"
 #include "server/Protocol.h"
+#include "server/ServerManager.h"
 
 namespace zv {
 namespace {
@@ -17,8 +17,13 @@ std::string shortened(const std::string& text) { return text.size() > 120 ? text
 void StatusWriter::OnServerChangeStatus(const std::string& newStatus) { startRoutine(write(newStatus)); }
 
 Routine StatusWriter::write(std::string status) {
-  ServerQuery query(world(), Globals::SERVER_URL + "?" + std::string(protocol::kWriteStatusQuery) +
-                                 protocol::encodeQueryValue(status), AnswerLimit);
+  if (!Server) {
+    Log::error("Status " + status + " not written: the console has no server manager");
+    co_return;
+  }
+  ServerQuery query = Server->ask(
+      Globals::SERVER_URL + "?" + std::string(protocol::kWriteStatusQuery) + protocol::encodeQueryValue(status),
+      AnswerLimit);
   co_await query.done;
   const ServerReply reply = query.reply();
   using Outcome = ServerReply::Outcome;

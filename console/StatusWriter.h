@@ -3,15 +3,21 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 
 namespace zv {
 
 // Carries out the console's status writes and reads their answers: a write the server refuses
 // leaves every phone on the wrong status, so it is logged as an error and kept for the panel.
-// Needs the world's HttpClient.
+// Needs the scene's ServerManager.
+class ServerManager;
+
 class StatusWriter : public Component {
  public:
+  // The scene's server manager, through which the writes go out.
+  Ref<ServerManager> Server;
+
   struct Refusal {
     std::string status;
     std::string why;

@@ -3,19 +3,10 @@
 #include "engine/Log.h"
 #include "engine/Waits.h"
 #include "engine/World.h"
-#include "platform/http/HttpClient.h"
 #include "server/Globals.h"
 #include "server/JsonResponse.h"
 
 namespace zv {
-
-namespace {
-
-void raise(const std::shared_ptr<GameEvent>& channel) {
-  if (channel) channel->Raise();
-}
-
-}  // namespace
 
 void ServerManager::Start() {
   if (PollOnStart) startRoutine(Poll());
@@ -53,36 +44,39 @@ void ServerManager::OnServerRequest(const std::string& request) {
   startRoutine(GetRequest(request, RequestType::Status));
 }
 
+ServerQuery ServerManager::ask(std::string uri, double limitSeconds) {
+  return ServerQuery(world(), std::move(uri), limitSeconds);
+}
+
 Routine ServerManager::GetRequest(std::string uri, RequestType requestType) {
-  auto request = std::make_shared<HttpRequest>(std::move(uri));
   const bool items = requestType == RequestType::Items;
   if (items) raise(OnServerStartLoading);
-  auto* client = world().service<HttpClient>();
-  if (!client) {
-    Log::error("ServerManager: this scene has no HTTP client; " + request->url() + " not sent");
+  ServerQuery query = ask(std::move(uri));
+  if (query.sent()) co_await query.done;
+  const ServerReply reply = query.reply();
+  if (reply.outcome == ServerReply::Outcome::NotSent) {
+    Log::error("ServerManager: " + reply.error + "; " + query.url() + " not sent");
+    raise(OnServerRequestError);
+  } else if (reply.outcome == ServerReply::Outcome::TransportError) {
+    Log::warning("ServerManager: " + query.url() + " failed: " + reply.error);
     raise(OnServerRequestError);
   } else {
-    client->send(request);
-    co_await request;
-    if (request->transportError()) {
-      Log::warning("ServerManager: " + request->url() + " failed: " + request->error());
-      raise(OnServerRequestError);
-    } else {
-      ProcessResponseData(requestType, request->text());
-    }
+    apply(requestType, reply);
   }
   if (items) raise(OnServerEndLoading);
 }
 
 void ServerManager::ProcessResponseData(RequestType requestType, const std::string& response) {
-  std::optional<JsonResponse> answer;
-  try {
-    answer = JsonResponse::decode(response);
-  } catch (const JsonResponse::DecodeError& error) {
-    Log::warning(std::string("ServerManager: answer not understood: ") + error.what());
+  apply(requestType, ServerReply::read(response));
+}
+
+void ServerManager::apply(RequestType requestType, const ServerReply& reply) {
+  if (reply.outcome == ServerReply::Outcome::Unreadable) {
+    Log::warning("ServerManager: answer not understood: " + reply.error);
     return;
   }
-  if (!answer || answer->STATUS != protocol::kOk) return;
+  if (!reply.ok()) return;
+  const JsonResponse& answer = *reply.json;
   // Only these answers carry something to learn; the others are dropped.
   if (requestType != RequestType::GetVotes && requestType != RequestType::Items && requestType != RequestType::Status)
     return;
@@ -90,9 +84,9 @@ void ServerManager::ProcessResponseData(RequestType requestType, const std::stri
     Log::error("ServerManager has no ServerData to write the answer into");
     return;
   }
-  if (requestType == RequestType::GetVotes) applyVotes(*answer);
-  if (requestType == RequestType::Items) applyItems(*answer);
-  if (requestType == RequestType::Status) applyStatus(*answer);
+  if (requestType == RequestType::GetVotes) applyVotes(answer);
+  if (requestType == RequestType::Items) applyItems(answer);
+  if (requestType == RequestType::Status) applyStatus(answer);
 }
 
 void ServerManager::applyVotes(const JsonResponse& answer) {

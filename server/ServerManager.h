@@ -7,13 +7,14 @@
 #include "engine/Component.h"
 #include "engine/Routine.h"
 #include "server/Protocol.h"
+#include "server/ServerQuery.h"
+#include "server/ServerReply.h"
 #include "shared/GameEvent.h"
 #include "shared/ServerData.h"
 
 namespace zv {
 
 using protocol::RequestType;
-struct JsonResponse;
 
 // The scene's link to the show server: polls the status once a second, sends the requests that
 // other components raise on channels, and writes the answers into the show state. Every request
@@ -46,6 +47,13 @@ class ServerManager : public Component {
   Routine Poll();
   Routine GetRequest(std::string uri, RequestType requestType);
   void ProcessResponseData(RequestType requestType, const std::string& response);
+
+  // The one way this scene's requests go out: sends `uri` at once and hands back the decoded
+  // answer, or the failure, to the routine that awaits it. Every request of this component goes
+  // this way, and so do the console's own.
+  ServerQuery ask(std::string uri, double limitSeconds = ServerQuery::kNoLimit);
+  // Writes a decoded answer of this kind into the show state, as ProcessResponseData does a body.
+  void apply(RequestType requestType, const ServerReply& reply);
 
   static ServerStatus StringToEnum(std::string_view text) { return protocol::StringToEnum(text); }
   static std::string EnumToString(ServerStatus status) { return protocol::EnumToString(status); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/Asset.h"
@@ -50,6 +51,12 @@ class EventChannel : public Asset {
  private:
   std::vector<Listener*> eventListeners;  // references only; listeners belong to their scene
 };
+
+// Raises a channel that the scene may have left unset.
+template <class Channel, class... Args>
+void raise(const std::shared_ptr<Channel>& channel, Args&&... value) {
+  if (channel) channel->Raise(std::forward<Args>(value)...);
+}
 
 // A listener component: in its channel's list exactly while it is enabled, and forwarding every
 // raise to its response.

@@ -207,7 +207,7 @@ TEST_F(AppManagerTest, WithoutABrokerPushStaysOffWithOneLine) {
 class AppManagerPushSettingsTest : public AppManagerTest {
  protected:
   Settings& useSettings() {
-    world.setService(std::make_shared<Settings>(folder / "settings.json"));
+    world.installService(std::make_shared<Settings>(folder / "settings.json"));
     return *world.service<Settings>();
   }
   test::ScratchFolder folder{"app-manager"};

@@ -97,11 +97,14 @@ class VoteDecision : public test::ConsoleFixture, public ::testing::WithParamInt
 
 TEST_P(VoteDecision, AFinishedVoteIsDecidedOnCountsAskedForAtItsEnd) {
   const auto& k = GetParam();
-  bool voteOver = false;
+  // The last votes come in as the vote ends: only the counts asked for after the console saw it
+  // end hold them, so a decision on the poll's counts is caught.
+  PCAppManager* decider = nullptr;
   transport->setDelayedResponder([&](const std::string& url) -> std::optional<ScriptedTransport::Delayed> {
     const std::string query = url.substr(url.find('?') + 1);
     sent.push_back({world.time(), query});
     if (!query.starts_with("get_votes")) return ScriptedTransport::Delayed{HttpResponse::answer(200, R"({"STATUS":"OK"})")};
+    const bool voteOver = decider && decider->serverStatus != "VOTING1";
     const std::string counts = voteOver ? R"({"STATUS":"OK","VOTES":{"voto1_duca":2,"voto1_rigoletto":6}})"
                                         : R"({"STATUS":"OK","VOTES":{"voto1_duca":2,"voto1_rigoletto":1}})";
     if (!voteOver) return ScriptedTransport::Delayed{HttpResponse::answer(200, counts)};
@@ -110,12 +113,12 @@ TEST_P(VoteDecision, AFinishedVoteIsDecidedOnCountsAskedForAtItsEnd) {
     return ScriptedTransport::Delayed{HttpResponse::answer(200, counts), *k.delay};
   });
   auto& c = startAuthoredShow();
+  decider = &c;
   c.SetSliderAndClipTime(1255.3f);
   c.Play();
   ScopedLogCapture capture;
   while (c.GetClipTime() < 1260.0f) world.advance(1.0 / 60.0);
   EXPECT_EQ(state->VotingGroup[0].Element[1].Result, 1);  // what the poll brought
-  voteOver = true;
   run(4.0);
   EXPECT_TRUE(capture->contains(LogLevel::Info, k.logged)) << k.logged;
   EXPECT_GE(c.GetClipTime(), k.target);

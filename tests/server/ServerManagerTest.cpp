@@ -189,6 +189,51 @@ TEST_F(ServerManagerTest, TransportFailures) {
   EXPECT_TRUE(log->contains(LogLevel::Warning, "timed out"));
 }
 
+// What a routine awaiting ask() is handed, as the console's routines await it.
+Routine askInto(ServerManager& manager, std::string url, double limit, std::optional<ServerReply>& out) {
+  ServerQuery query = manager.ask(std::move(url), limit);
+  co_await query.done;
+  out = query.reply();
+}
+
+TEST_F(ServerManagerTest, AskHandsBackTheDecodedAnswerOrWhyThereIsNone) {
+  using Outcome = ServerReply::Outcome;
+  struct Case {
+    const char* what;
+    std::optional<HttpResponse> response;  // nullopt: never answered
+    Outcome outcome;
+    bool ok;
+    bool hasItems;
+  };
+  for (const auto& k : std::vector<Case>{
+           {"items", HttpResponse::answer(200, R"({"STATUS":"OK","ITEMS":[3]})"), Outcome::Answered, true, true},
+           {"no items", HttpResponse::answer(200, R"({"STATUS":"OK","WAIT":"NO"})"), Outcome::Answered, true, false},
+           {"refused", HttpResponse::answer(200, R"({"STATUS":"ERROR"})"), Outcome::Answered, false, false},
+           {"error page", HttpResponse::answer(502, "<html>502</html>"), Outcome::Unreadable, false, false},
+           {"empty body", HttpResponse::answer(200, ""), Outcome::Empty, false, false},
+           {"transport", HttpResponse::failure("Couldn't connect to server"), Outcome::TransportError, false, false},
+           {"hung", std::nullopt, Outcome::NoAnswer, false, false}}) {
+    std::optional<ServerReply> reply;
+    manager.startRoutine(askInto(manager, url(kItems), 2.0, reply));
+    if (k.response) transport->answer(0, *k.response);
+    world.advance(1.9);
+    if (k.response) {
+      ASSERT_TRUE(reply) << k.what;
+    } else {
+      EXPECT_FALSE(reply) << k.what << ": given up on before its limit";
+      world.advance(0.2);
+      ASSERT_TRUE(reply) << k.what;
+    }
+    EXPECT_EQ(reply->outcome, k.outcome) << k.what;
+    EXPECT_EQ(reply->ok(), k.ok) << k.what;
+    EXPECT_EQ(reply->has(JsonResponse::Member::ITEMS), k.hasItems) << k.what;
+    EXPECT_EQ(reply->error.empty(), k.outcome != Outcome::Unreadable && k.outcome != Outcome::TransportError) << k.what;
+    while (!transport->waiting().empty()) transport->fail(0);
+    world.advance(0.01);
+  }
+  EXPECT_TRUE(raised.empty()) << "ask() itself applies and announces nothing";
+}
+
 TEST_F(ServerManagerTest, VoteCountsApplyByKeyAcrossGroups) {
   data->VotingGroup[0].Element[1].Result = 9;
   manager.OnServerVotesRequest(3);
