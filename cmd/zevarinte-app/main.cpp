@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -133,6 +134,11 @@ int run(const AppOptions& options) {
   if (options.server) {
     if (auto why = Globals::checkServerUrl(*options.server)) throw std::invalid_argument("--server: " + *why);
     Globals::SERVER_URL = *options.server;
+  } else if (const char* fromEnvironment = std::getenv(std::string(Globals::kServerUrlVariable).c_str())) {
+    // An unusable setting is refused, rather than quietly asking the default server instead.
+    if (auto why = Globals::checkServerUrl(fromEnvironment)) {
+      throw std::invalid_argument("$" + std::string(Globals::kServerUrlVariable) + ": " + *why);
+    }
   }
   AppDevice::Setup device{cameraOf(options), nullptr};
   std::vector<InputAction> input;

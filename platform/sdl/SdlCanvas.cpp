@@ -167,7 +167,7 @@ bool SdlCanvas::drawUprightRect(const std::array<CanvasVertex, 4>& corners, cons
   if (!upright || !sameColor(corners)) return false;
   const SDL_Vertex first = toSdl(a);
   const SDL_Color color = first.color;
-  if (color.a != 255 && (texture || !target_)) return false;
+  if (color.a != 255 && !target_) return false;
   // Top-left and bottom-right corners, as SDL finds them.
   const auto topLeft = std::min_element(corners.begin(), corners.end(), [](const auto& p, const auto& q) {
     return p.x + p.y < q.x + q.y;
@@ -188,7 +188,7 @@ bool SdlCanvas::drawUprightRect(const std::array<CanvasVertex, 4>& corners, cons
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return true;
   }
-  if (color.r != 255 || color.g != 255 || color.b != 255) return false;
+  const bool modulated = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
   const auto texW = static_cast<float>(texture->width());
   const auto texH = static_cast<float>(texture->height());
   if (topLeft->u < 0 || topLeft->v < 0 || bottomRight->u > 1 || bottomRight->v > 1) return false;
@@ -199,6 +199,12 @@ bool SdlCanvas::drawUprightRect(const std::array<CanvasVertex, 4>& corners, cons
   const SDL_Rect target{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
                         static_cast<int>(area.h)};
   const bool scaled = target.w != source.w || target.h != source.h;
+  if (modulated) {
+    if (scaled || !target_) return false;
+    const std::uint8_t mod[4] = {color.r, color.g, color.b, color.a};
+    blendPicture(texture->surface(), source, target, mod);
+    return true;
+  }
   if (scaled) return target_ && drawPrescaled(texture, source, target);
   Uploaded* entry = uploadEntry(texture);
   if (!entry) return true;
@@ -234,6 +240,40 @@ void SdlCanvas::blendFill(const SDL_FRect& area, Uint8 r, Uint8 g, Uint8 b, Uint
       p[1] = static_cast<Uint8>(kept[p[1]] + add[1]);
       p[2] = static_cast<Uint8>(kept[p[2]] + add[2]);
       p[3] = static_cast<Uint8>(kept[p[3]] + add[3]);
+    }
+  }
+}
+
+// A faded or tinted picture at its own size straight into the offscreen picture, with the
+// arithmetic of SDL's general blending copy (colour and alpha scaled by the modulation, colour
+// weighted by alpha, in whole numbers), which it runs for every pixel, transparent ones too.
+void SdlCanvas::blendPicture(const SDL_Surface* picture, const SDL_Rect& source, SDL_Rect target,
+                             const std::uint8_t mod[4]) {
+  SDL_Rect limit{0, 0, width_, height_};
+  if (!clips_.empty()) limit = {clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h};
+  SDL_Rect bounds{0, 0, width_, height_};
+  SDL_Rect visible;
+  if (!SDL_IntersectRect(&limit, &bounds, &limit) || !SDL_IntersectRect(&target, &limit, &visible)) return;
+  SDL_RenderFlush(renderer_);
+  const int fromX = source.x + visible.x - target.x, fromY = source.y + visible.y - target.y;
+  const unsigned modR = mod[0], modG = mod[1], modB = mod[2], modA = mod[3];
+  for (int y = 0; y < visible.h; ++y) {
+    const Uint8* in = static_cast<const Uint8*>(picture->pixels) + (fromY + y) * picture->pitch + fromX * 4;
+    Uint8* out = static_cast<Uint8*>(target_->pixels) + (visible.y + y) * target_->pitch + visible.x * 4;
+    for (int x = 0; x < visible.w; ++x, in += 4, out += 4) {
+      const unsigned alpha = (in[3] * modA) / 255;
+      if (alpha == 0) continue;  // leaves the pixel as it is
+      unsigned r = (in[0] * modR) / 255, g = (in[1] * modG) / 255, b = (in[2] * modB) / 255;
+      if (alpha < 255) {
+        r = (r * alpha) / 255;
+        g = (g * alpha) / 255;
+        b = (b * alpha) / 255;
+      }
+      const unsigned left = 255 - alpha;
+      out[0] = static_cast<Uint8>(r + (left * out[0]) / 255);
+      out[1] = static_cast<Uint8>(g + (left * out[1]) / 255);
+      out[2] = static_cast<Uint8>(b + (left * out[2]) / 255);
+      out[3] = static_cast<Uint8>(alpha + (left * out[3]) / 255);
     }
   }
 }

@@ -67,6 +67,7 @@ class SdlCanvas {
   Uploaded* uploadEntry(const std::shared_ptr<Texture>& texture);
   bool drawUprightRect(const std::array<CanvasVertex, 4>& corners, const std::shared_ptr<Texture>& texture);
   void blendFill(const SDL_FRect& area, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+  void blendPicture(const SDL_Surface* picture, const SDL_Rect& source, SDL_Rect target, const std::uint8_t mod[4]);
   bool drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL_Rect& source, const SDL_Rect& target);
   void dropStaleTextures();
   // The drawn area of the window in output pixels; width and height come in as the output's size.

@@ -248,6 +248,13 @@ TEST_F(AppProgramTest, BadOptionsAreRefusedWithTheReason) {
       {{"--run-for"}, "--run-for needs a value"},
       {{"--frobnicate"}, "unknown argument \"--frobnicate\""},
   };
+  ::setenv("ZEVARINTE_SERVER_URL", "ftp://show/server/index.php", 1);
+  AppRun badEnvironment = runApp({"--headless", "--run-for", "1"});
+  AppRun overridden = runApp({"--headless", "--run-for", "0", "--server", server.url()});
+  ::unsetenv("ZEVARINTE_SERVER_URL");
+  EXPECT_EQ(badEnvironment.exitCode, 2) << badEnvironment.all();
+  EXPECT_NE(badEnvironment.errors.find("$ZEVARINTE_SERVER_URL: "), std::string::npos) << badEnvironment.errors;
+  EXPECT_EQ(overridden.exitCode, 0) << "--server wins over the environment\n" << overridden.all();
   std::ofstream(fs::path(folder.path()) / "bad-input.txt") << "1 tap\n";
   AppRun badScript = runApp({"--headless", "--input", (fs::path(folder.path()) / "bad-input.txt").string()});
   EXPECT_EQ(badScript.exitCode, 2);

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OpaquePictureOneToOne", {12, 40, 92, 100, kWhite}, true, 80, 60},
         Case{"TranslucentPictureOneToOne", {12, 40, 92, 100, kWhite}, true, 80, 60, false},
         Case{"FadedPicture", {12, 40, 92, 100, kWhite.withAlpha(0.5f)}, true, 80, 60},
+        Case{"FadedTranslucentPicture", {12, 40, 92, 100, kWhite.withAlpha(0.4f)}, true, 80, 60, false},
+        Case{"FadedPictureClippedAndOut", {-12, 10, 68, 70, kWhite.withAlpha(0.6f)}, true, 80, 60, false, true},
         Case{"TintedPicture", {12, 40, 92, 100, kInk}, true, 80, 60},
         Case{"PartOfAPicture", {12, 40, 52, 100, kWhite, 0.25f, 0, 0.75f, 1}, true, 80, 60},
         // A camera picture filling a portrait screen: wider than the canvas on both sides.
