@@ -19,6 +19,7 @@
 #include "ui/FadeGroup.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
+#include "ui/ScrollView.h"
 
 namespace zv {
 namespace {
@@ -114,6 +115,41 @@ TEST_F(TapTest, FadedOutOrLeavingObjectsAreNotVisible) {
   EXPECT_FALSE(visibleCentre(world, "Leaving"));
   EXPECT_FALSE(visibleCentre(world, "Nobody"));
   EXPECT_FALSE(tapObject(world, *events, "Nobody"));
+}
+
+// A finger presses only what it sees: an element scrolled out of a clipping view, or placed off
+// the screen, is not found (a tap on it would press whatever lies there instead).
+TEST_F(TapTest, WhatIsScrolledOutOfViewOrOffTheScreenIsNotVisible) {
+  int near = 0, far = 0, outside = 0;
+  Object& viewport = world.createObject("Viewport", canvas);
+  viewport.addComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {400, 400});
+  auto& scroll = viewport.addComponent<ScrollView>();
+  Object& content = world.createObject("Content", &viewport);
+  scroll.content = &content.addComponent<RectTransform>();
+  scroll.content->place({0.5f, 0.5f}, {0, 0}, {400, 1600});
+  auto button = [&](const std::string& name, Vector2 anchor, Vector2 position, int& clicks) {
+    Object& o = world.createObject(name, &content);
+    o.addComponent<RectTransform>().place(anchor, position, {200, 100});
+    o.addComponent<Image>();
+    o.addComponent<Button>().onClick.add([&clicks] { ++clicks; });
+  };
+  button("Near", {0.5f, 1.0f}, {0, -100}, near);
+  button("Far", {0.5f, 0.0f}, {0, 100}, far);
+  centredButton(world, *canvas, "Outside", 100, 100, outside).object().getComponent<RectTransform>()->place(
+      {0.5f, 0.5f}, {2000, 0}, {100, 100});
+  world.advance(1.0 / 60);
+  scroll.scrollToStart();
+
+  EXPECT_TRUE(tapObject(world, *events, "Near"));
+  EXPECT_EQ(near, 1);
+  EXPECT_FALSE(visibleCentre(world, "Far")) << "scrolled out of the view";
+  EXPECT_FALSE(tapObject(world, *events, "Outside"));
+  EXPECT_EQ(far + outside, 0);
+
+  scroll.scrollBy({0, 2000});  // to the other end
+  EXPECT_FALSE(visibleCentre(world, "Near"));
+  EXPECT_TRUE(tapObject(world, *events, "Far"));
+  EXPECT_EQ(far, 1);
 }
 
 // The simulated member, on the virtual clock: a vote tapped 1 to 5 s after the modal shows, an

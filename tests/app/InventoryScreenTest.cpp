@@ -133,6 +133,7 @@ TEST_F(InventoryScreenTest, AClueWithoutAPictureOrWithoutADescriptionKeepsTheTem
   EXPECT_EQ(clueModal()->ClueImage->sprite.get(), standIn);
   EXPECT_EQ(clueModal()->ClueText->text, "<size=80>Prova di prova 90\n<size=60>Una descrizione breve.");
   Ref<ModalScreen> card = manager.currentModal;
+  world.runFor(0.5);  // the card has grown in: its close control is on the screen
   tap("ClueClose");
   world.runFor(0.3);
   EXPECT_FALSE(card);
@@ -141,6 +142,7 @@ TEST_F(InventoryScreenTest, AClueWithoutAPictureOrWithoutADescriptionKeepsTheTem
   ASSERT_NE(clueModal(), nullptr);
   EXPECT_EQ(clueModal()->ClueImage->sprite.get(), standIn) << "its picture is missing";
   card = manager.currentModal;
+  world.runFor(0.5);
   tap("ClueClose");
   world.runFor(0.3);
   EXPECT_FALSE(card);

@@ -124,6 +124,7 @@ TEST_F(MenuModalTest, EveryScreenHasTheMenuButton) {
     world.runFor(0.1);
     Ref<ModalScreen> menu(&openMenu());
     EXPECT_EQ(manager.currentModal->screenType, ModalScreens::MenuModal);
+    world.runFor(0.5);  // slid in: a finger can reach its close control only once it is on the screen
     tap("MenuClose");
     world.runFor(0.3);
     EXPECT_FALSE(menu);
