@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "server/Protocol.h"
+
 namespace zv {
 
 // Where the console jumps within the show track.
@@ -52,9 +54,9 @@ struct BranchingVote {
 };
 
 inline constexpr std::array<BranchingVote, 3> kBranchingVotes{{
-    {"VOTING1", 0, Branch::FirstBranchDuca, Branch::FirstBranchRigoletto, "Primo voto (VOTING1)"},
-    {"VOTING2", 1, Branch::SecondBranchDuca, Branch::SecondBranchRigoletto, "Secondo voto (VOTING2)"},
-    {"VOTING4", 3, Branch::PleaDuca, Branch::PleaRigoletto, "Terzo voto (VOTING4)"},
+    {protocol::statusText(ServerStatus::Voting1), 0, Branch::FirstBranchDuca, Branch::FirstBranchRigoletto, "Primo voto (VOTING1)"},
+    {protocol::statusText(ServerStatus::Voting2), 1, Branch::SecondBranchDuca, Branch::SecondBranchRigoletto, "Secondo voto (VOTING2)"},
+    {protocol::statusText(ServerStatus::Voting4), 3, Branch::PleaDuca, Branch::PleaRigoletto, "Terzo voto (VOTING4)"},
 }};
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "engine/Color.h"
+#include "server/Protocol.h"
 
 namespace zv {
 
@@ -20,11 +21,18 @@ struct ConsoleColors {
 
   // Timeline block colour for a cue's status.
   static Color forStatus(std::string_view status) {
-    if (status.starts_with("VOTING")) return Color::rgb(160, 70, 170);
-    if (status.starts_with("INVESTIGATION")) return Color::rgb(40, 140, 130);
-    if (status == "OK") return Color::rgb(180, 140, 40);
-    if (status == "IN_PROGRESS") return Color::rgb(60, 80, 120);
-    return Color::rgb(90, 90, 90);
+    switch (protocol::StringToEnum(status)) {
+      case ServerStatus::Voting1:
+      case ServerStatus::Voting2:
+      case ServerStatus::Voting3:
+      case ServerStatus::Voting4:
+      case ServerStatus::Voting5: return Color::rgb(160, 70, 170);
+      case ServerStatus::Investigation1:
+      case ServerStatus::Investigation2: return Color::rgb(40, 140, 130);
+      case ServerStatus::Ok: return Color::rgb(180, 140, 40);
+      case ServerStatus::InProgress: return Color::rgb(60, 80, 120);
+      default: return Color::rgb(90, 90, 90);
+    }
   }
 };
 

@@ -15,6 +15,7 @@
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/EventSystem.h"
+#include "ui/GridLayoutGroup.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
@@ -26,11 +27,34 @@ namespace {
 
 constexpr float kWidth = 1920.0f;
 constexpr float kHeight = 1080.0f;
+constexpr float kMargin = 40.0f;                // left and right of every panel below the header
+constexpr float kPanelWidth = kWidth - 2 * kMargin;
+constexpr float kGap = 17.0f;                   // between the stacked panels
+constexpr float kButtonWidth = 280.0f;
+constexpr float kButtonHeight = 90.0f;
 
-// A rectangle at (x, y) from the parent's bottom-left corner.
-Object& box(World& world, const std::string& name, Object& parent, float x, float y, float w, float h) {
+// Where a rectangle sits in its parent: anchors (fractions of the parent) and corner offsets.
+struct Anchors {
+  Vector2 min, max, offsetMin, offsetMax;
+};
+
+// From `left` to `right` units from the parent's left edge, over its whole height.
+Anchors fromLeft(float left, float right) { return {{0, 0}, {0, 1}, {left, 0}, {right, 0}}; }
+// The same, measured from the parent's right edge (right < left <= 0).
+Anchors fromRight(float left, float right) { return {{1, 0}, {1, 1}, {left, 0}, {right, 0}}; }
+// Over the parent, inset by the given margins.
+Anchors inset(float left, float bottom, float right, float top) { return {{0, 0}, {1, 1}, {left, bottom}, {-right, -top}}; }
+
+Object& box(World& world, const std::string& name, Object& parent, const Anchors& at) {
   Object& o = world.createObject(name, &parent);
-  o.addComponent<RectTransform>().set({0, 0}, {0, 0}, {x, y}, {x + w, y + h});
+  o.addComponent<RectTransform>().set(at.min, at.max, at.offsetMin, at.offsetMax);
+  return o;
+}
+
+// A rectangle of a fixed size, for the parent's layout group to place.
+Object& sized(World& world, const std::string& name, Object& parent, float w, float h) {
+  Object& o = world.createObject(name, &parent);
+  o.addComponent<RectTransform>().sizeDelta = {w, h};
   return o;
 }
 
@@ -41,10 +65,9 @@ Image& fill(Object& o, Color color) {
 }
 
 template <class T = Text>
-T& label(World& world, const std::string& name, Object& parent, float x, float y, float w, float h,
-         const std::string& text, int size, Color color = ConsoleColors::text,
-         Text::Align horizontal = Text::Align::Start) {
-  auto& t = box(world, name, parent, x, y, w, h).addComponent<T>();
+T& labelOn(Object& o, const std::string& text, int size, Color color = ConsoleColors::text,
+           Text::Align horizontal = Text::Align::Start) {
+  auto& t = o.addComponent<T>();
   t.text = text;
   t.fontSize = size;
   t.color = color;
@@ -54,12 +77,29 @@ T& label(World& world, const std::string& name, Object& parent, float x, float y
   return t;
 }
 
-Button& button(World& world, const std::string& name, Object& parent, float x, float y, const std::string& text,
-               Color color) {
-  Object& o = box(world, name, parent, x, y, 280, 90);
+template <class T = Text>
+T& label(World& world, const std::string& name, Object& parent, const Anchors& at, const std::string& text, int size,
+         Color color = ConsoleColors::text, Text::Align horizontal = Text::Align::Start) {
+  return labelOn<T>(box(world, name, parent, at), text, size, color, horizontal);
+}
+
+// A caption over the top of a column of the status panel, and the value filling the rest.
+Text& caption(World& world, const std::string& name, Object& parent, float from, float to, const std::string& text,
+              Text::Align horizontal) {
+  return label(world, name, parent, {{from, 1}, {to, 1}, {30, -50}, {-20, -5}}, text, 26, ConsoleColors::dim, horizontal);
+}
+Text& value(World& world, const std::string& name, Object& parent, float from, float to, int size, Color color,
+            Text::Align horizontal) {
+  return label(world, name, parent, {{from, 0}, {to, 1}, {30, 10}, {-20, -55}}, "", size, color, horizontal);
+}
+
+// Placed by the Buttons row's grid.
+Button& button(World& world, const std::string& name, Object& row, const std::string& text, Color color) {
+  Object& o = sized(world, name, row, kButtonWidth, kButtonHeight);
   fill(o, color);
   auto& b = o.addComponent<Button>();
-  label(world, "Label", o, 0, 0, 280, 90, text, 38, ConsoleColors::text, Text::Align::Center).fontStyle = FontStyle::Bold;
+  label(world, "Label", o, inset(0, 0, 0, 0), text, 38, ConsoleColors::text, Text::Align::Center).fontStyle =
+      FontStyle::Bold;
   return b;
 }
 
@@ -124,38 +164,53 @@ void buildServerLink(World& world, PCAppManager& manager, const ConsoleSceneSetu
   });
 }
 
+// The window is one column: the header over the whole width, the panels under it within the
+// margins, each as high as it needs, in this order.
+void stackPanels(Object& canvas) {
+  auto& column = canvas.addComponent<VerticalLayoutGroup>();
+  column.childControlWidth = false;
+  column.childAlignment = VerticalLayoutGroup::Align::Center;
+  column.spacing = kGap;
+}
+
 void buildHeader(World& world, Object& canvas, ConsoleStatusPanel& panel) {
-  Object& header = box(world, "Header", canvas, 0, kHeight - 110, kWidth, 110);
+  Object& header = sized(world, "Header", canvas, kWidth, 110);
   fill(header, ConsoleColors::panel);
-  label(world, "Title", header, 40, 0, 800, 110, "Zevarinte · console di regia", 44).fontStyle = FontStyle::Bold;
-  panel.serverLight = &fill(box(world, "ServerLight", header, 900, 40, 30, 30), ConsoleColors::dim);
-  panel.serverLabel = &label(world, "Server", header, 945, 0, 700, 110, "", 28);
-  panel.clockLabel = &label(world, "Clock", header, 1660, 0, 220, 110, "", 44, ConsoleColors::text, Text::Align::End);
+  label(world, "Title", header, fromLeft(kMargin, 840), "Zevarinte · console di regia", 44).fontStyle = FontStyle::Bold;
+  Object& light = world.createObject("ServerLight", &header);
+  light.addComponent<RectTransform>().place({0, 0.5f}, {900, 0}, {30, 30});
+  panel.serverLight = &fill(light, ConsoleColors::dim);
+  panel.serverLabel = &label(world, "Server", header, fromLeft(945, 1645), "", 28);
+  panel.clockLabel = &label(world, "Clock", header, fromRight(-260, -kMargin), "", 44, ConsoleColors::text,
+                            Text::Align::End);
 }
 
 void buildStatus(World& world, Object& canvas, ConsoleStatusPanel& panel) {
-  Object& status = box(world, "Status", canvas, 40, 790, kWidth - 80, 165);
+  // Three columns: what the phones are told, the cue, and where the show is.
+  Object& status = sized(world, "Status", canvas, kPanelWidth, 165);
   fill(status, ConsoleColors::panel);
-  label(world, "StatusCaption", status, 30, 115, 600, 45, "Stato inviato ai telefoni", 26, ConsoleColors::dim);
-  panel.statusLabel = &label(world, "StatusValue", status, 30, 10, 700, 100, "", 72, ConsoleColors::accent);
+  constexpr float kCue = 0.4f, kPosition = 0.72f;
+  caption(world, "StatusCaption", status, 0, kCue, "Stato inviato ai telefoni", Text::Align::Start);
+  panel.statusLabel = &value(world, "StatusValue", status, 0, kCue, 72, ConsoleColors::accent, Text::Align::Start);
   panel.statusLabel->fontStyle = FontStyle::Bold;
-  label(world, "CueCaption", status, 760, 115, 600, 45, "Cue corrente", 26, ConsoleColors::dim);
-  panel.cueLabel = &label(world, "CueValue", status, 760, 10, 620, 100, "", 44);
-  label(world, "PositionCaption", status, 1380, 115, 440, 45, "Posizione / durata", 26, ConsoleColors::dim,
-        Text::Align::End);
-  panel.positionLabel = &label(world, "PositionValue", status, 1300, 10, 520, 100, "", 52, ConsoleColors::text,
+  caption(world, "CueCaption", status, kCue, kPosition, "Cue corrente", Text::Align::Start);
+  panel.cueLabel = &value(world, "CueValue", status, kCue, kPosition, 44, ConsoleColors::text, Text::Align::Start);
+  caption(world, "PositionCaption", status, kPosition, 1, "Posizione / durata", Text::Align::End);
+  panel.positionLabel = &value(world, "PositionValue", status, kPosition - 0.05f, 1, 52, ConsoleColors::text,
                                Text::Align::End);
 
-  // What needs the operator now: shown until it is over.
-  Object& alarm = box(world, "Alarm", canvas, 40, 724, kWidth - 80, 62);
+  // What needs the operator now: shown until it is over. Its band stays when it is hidden, so
+  // nothing below moves when an alarm comes or goes.
+  Object& band = sized(world, "AlarmBand", canvas, kPanelWidth, 62);
+  Object& alarm = box(world, "Alarm", band, inset(0, 0, 0, 0));
   fill(alarm, ConsoleColors::bad);
-  panel.alarmLabel = &label(world, "Text", alarm, 20, 0, kWidth - 120, 62, "", 24);
+  panel.alarmLabel = &label(world, "Text", alarm, inset(20, 0, 20, 0), "", 24);
   panel.alarmLabel->fontStyle = FontStyle::Bold;
   panel.alarm = &alarm;
 }
 
-void buildTransport(World& world, Object& canvas, PCAppManager& manager, ConsoleStatusPanel& panel) {
-  Object& timeline = box(world, "Timeline", canvas, 40, 560, kWidth - 80, 160);
+void buildTimeline(World& world, Object& canvas, PCAppManager& manager, ConsoleStatusPanel& panel) {
+  Object& timeline = sized(world, "Timeline", canvas, kPanelWidth, 160);
   fill(timeline, ConsoleColors::background);
   Object& playhead = world.createObject("Playhead", &timeline);
   auto& playheadRect = playhead.addComponent<RectTransform>();
@@ -165,8 +220,10 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
   panel.timeline = &timeline;
   manager.TimelineElementGO = kTimelineElementTemplate;
   panel.playhead = &playheadRect;
+}
 
-  Object& track = box(world, "Slider", canvas, 40, 490, kWidth - 80, 40);
+void buildSlider(World& world, Object& canvas, PCAppManager& manager) {
+  Object& track = sized(world, "Slider", canvas, kPanelWidth, 40);
   fill(track, ConsoleColors::panel);
   auto& slider = track.addComponent<Slider>();
   Object& fillArea = world.createObject("Fill", &track);
@@ -190,30 +247,48 @@ void buildTransport(World& world, Object& canvas, PCAppManager& manager, Console
     self->SetClipPercentageBasedOnSliderValue();
     self->SetSliderUpdatingValue(true);
   });
+}
 
-  auto& play = button(world, "Play", canvas, 40, 370, "▶ Riproduci", ConsoleColors::good);
-  auto& pause = button(world, "Pause", canvas, 340, 370, "❚❚ Pausa", ConsoleColors::bad);
+// The buttons in a row from the left, the keys beside them, the phones' lines at the right.
+void buildControls(World& world, Object& canvas, PCAppManager& manager, ConsoleStatusPanel& panel) {
+  Object& controls = sized(world, "Controls", canvas, kPanelWidth, 100);
+  constexpr float kButtonsWidth = 3 * kButtonWidth + 2 * 20;
+  Object& buttons = box(world, "Buttons", controls, fromLeft(0, kButtonsWidth));
+  auto& row = buttons.addComponent<GridLayoutGroup>();
+  row.cellSize = {kButtonWidth, kButtonHeight};
+  row.spacing = {20, 0};
+  row.centered = false;
+  Ref<PCAppManager> self(manager);
+  auto& play = button(world, "Play", buttons, "▶ Riproduci", ConsoleColors::good);
+  auto& pause = button(world, "Pause", buttons, "❚❚ Pausa", ConsoleColors::bad);
+  auto& release = button(world, "ClearWait", buttons, "Sblocca telefoni", ConsoleColors::panel);
   play.onClick.add([self] {
     if (self) self->Play();
   });
   pause.onClick.add([self] {
     if (self) self->Pause();
   });
-  manager.PlayButton = &play;
-  manager.PauseButton = &pause;
-  auto& release = button(world, "ClearWait", canvas, 640, 370, "Sblocca telefoni", ConsoleColors::panel);
   release.onClick.add([self] {
     if (self) self->ClearWaitFlag();
   });
-  label(world, "Keys", canvas, 940, 370, 390, 90, "Spazio: riproduci / pausa · ← →: 10 s · clic su un cue: vai all'inizio", 24,
-        ConsoleColors::dim);
-  panel.jingleLabel = &label(world, "Jingle", canvas, 1340, 430, 540, 30, "", 26, ConsoleColors::accent, Text::Align::End);
-  panel.waitLabel = &label(world, "Wait", canvas, 1340, 395, 540, 30, "", 26, ConsoleColors::dim, Text::Align::End);
-  panel.itemsLabel = &label(world, "Items", canvas, 1340, 360, 540, 30, "", 26, ConsoleColors::dim, Text::Align::End);
+  manager.PlayButton = &play;
+  manager.PauseButton = &pause;
+  label(world, "Keys", controls, {{0, 1}, {0, 1}, {kButtonsWidth + 20, -kButtonHeight}, {kButtonsWidth + 410, 0}},
+        "Spazio: riproduci / pausa · ← →: 10 s · clic su un cue: vai all'inizio", 24, ConsoleColors::dim);
+
+  Object& info = box(world, "Info", controls, fromRight(-540, 0));
+  auto& lines = info.addComponent<VerticalLayoutGroup>();
+  lines.spacing = 5;
+  auto line = [&](const std::string& name, Color color) -> Text& {
+    return labelOn(sized(world, name, info, 540, 30), "", 26, color, Text::Align::End);
+  };
+  panel.jingleLabel = &line("Jingle", ConsoleColors::accent);
+  panel.waitLabel = &line("Wait", ConsoleColors::dim);
+  panel.itemsLabel = &line("Items", ConsoleColors::dim);
 }
 
 void buildVotes(World& world, Object& canvas, PCAppManager& manager, const ConsoleSceneSetup& setup) {
-  Object& votes = box(world, "Votes", canvas, 40, 30, kWidth - 80, 310);
+  Object& votes = sized(world, "Votes", canvas, kPanelWidth, 310);
   fill(votes, ConsoleColors::panel);
   // One row a branching vote, stacked from the top in the table's order.
   auto& rows = votes.addComponent<VerticalLayoutGroup>();
@@ -221,23 +296,24 @@ void buildVotes(World& world, Object& canvas, PCAppManager& manager, const Conso
   rows.spacing = 10;
   for (std::size_t row = 0; row < kBranchingVotes.size(); ++row) {
     const auto& vote = kBranchingVotes[row];
-    Object& line = box(world, "Row" + std::to_string(row), votes, 0, 0, kWidth - 80, 85);
-    label(world, "Label", line, 30, 0, 420, 85, std::string(vote.rowLabel), 30).fontStyle = FontStyle::Bold;
+    Object& line = sized(world, "Row" + std::to_string(row), votes, kPanelWidth, 85);
+    label(world, "Label", line, fromLeft(30, 450), std::string(vote.rowLabel), 30).fontStyle = FontStyle::Bold;
     const std::size_t group = static_cast<std::size_t>(vote.group);
     std::string names[2] = {"Duca", "Rigoletto"};
     if (setup.serverData && group < setup.serverData->VotingGroup.size()) {
       const auto& options = setup.serverData->VotingGroup[group].Element;
       for (std::size_t k = 0; k < 2 && k < options.size(); ++k) names[k] = options[k].VotableName;
     }
+    // The two options share the row right of the label, one half each.
     VotingUIElements counts;
     for (int k = 0; k < 2; ++k) {
-      const float x = 470.0f + static_cast<float>(k) * 700.0f;
+      const float from = 0.25f + 0.375f * static_cast<float>(k), to = from + 0.375f;
       const Color side = k == 0 ? ConsoleColors::duca : ConsoleColors::rigoletto;
       const std::string option = std::to_string(k);
-      fill(box(world, "Side" + option, line, x, 10, 12, 65), side);
-      label(world, "Name" + option, line, x + 30, 0, 480, 85, names[k], 30);
-      auto& count = label<RichTextLabel>(world, "Count" + option, line, x + 500, 0, 160, 85, "0", 52,
-                                         ConsoleColors::text, Text::Align::End);
+      fill(box(world, "Side" + option, line, {{from, 0}, {from, 1}, {10, 10}, {22, -10}}), side);
+      label(world, "Name" + option, line, {{from, 0}, {from, 1}, {40, 0}, {520, 0}}, names[k], 30);
+      auto& count = label<RichTextLabel>(world, "Count" + option, line, {{to, 0}, {to, 1}, {-170, 0}, {-10, 0}}, "0",
+                                         52, ConsoleColors::text, Text::Align::End);
       count.fontStyle = FontStyle::Bold;
       counts.Element.push_back(&count);
     }
@@ -267,9 +343,12 @@ PCAppManager& buildConsoleScene(World& world, const ConsoleSceneSetup& setup) {
 
   auto& panel = canvas.addComponent<ConsoleStatusPanel>();
   panel.manager = &manager;
+  stackPanels(canvas);
   buildHeader(world, canvas, panel);
   buildStatus(world, canvas, panel);
-  buildTransport(world, canvas, manager, panel);
+  buildTimeline(world, canvas, manager, panel);
+  buildSlider(world, canvas, manager);
+  buildControls(world, canvas, manager, panel);
   buildVotes(world, canvas, manager, setup);
   buildServerLink(world, manager, setup, panel);
   return manager;

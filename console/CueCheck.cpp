@@ -43,14 +43,18 @@ void checkOrder(const Timecodes& sheet, std::vector<CueProblem>& problems) {
   }
 }
 
+std::string statusList() {
+  std::string list;
+  for (const auto& entry : protocol::kStatusNames) list += (list.empty() ? "" : ", ") + std::string(entry.text);
+  return list;
+}
+
 void checkStatuses(const Timecodes& sheet, std::vector<CueProblem>& problems) {
   // The end mark's status is never used.
   for (std::size_t i = 0; i + 1 < sheet.Timecode.size(); ++i) {
     const auto& status = sheet.Timecode[i].ServerStatus;
     if (!protocol::IsStatusString(status)) {
-      problems.push_back({Severity::Error, i,
-                          "\"" + status + "\" is not a show status (NOT_STARTED, IN_PROGRESS, VOTING1 to VOTING5, "
-                                          "INVESTIGATION1, INVESTIGATION2, OK, ERROR)"});
+      problems.push_back({Severity::Error, i, "\"" + status + "\" is not a show status (" + statusList() + ")"});
     }
   }
 }

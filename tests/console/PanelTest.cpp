@@ -6,6 +6,7 @@
 #include "platform/sdl/Texture.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/LayoutController.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
 #include "ui/UiRenderer.h"
@@ -15,9 +16,11 @@ namespace {
 
 class Panel : public test::ConsoleFixture {
  protected:
-  const std::string& text(const std::string& path) {
-    auto* label = world.find("Canvas")->findChild(path)->getComponent<Text>();
-    return label->text;
+  std::string text(const std::string& path) {
+    Object* object = world.find("Canvas")->findChild(path);
+    auto* label = object ? object->getComponent<Text>() : nullptr;
+    EXPECT_TRUE(label) << "no label at Canvas/" << path;
+    return label ? label->text : "";
   }
   Color light() { return world.find("Canvas")->findChild("Header/ServerLight")->getComponent<Image>()->color; }
 };
@@ -78,13 +81,13 @@ TEST_F(Panel, ShowsTheWaitFlagAndClearsItByHand) {
   itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"YES"})";
   start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
   run(0.1);
-  EXPECT_EQ(text("Wait"), "Telefoni in attesa: SÌ");
-  EXPECT_EQ(world.find("Canvas")->findChild("Wait")->getComponent<Text>()->color, ConsoleColors::bad);
+  EXPECT_EQ(text("Controls/Info/Wait"), "Telefoni in attesa: SÌ");
+  EXPECT_EQ(world.find("Canvas")->findChild("Controls/Info/Wait")->getComponent<Text>()->color, ConsoleColors::bad);
   itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})";
   run(1.1);
-  EXPECT_EQ(text("Wait"), "Telefoni in attesa: no");
+  EXPECT_EQ(text("Controls/Info/Wait"), "Telefoni in attesa: no");
   const auto clears = sentMatching("set_wait_no").size();
-  ASSERT_TRUE(world.find("Canvas")->findChild("ClearWait")->getComponent<Button>()->press());
+  ASSERT_TRUE(world.find("Canvas")->findChild("Controls/Buttons/ClearWait")->getComponent<Button>()->press());
   EXPECT_EQ(sentMatching("set_wait_no").size(), clears + 1);
 }
 
@@ -96,12 +99,12 @@ TEST_F(Panel, AStatusWriteTheServerRefusesIsAnErrorAndAnAlarmUntilOneIsAccepted)
   });
   ScopedLogCapture capture;
   start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
-  Object* alarm = world.find("Canvas")->findChild("Alarm");
+  Object* alarm = world.find("Canvas")->findChild("AlarmBand/Alarm");
   ASSERT_TRUE(alarm);
   run(0.1);
   EXPECT_TRUE(capture->contains(LogLevel::Error, "The server refused the status OK"));
   EXPECT_TRUE(alarm->activeSelf());
-  EXPECT_EQ(text("Alarm/Text").rfind("Il server rifiuta lo stato OK", 0), 0u) << text("Alarm/Text");
+  EXPECT_EQ(text("AlarmBand/Alarm/Text").rfind("Il server rifiuta lo stato OK", 0), 0u) << text("AlarmBand/Alarm/Text");
   for (const char* answer : {"<html>500</html>", ""}) {
     writeAnswer = answer;
     run(1.1);
@@ -116,13 +119,13 @@ TEST_F(Panel, ALostAudioDeviceIsALastingAlarm) {
   auto& c = start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
   c.Play();
   run(1.0);
-  Object* alarm = world.find("Canvas")->findChild("Alarm");
+  Object* alarm = world.find("Canvas")->findChild("AlarmBand/Alarm");
   EXPECT_FALSE(alarm->activeSelf());
   ScopedLogCapture capture;
   player->loseDevice();
   run(5.0);
   EXPECT_TRUE(alarm->activeSelf());
-  EXPECT_EQ(text("Alarm/Text").rfind("AUDIO PERSO", 0), 0u) << text("Alarm/Text");
+  EXPECT_EQ(text("AlarmBand/Alarm/Text").rfind("AUDIO PERSO", 0), 0u) << text("AlarmBand/Alarm/Text");
   EXPECT_EQ(capture->count(LogLevel::Error), 1u);  // once, not every frame
   EXPECT_TRUE(capture->contains(LogLevel::Error, "The audio device is lost"));
 }
@@ -145,6 +148,60 @@ TEST_F(Panel, TheWindowDrawsThePlayingCueLit) {
   const Color investigation = ConsoleColors::forStatus("INVESTIGATION1");
   const int green = static_cast<int>((pixel >> 16) & 0xFF);
   EXPECT_GT(green, static_cast<int>(investigation.g * 255) + 20);  // lit, brighter than its kind's colour
+}
+
+struct Box {
+  float left, bottom, right, top;
+  bool operator==(const Box&) const = default;
+};
+
+// Where the layout put an object, in canvas space.
+Box boxOf(const Object& object) {
+  const auto c = object.getComponent<RectTransform>()->canvasCorners();
+  return {c[0].x, c[0].y, c[2].x, c[2].y};
+}
+
+std::vector<Box> boxesOf(const Object& parent) {
+  std::vector<Box> out;
+  for (auto* child : parent.children()) out.push_back(boxOf(*child));
+  return out;
+}
+
+// The window's panels stand one under another inside it, none over another, and an alarm coming
+// up moves nothing.
+TEST_F(Panel, ThePanelsStackInsideTheWindowAndAnAlarmMovesNothing) {
+  start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
+  Object& canvas = *world.find("Canvas");
+  LayoutController::applyTree(canvas);
+  const std::vector<std::string> order{"Header", "Status", "AlarmBand", "Timeline", "Slider", "Controls", "Votes"};
+  float above = 1080;
+  for (const auto& name : order) {
+    SCOPED_TRACE(name);
+    Object* panel = canvas.findChild(name);
+    ASSERT_TRUE(panel);
+    const Box box = boxOf(*panel);
+    EXPECT_LE(box.top, above) << "overlaps the panel above";
+    EXPECT_GT(box.top, box.bottom);
+    EXPECT_GE(box.left, 0);
+    EXPECT_LE(box.right, 1920);
+    EXPECT_GE(box.bottom, 0);
+    above = box.bottom;
+  }
+  // Side by side in the controls: the three buttons, then the keys, then the phones' lines.
+  Object& controls = *canvas.findChild("Controls");
+  std::vector<Box> row = boxesOf(*controls.findChild("Buttons"));
+  row.push_back(boxOf(*controls.findChild("Keys")));
+  row.push_back(boxOf(*controls.findChild("Info")));
+  for (std::size_t i = 1; i < row.size(); ++i) EXPECT_LE(row[i - 1].right, row[i].left) << "control " << i;
+
+  const std::vector<Box> before = boxesOf(canvas);
+  Object* alarm = canvas.findChild("AlarmBand/Alarm");
+  ASSERT_FALSE(alarm->activeSelf());
+  player->loseDevice();
+  run(0.1);
+  ASSERT_TRUE(alarm->activeSelf());
+  LayoutController::applyTree(canvas);
+  EXPECT_TRUE(boxesOf(canvas) == before);
 }
 
 // Row i is the vote of entry i of the branching table: its label and its group's counts.
