@@ -230,17 +230,27 @@ void SdlCanvas::blendFill(const SDL_FRect& area, Uint8 r, Uint8 g, Uint8 b, Uint
   SDL_RenderFlush(renderer_);  // what was drawn before lies below
   const auto mul = [](unsigned x, unsigned y) { return (x * y) / 255; };
   const unsigned left = 255 - a;
-  std::array<Uint8, 256> kept{};
-  for (unsigned v = 0; v < 256; ++v) kept[v] = static_cast<Uint8>(mul(left, v));
-  const Uint8 add[4] = {static_cast<Uint8>(mul(r, a)), static_cast<Uint8>(mul(g, a)), static_cast<Uint8>(mul(b, a)), a};
+  // Colour added to each byte, repeated so that the loop below runs in whole vector registers.
+  Uint8 add[64];
+  for (int i = 0; i < 64; i += 4) {
+    add[i] = static_cast<Uint8>(mul(r, a));
+    add[i + 1] = static_cast<Uint8>(mul(g, a));
+    add[i + 2] = static_cast<Uint8>(mul(b, a));
+    add[i + 3] = a;
+  }
+  // (v + 1 + (v >> 8)) >> 8 is v / 255 for every product of two bytes.
+  const auto kept = [left](Uint8 byte) {
+    const unsigned v = left * byte;
+    return static_cast<Uint8>((v + 1 + (v >> 8)) >> 8);
+  };
+  const std::size_t rowBytes = static_cast<std::size_t>(rect.w) * 4;
   for (int y = rect.y; y < rect.y + rect.h; ++y) {
     Uint8* p = static_cast<Uint8*>(target_->pixels) + y * target_->pitch + rect.x * 4;
-    for (int x = 0; x < rect.w; ++x, p += 4) {
-      p[0] = static_cast<Uint8>(kept[p[0]] + add[0]);
-      p[1] = static_cast<Uint8>(kept[p[1]] + add[1]);
-      p[2] = static_cast<Uint8>(kept[p[2]] + add[2]);
-      p[3] = static_cast<Uint8>(kept[p[3]] + add[3]);
+    std::size_t i = 0;
+    for (; i + 64 <= rowBytes; i += 64) {
+      for (int k = 0; k < 64; ++k) p[i + k] = static_cast<Uint8>(kept(p[i + k]) + add[k]);
     }
+    for (; i < rowBytes; ++i) p[i] = static_cast<Uint8>(kept(p[i]) + add[i & 3]);
   }
 }
 
