@@ -199,13 +199,20 @@ bool SdlCanvas::drawUprightRect(const std::array<CanvasVertex, 4>& corners, cons
   const SDL_Rect target{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
                         static_cast<int>(area.h)};
   const bool scaled = target.w != source.w || target.h != source.h;
+  const std::uint8_t mod[4] = {color.r, color.g, color.b, color.a};
+  if (scaled) {
+    if (!target_) return false;
+    if (!modulated && drawPrescaled(texture, source, target)) return true;
+    return blendScaled(texture->surface(), source, target, mod);
+  }
   if (modulated) {
-    if (scaled || !target_) return false;
-    const std::uint8_t mod[4] = {color.r, color.g, color.b, color.a};
-    blendPicture(texture->surface(), source, target, mod);
+    if (!target_) return false;
+    const SDL_Surface* picture = texture->surface();
+    if (source.x + source.w > picture->w || source.y + source.h > picture->h) return false;
+    blendPixels(static_cast<const Uint8*>(picture->pixels) + source.y * picture->pitch + source.x * 4, picture->pitch,
+                target, mod);
     return true;
   }
-  if (scaled) return target_ && drawPrescaled(texture, source, target);
   Uploaded* entry = uploadEntry(texture);
   if (!entry) return true;
   if (!entry->opaque) return false;
@@ -230,35 +237,45 @@ void SdlCanvas::blendFill(const SDL_FRect& area, Uint8 r, Uint8 g, Uint8 b, Uint
   SDL_RenderFlush(renderer_);  // what was drawn before lies below
   const auto mul = [](unsigned x, unsigned y) { return (x * y) / 255; };
   const unsigned left = 255 - a;
-  std::array<Uint8, 256> kept{};
-  for (unsigned v = 0; v < 256; ++v) kept[v] = static_cast<Uint8>(mul(left, v));
-  const Uint8 add[4] = {static_cast<Uint8>(mul(r, a)), static_cast<Uint8>(mul(g, a)), static_cast<Uint8>(mul(b, a)), a};
+  // Colour added to each byte, repeated so that the loop below runs in whole vector registers.
+  Uint8 add[64];
+  for (int i = 0; i < 64; i += 4) {
+    add[i] = static_cast<Uint8>(mul(r, a));
+    add[i + 1] = static_cast<Uint8>(mul(g, a));
+    add[i + 2] = static_cast<Uint8>(mul(b, a));
+    add[i + 3] = a;
+  }
+  // (v + 1 + (v >> 8)) >> 8 is v / 255 for every product of two bytes.
+  const auto kept = [left](Uint8 byte) {
+    const unsigned v = left * byte;
+    return static_cast<Uint8>((v + 1 + (v >> 8)) >> 8);
+  };
+  const std::size_t rowBytes = static_cast<std::size_t>(rect.w) * 4;
   for (int y = rect.y; y < rect.y + rect.h; ++y) {
     Uint8* p = static_cast<Uint8*>(target_->pixels) + y * target_->pitch + rect.x * 4;
-    for (int x = 0; x < rect.w; ++x, p += 4) {
-      p[0] = static_cast<Uint8>(kept[p[0]] + add[0]);
-      p[1] = static_cast<Uint8>(kept[p[1]] + add[1]);
-      p[2] = static_cast<Uint8>(kept[p[2]] + add[2]);
-      p[3] = static_cast<Uint8>(kept[p[3]] + add[3]);
+    std::size_t i = 0;
+    for (; i + 64 <= rowBytes; i += 64) {
+      for (int k = 0; k < 64; ++k) p[i + k] = static_cast<Uint8>(kept(p[i + k]) + add[k]);
     }
+    for (; i < rowBytes; ++i) p[i] = static_cast<Uint8>(kept(p[i]) + add[i & 3]);
   }
 }
 
-// A faded or tinted picture at its own size straight into the offscreen picture, with the
-// arithmetic of SDL's general blending copy (colour and alpha scaled by the modulation, colour
-// weighted by alpha, in whole numbers), which it runs for every pixel, transparent ones too.
-void SdlCanvas::blendPicture(const SDL_Surface* picture, const SDL_Rect& source, SDL_Rect target,
-                             const std::uint8_t mod[4]) {
+// A picture (rows of `pitch` bytes from `from`, at its own size) blended into the offscreen
+// picture at `target`, faded or tinted by `mod`, with the arithmetic of SDL's general blending
+// copy (colour and alpha scaled by the modulation, colour weighted by alpha, in whole numbers),
+// which it runs for every pixel, transparent ones too.
+void SdlCanvas::blendPixels(const Uint8* from, int pitch, const SDL_Rect& target, const Uint8 mod[4]) {
   SDL_Rect limit{0, 0, width_, height_};
   if (!clips_.empty()) limit = {clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h};
   SDL_Rect bounds{0, 0, width_, height_};
   SDL_Rect visible;
   if (!SDL_IntersectRect(&limit, &bounds, &limit) || !SDL_IntersectRect(&target, &limit, &visible)) return;
   SDL_RenderFlush(renderer_);
-  const int fromX = source.x + visible.x - target.x, fromY = source.y + visible.y - target.y;
+  const int fromX = visible.x - target.x, fromY = visible.y - target.y;
   const unsigned modR = mod[0], modG = mod[1], modB = mod[2], modA = mod[3];
   for (int y = 0; y < visible.h; ++y) {
-    const Uint8* in = static_cast<const Uint8*>(picture->pixels) + (fromY + y) * picture->pitch + fromX * 4;
+    const Uint8* in = from + (fromY + y) * pitch + fromX * 4;
     Uint8* out = static_cast<Uint8*>(target_->pixels) + (visible.y + y) * target_->pitch + visible.x * 4;
     for (int x = 0; x < visible.w; ++x, in += 4, out += 4) {
       const unsigned alpha = (in[3] * modA) / 255;
@@ -276,6 +293,30 @@ void SdlCanvas::blendPicture(const SDL_Surface* picture, const SDL_Rect& source,
       out[3] = static_cast<Uint8>(alpha + (left * out[3]) / 255);
     }
   }
+}
+
+// A scaled picture that needs blending: scaled where SDL samples, then blended as SDL blends. SDL
+// scales a picture inside the canvas straight onto it, clipped by its own rules: those stay SDL's.
+bool SdlCanvas::blendScaled(const SDL_Surface* picture, const SDL_Rect& source, const SDL_Rect& target,
+                            const Uint8 mod[4]) {
+  const bool outside = target.x < 0 || target.y < 0 || target.x + target.w > width_ || target.y + target.h > height_;
+  if (!outside && !clips_.empty()) {
+    const ClipRect& clip = clips_.back();
+    if (target.x < clip.x || target.y < clip.y || target.x + target.w > clip.x + clip.w ||
+        target.y + target.h > clip.y + clip.h) {
+      return false;
+    }
+  }
+  if (source.x + source.w > picture->w || source.y + source.h > picture->h) return false;
+  const int x0 = std::max(0, -target.x), y0 = std::max(0, -target.y);
+  const int x1 = std::min(target.w, width_ - target.x), y1 = std::min(target.h, height_ - target.y);
+  if (x1 <= x0 || y1 <= y0) return true;
+  const int w = x1 - x0, h = y1 - y0;
+  scratch_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  auto* pixels = reinterpret_cast<Uint8*>(scratch_.data());
+  scaleNearest(picture, source, target.w, target.h, x0, y0, x1, y1, pixels, w * 4);
+  blendPixels(pixels, w * 4, SDL_Rect{target.x + x0, target.y + y0, w, h}, mod);
+  return true;
 }
 
 bool SdlCanvas::drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL_Rect& source, const SDL_Rect& target) {

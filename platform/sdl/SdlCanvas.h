@@ -67,7 +67,9 @@ class SdlCanvas {
   Uploaded* uploadEntry(const std::shared_ptr<Texture>& texture);
   bool drawUprightRect(const std::array<CanvasVertex, 4>& corners, const std::shared_ptr<Texture>& texture);
   void blendFill(const SDL_FRect& area, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
-  void blendPicture(const SDL_Surface* picture, const SDL_Rect& source, SDL_Rect target, const std::uint8_t mod[4]);
+  void blendPixels(const std::uint8_t* from, int pitch, const SDL_Rect& target, const std::uint8_t mod[4]);
+  bool blendScaled(const SDL_Surface* picture, const SDL_Rect& source, const SDL_Rect& target,
+                   const std::uint8_t mod[4]);
   bool drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL_Rect& source, const SDL_Rect& target);
   void dropStaleTextures();
   // The drawn area of the window in output pixels; width and height come in as the output's size.
@@ -103,6 +105,7 @@ class SdlCanvas {
   std::unordered_map<const Texture*, Uploaded> uploads_;
   std::unordered_map<const Texture*, Prescaled> prescaled_;
   bool fastRectangles_ = true;
+  std::vector<std::uint32_t> scratch_;  // a scaled picture on its way to being blended
   struct ClipRect {
     int x, y, w, h;
   };

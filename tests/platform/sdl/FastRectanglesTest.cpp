@@ -122,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OpaquePictureShrunkInside", {10, 10, 50, 40, kWhite}, true, 200, 150},
         Case{"OpaquePictureScaledUnderAClip", {10, 10, 170, 250, kWhite}, true, 64, 48, true, true},
         Case{"TranslucentPictureScaledInside", {10, 10, 170, 250, kWhite}, true, 64, 48, false},
+        Case{"FadedPictureScaledInside", {10, 10, 170, 250, kWhite.withAlpha(0.6f)}, true, 64, 48, false},
+        Case{"FadedPictureShrunkReachingOut", {-10, 10, 120, 400, kWhite.withAlpha(0.3f)}, true, 200, 150, false},
+        Case{"TintedPictureScaledUnderAClip", {10, 10, 170, 250, kInk}, true, 64, 48, false, true},
+        Case{"FadedPictureScaledReachingOutUnderAClip", {-50, 10, 170, 250, kWhite.withAlpha(0.8f)}, true, 64, 48, false,
+             true},
         Case{"MirroredCamera", {-194.4f, 0, 374.4f, 320, kWhite, 1, 0, 0, 1}, true, 192, 108},
         Case{"PictureAtFractionalPlaces", {10.7f, 10.2f, 170.9f, 250.5f, kWhite}, true, 64, 48}),
     [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
