@@ -202,6 +202,26 @@ TEST_F(SharedRedis, AChangeWhoseMessageWasLostIsPickedUpByThePeriodicCheck) {
   EXPECT_EQ(answer["VALUE"], "INVESTIGATION2");
 }
 
+// Redis flushed under a running server numbers its changes from 1 again. The copy, at a higher
+// number, must not take the new numbering's later changes on top of the old state.
+TEST_F(SharedRedis, AfterRedisIsFlushedTheCopyFollowsTheNewState) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");
+  for (const char* query : {"add_to_set&value=1", "add_to_set&value=2", "add_to_set&value=3",
+                            "send_data&key=STATUS&value=VOTING1", "set_wait_yes"}) {
+    ASSERT_EQ(ask(server, query)["STATUS"], "OK") << query;
+  }
+  RedisConnection(RedisAddress::parse(redis_.url())).command({"FLUSHALL"});
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(ask(server, "increment_data&key=voto1_duca")["STATUS"], "OK");
+  ASSERT_EQ(ask(server, "send_data&key=STATUS&value=INVESTIGATION2")["STATUS"], "OK");
+
+  // Past the periodic check, whatever its phase.
+  EXPECT_TRUE(showsWithin(server, "get_votes&id=0", {{"STATUS", "OK"}, {"VOTES", {{"voto1_duca", 6}, {"voto1_rigoletto", 0}}}},
+                          std::chrono::milliseconds(2500)));
+  EXPECT_EQ(ask(server, "get_value_hash&key=ITEMS_COLLECTED"), json({{"STATUS", "OK"}, {"ITEMS", json::array()}, {"WAIT", "NO"}}));
+  EXPECT_EQ(ask(server, "get_value&key=STATUS")["VALUE"], "INVESTIGATION2");
+}
+
 // The bound is checked inside Redis, so two servers taking adds at once still stop exactly at it.
 TEST_F(SharedRedis, CollectedSetBoundHoldsAcrossTwoServers) {
   ASSERT_TRUE(redis_.ready());
