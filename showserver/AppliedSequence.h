@@ -27,15 +27,21 @@ class AppliedSequence {
   bool idle() const;
 
  private:
+  // Both orders hold every waiter: by sequence to release them as the copy moves, by deadline so
+  // expiring looks only at the late ones. The id keeps equal keys apart.
+  using BySequence = std::pair<std::uint64_t, std::uint64_t>;
+  using ByDeadline = std::pair<Clock::time_point, std::uint64_t>;
   struct Waiter {
     Store::Done done;
     Clock::time_point deadline;
   };
-  void release(std::multimap<std::uint64_t, Waiter>::iterator end, std::unique_lock<std::mutex>& lock);
+  void releaseUpTo(std::uint64_t sequence, std::unique_lock<std::mutex>& lock);
 
   mutable std::mutex mutex_;
   std::uint64_t value_ = 0;
-  std::multimap<std::uint64_t, Waiter> waiters_;
+  std::uint64_t nextId_ = 0;
+  std::map<BySequence, Waiter> waiters_;
+  std::map<ByDeadline, std::uint64_t> deadlines_;  // -> sequence
 };
 
 }  // namespace zv::showserver

@@ -14,6 +14,10 @@ struct HttpLimits {
   // Once a request's first byte is in, all of it must be within this time: a client trickling a
   // byte now and then cannot keep a descriptor for the whole idle time.
   std::chrono::seconds head{10};
+  // After an answer that ends the connection, what the client still sends is read and dropped for
+  // up to this long: closing with input unread would reset the connection and could cost the
+  // client the answer it has not yet read.
+  std::chrono::milliseconds linger{2000};
   // Connections one client address may hold at once (a theatre's NAT puts many phones behind one).
   std::size_t connectionsPerAddress = 1000;
 

@@ -192,8 +192,25 @@ void HttpSession::send(Answer answer, bool keepAlive) {
 }
 
 void HttpSession::onWrite(bool keepAlive, beast::error_code error) {
-  if (error || !keepAlive) return close();
+  if (error) return close();
+  if (!keepAlive) return lingerThenClose();
   read();
+}
+
+void HttpSession::lingerThenClose() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+  buffer_.clear();
+  stream_.expires_after(limits_.linger);
+  discardInput();
+}
+
+// Until the client hangs up too, or the linger time is out.
+void HttpSession::discardInput() {
+  stream_.async_read_some(buffer_.prepare(buffer_.max_size()), [self = shared_from_this()](beast::error_code error, std::size_t) {
+    if (error) return self->close();
+    self->discardInput();
+  });
 }
 
 void HttpSession::close() {

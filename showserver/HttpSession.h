@@ -37,6 +37,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void send(Answer answer, bool keepAlive);
   void onWrite(bool keepAlive, boost::beast::error_code error);
   void close();
+  void lingerThenClose();
+  void discardInput();
 
   boost::beast::tcp_stream stream_;
   ConnectionLimit::Slot slot_;

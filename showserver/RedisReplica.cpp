@@ -63,6 +63,7 @@ void RedisReplica::run() {
 // already holds are skipped by their sequence number.
 void RedisReplica::follow() {
   RedisConnection subscriber(address_);
+  lastMessage_ = 0;
   subscriber.command({"SUBSCRIBE", redis_keys::kChanges});
   RedisConnection query(address_);
   reload(query);
@@ -107,6 +108,15 @@ void RedisReplica::onMessage(const redisReply& reply, RedisConnection& query) {
   auto message = RedisChangeMessage::decode(text(reply.element[2]));
   if (!message) {
     ServerLog::warning("Redis change feed: a message that is not a change, reloading");
+    return reload(query);
+  }
+  // Redis numbers its changes one by one and publishes them in order, so a number that does not
+  // grow means its data went (restarted empty, flushed) and is numbered afresh: the copy, though
+  // it may hold a higher number, is no longer what Redis holds.
+  const bool numberedAfresh = lastMessage_ != 0 && message->sequence <= lastMessage_;
+  lastMessage_ = message->sequence;
+  if (numberedAfresh) {
+    ServerLog::warning("Redis change feed numbered afresh (Redis flushed or restarted), reloading");
     return reload(query);
   }
   auto held = applied_.value();

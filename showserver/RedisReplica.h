@@ -37,6 +37,7 @@ class RedisReplica {
   AppliedSequence& applied_;
   std::atomic<bool> stopping_{false};
   std::uint64_t suspectedBehind_ = 0;
+  std::uint64_t lastMessage_ = 0;  // the last change number heard on this subscription, 0 for none yet
   bool lost_ = false;
   std::thread thread_;
 };

@@ -23,6 +23,8 @@ RedisWriter::~RedisWriter() {
   }
   wake_.notify_all();
   thread_.join();
+  // Redis has these changes; their answers must not be dropped with the waiting list.
+  applied_.expire(Clock::time_point::max());
 }
 
 void RedisWriter::submit(Change change, Store::Done done) {

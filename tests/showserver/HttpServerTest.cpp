@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 
 #include <atomic>
@@ -144,6 +145,43 @@ TEST(HttpServer, ARequestThatNeverEndsItsFramingIsCutOffAtTheBufferLimit) {
   }
   // 64 MiB of framing each: none of it may stay in the server's buffers.
   EXPECT_LT(residentBytes() - std::min(before, residentBytes()), 16u << 20);
+  EXPECT_EQ(store.status(), "NOT_STARTED");
+}
+
+// A client still sending when its oversized request is refused gets the answer and then an
+// orderly end: a close with its input unread would reset the connection, and a reset can arrive
+// before a distant client has read the answer.
+TEST(HttpServer, ARefusedRequestIsAnsweredThenClosedInOrderWhileTheClientKeepsSending) {
+  MemoryStore store;
+  LiveServer live(store);
+  const struct {
+    const char* code;
+    std::string head;
+  } cases[] = {
+      {"431", "GET /server/index.php?reset HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(32 * 1024, 'h')},
+      {"413", "GET /server/index.php?reset HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    int fd = connectTo(live.port(), 5);
+    send(fd, c.head.data(), c.head.size(), MSG_NOSIGNAL);
+    // Keeps sending for a while after the answer came, as a client unaware of it would.
+    const std::string more(16 * 1024, 'm');
+    int reset = 0;
+    for (int i = 0; i < 20; ++i) {
+      if (send(fd, more.data(), more.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && (errno == ECONNRESET || errno == EPIPE)) ++reset;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(reset, 0) << "the server reset the connection while the client was still sending";
+    std::string answer;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<size_t>(got));
+    const int lastError = got < 0 ? errno : 0;
+    close(fd);
+    EXPECT_TRUE(answer.starts_with(std::string("HTTP/1.1 ") + c.code)) << answer.substr(0, 200);
+    EXPECT_EQ(got, 0) << "the connection ended with " << std::strerror(lastError) << " instead of an orderly close";
+  }
   EXPECT_EQ(store.status(), "NOT_STARTED");
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
 
 #include <csignal>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include "showserver/ChildProcess.h"
 #include "showserver/HttpClient.h"
 #include "showserver/RedisConnection.h"
+#include "showserver/RedisStore.h"
 
 namespace zv::showserver {
 namespace {
@@ -200,6 +202,51 @@ TEST_F(SharedRedis, AChangeWhoseMessageWasLostIsPickedUpByThePeriodicCheck) {
     answer = ask(server, "get_value&key=STATUS");
   }
   EXPECT_EQ(answer["VALUE"], "INVESTIGATION2");
+}
+
+// Redis flushed under a running server numbers its changes from 1 again. The copy, at a higher
+// number, must not take the new numbering's later changes on top of the old state.
+TEST_F(SharedRedis, AfterRedisIsFlushedTheCopyFollowsTheNewState) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");
+  for (const char* query : {"add_to_set&value=1", "add_to_set&value=2", "add_to_set&value=3",
+                            "send_data&key=STATUS&value=VOTING1", "set_wait_yes"}) {
+    ASSERT_EQ(ask(server, query)["STATUS"], "OK") << query;
+  }
+  RedisConnection(RedisAddress::parse(redis_.url())).command({"FLUSHALL"});
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(ask(server, "increment_data&key=voto1_duca")["STATUS"], "OK");
+  ASSERT_EQ(ask(server, "send_data&key=STATUS&value=INVESTIGATION2")["STATUS"], "OK");
+
+  // Past the periodic check, whatever its phase.
+  EXPECT_TRUE(showsWithin(server, "get_votes&id=0", {{"STATUS", "OK"}, {"VOTES", {{"voto1_duca", 6}, {"voto1_rigoletto", 0}}}},
+                          std::chrono::milliseconds(2500)));
+  EXPECT_EQ(ask(server, "get_value_hash&key=ITEMS_COLLECTED"), json({{"STATUS", "OK"}, {"ITEMS", json::array()}, {"WAIT", "NO"}}));
+  EXPECT_EQ(ask(server, "get_value&key=STATUS")["VALUE"], "INVESTIGATION2");
+}
+
+// A store closed with changes still waiting for its copy answers each of them: Redis has them.
+TEST_F(SharedRedis, AStoreClosedWithAnswersPendingStillGivesEachOne) {
+  ASSERT_TRUE(redis_.ready());
+  std::atomic<int> answered{0};
+  std::atomic<int> ok{0};
+  {
+    RedisStore store(RedisAddress::parse(redis_.url()));
+    // Its change feed cut, the copy falls behind, so the answers wait for it.
+    RedisConnection admin(RedisAddress::parse(redis_.url()));
+    for (int i = 0; i < 200 && admin.command({"PUBSUB", "NUMSUB", "zevarinte:changes"})->element[1]->integer == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    admin.command({"CLIENT", "KILL", "TYPE", "pubsub"});
+    for (int i = 0; i < 500; ++i) {
+      store.apply(Change::vote("voto1_duca"), [&](const ChangeResult& result) {
+        ++answered;
+        if (result.kind == ChangeResult::Kind::Stored) ++ok;
+      });
+    }
+  }
+  EXPECT_EQ(answered, 500);
+  auto counted = RedisConnection(RedisAddress::parse(redis_.url())).command({"HGET", "zevarinte:votes", "voto1_duca"});
+  EXPECT_EQ(std::to_string(ok.load()), std::string(counted->str, counted->len));
 }
 
 // The bound is checked inside Redis, so two servers taking adds at once still stop exactly at it.
