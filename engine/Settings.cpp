@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 #include "engine/Paths.h"
 
 namespace zv {
@@ -71,9 +72,7 @@ namespace {
 template <class T>
 T parseOr(const std::optional<std::string>& text, T fallback) {
   if (!text) return fallback;
-  T parsed{};
-  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), parsed);
-  return ec == std::errc() && end == text->data() + text->size() ? parsed : fallback;
+  return wholeNumber<T>(*text).value_or(fallback);
 }
 
 }  // namespace

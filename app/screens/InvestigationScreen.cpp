@@ -1,9 +1,9 @@
 #include "app/screens/InvestigationScreen.h"
 
-#include <cstdio>
 #include <exception>
 #include <vector>
 
+#include "app/LogText.h"
 #include "app/device/AppDevice.h"
 #include "app/screens/InvestigationScreenRules.h"
 #include "engine/AssetStore.h"
@@ -31,32 +31,6 @@ namespace zv {
 namespace {
 
 constexpr int kMinimumAdjustableWidth = 100;
-
-// A code's text as it goes into the log: one line, quotes and control characters escaped, so a
-// printed code cannot forge or break the lines a run is followed by.
-std::string loggable(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -169,7 +143,7 @@ void InvestigationScreen::OnClueFound(const std::string& qrCode) {
   const std::vector<std::int32_t> collected = ServerData ? ServerData->InvestigationItems : std::vector<std::int32_t>{};
   const ClueVerdict verdict = judgeClueCode(qrCode, status, collected);
   if (verdict.newClue) {
-    Log::info("code \"" + loggable(qrCode) + "\": new clue " + std::to_string(*verdict.newClue));
+    Log::info("code \"" + logText(qrCode, true) + "\": new clue " + std::to_string(*verdict.newClue));
     try {
       showNewClue(*verdict.newClue);
     } catch (const std::exception& failure) {
@@ -178,7 +152,7 @@ void InvestigationScreen::OnClueFound(const std::string& qrCode) {
     }
     return;
   }
-  Log::info("code \"" + loggable(qrCode) + "\": " + verdict.message);
+  Log::info("code \"" + logText(qrCode, true) + "\": " + verdict.message);
   ShowMessage(verdict.message);
 }
 

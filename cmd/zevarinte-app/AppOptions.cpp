@@ -1,35 +1,30 @@
 #include "AppOptions.h"
 
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
+#include "engine/NumberText.h"
 #include "platform/push/PushClient.h"
 
 namespace zv {
 namespace {
 
 double number(const std::string& flag, const std::string& text, double minimum, bool minimumAllowed = true) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool ok = error == std::errc{} && end == text.data() + text.size() && std::isfinite(value) &&
-                  (minimumAllowed ? value >= minimum : value > minimum);
-  if (!ok) {
+  const auto value = finiteNumber(text);
+  if (!value || !(minimumAllowed ? *value >= minimum : *value > minimum)) {
     throw std::invalid_argument(flag + " needs a number " + (minimumAllowed ? "of at least " : "above ") +
                                 std::to_string(static_cast<int>(minimum)) + ", not \"" + text + "\"");
   }
-  return value;
+  return *value;
 }
 
 long long integer(const std::string& flag, const std::string& text, long long minimum, long long maximum) {
-  long long value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < minimum || value > maximum) {
+  const auto value = wholeNumber<long long>(text);
+  if (!value || *value < minimum || *value > maximum) {
     throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(minimum) + " to " +
                                 std::to_string(maximum) + ", not \"" + text + "\"");
   }
-  return value;
+  return *value;
 }
 
 void parseWindow(const std::string& text, AppOptions& options) {

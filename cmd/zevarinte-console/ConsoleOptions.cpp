@@ -1,23 +1,21 @@
 #include "ConsoleOptions.h"
 
-#include <charconv>
-#include <cmath>
 #include <stdexcept>
 
 #include "engine/AssetStore.h"
+#include "engine/NumberText.h"
 #include "shared/VotingFile.h"
 
 namespace zv {
 namespace {
 
 double number(const std::string& flag, const std::string& text, double minimum) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < minimum) {
+  const auto value = finiteNumber(text);
+  if (!value || *value < minimum) {
     throw std::invalid_argument(flag + " needs a number of at least " + std::to_string(static_cast<int>(minimum)) +
                                 ", not \"" + text + "\"");
   }
-  return value;
+  return *value;
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <atomic>
 #include <mutex>
 #include <thread>
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -19,63 +17,31 @@
 #include "platform/push/MosquittoBroker.h"
 #include "showserver/ChildProcess.h"
 #include "showserver/HttpClient.h"
+#include "support/PngSize.h"
+#include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::ChildProcess;
 using showserver::testing::HttpClient;
 using showserver::testing::ServerProcess;
 using showserver::testing::TempFolder;
+using test::pngSize;
 
 const std::string kInvestigationAlert = "alert \"ATTENZIONE\": SCANSIONA QR CODE PER TROVARE GLI INDIZI, FAI PRESTO!";
 
-struct AppRun {
-  std::vector<std::string> lines;  // standard output: the log
-  std::string errors;              // standard error
-  std::optional<int> exitCode;
-
-  // Index of the first line from `from` on that ends with text (the stamp comes first), or lines.size().
-  std::size_t find(const std::string& text, std::size_t from = 0) const {
-    for (std::size_t i = from; i < lines.size(); ++i) {
-      const auto& l = lines[i];
-      if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return i;
-    }
-    return lines.size();
-  }
-  bool has(const std::string& text) const { return find(text) < lines.size(); }
-  std::string all() const {
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out + errors;
-  }
-};
+using AppRun = test::ProgramRun;
 
 class AppProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
+  void SetUp() override { test::useHeadlessSdl(); }
 
-  // onLine sees each log line as it comes, while the app runs; true ends the run there (SIGTERM),
-  // so a test that waits for something real-time need not guess how long it takes.
+  // onLine sees each log line as it comes; true ends the run there (see runProgram).
   AppRun runApp(std::vector<std::string> args, const std::function<bool(const std::string&)>& onLine = {}) {
     args.insert(args.begin(), {"--data", (fs::path(folder.path()) / "data").string()});
     const std::string errors = (fs::path(folder.path()) / ("app-stderr-" + std::to_string(++runs) + ".log")).string();
-    AppRun run;
-    {
-      ChildProcess app(ZEVARINTE_APP_BIN, args, errors);
-      while (auto line = app.readLine(std::chrono::seconds(30))) {
-        run.lines.push_back(*line);
-        if (onLine && onLine(*line)) app.signal(SIGTERM);
-      }
-      run.exitCode = app.wait();
-    }
-    std::ifstream in(errors);
-    run.errors.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+    return test::runProgram(ZEVARINTE_APP_BIN, args, errors, onLine);
   }
 
   std::string query(const std::string& q) {
@@ -192,20 +158,6 @@ TEST_F(AppProgramTest, APushNotificationShowsAsTheAlert) {
   EXPECT_EQ(run.find("alert \"Novità\": Il secondo atto\\nsta per cominciare"), push + 1);
   EXPECT_TRUE(run.all().find("dropped a malformed notification") != std::string::npos) << run.all();
   EXPECT_TRUE(run.all().find("listening on zevarinte/") != std::string::npos);
-}
-
-// Width and height from a PNG's header chunk.
-std::pair<unsigned, unsigned> pngSize(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string head(24, '\0');
-  in.read(head.data(), 24);
-  if (head.compare(1, 3, "PNG") != 0) return {0, 0};
-  auto word = [&](int at) {
-    unsigned value = 0;
-    for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(head[at + i]);
-    return value;
-  };
-  return {word(16), word(20)};
 }
 
 TEST_F(AppProgramTest, ScreenshotsAreOfTheWholeScreenAtTheirTimes) {

@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +14,12 @@
 #include "platform/qr/QrPicture.h"
 #include "showserver/ChildProcess.h"
 #include "showserver/HttpClient.h"
+#include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::ChildProcess;
 using showserver::testing::HttpClient;
 using showserver::testing::ServerProcess;
 using showserver::testing::TempFolder;
@@ -29,39 +27,12 @@ using showserver::testing::TempFolder;
 const std::string kPermissionAlert =
     "alert \"ATTENZIONE\": DEVI AUTORIZZARE L'ACCESSO ALLA FOTOCAMERA PER POTER USARE ZEVARINTE";
 
-// The app's log lines (time stamp first), and whether it ended well.
-struct AppLog {
-  std::vector<std::string> lines;
-  std::optional<int> exitCode;
-
-  // The lines that end with text.
-  std::vector<std::size_t> findAll(const std::string& text) const {
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const auto& l = lines[i];
-      if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) at.push_back(i);
-    }
-    return at;
-  }
-  std::size_t count(const std::string& text) const { return findAll(text).size(); }
-  // Lines containing text anywhere.
-  std::size_t countContaining(const std::string& text) const {
-    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l.find(text) != std::string::npos;
-    }));
-  }
-  std::string all() const {
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out;
-  }
-};
+using AppLog = test::ProgramRun;
 
 class InvestigationProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test::useHeadlessSdl();
     std::ofstream(path("alert.txt")) << "1.5 tap AlertButton\n";
   }
 
@@ -82,11 +53,7 @@ class InvestigationProgramTest : public ::testing::Test {
                                   "4",             "--run-for",        std::to_string(seconds),
                                   "--input",       path("alert.txt")};
     args.insert(args.end(), more.begin(), more.end());
-    AppLog log;
-    ChildProcess app(ZEVARINTE_APP_BIN, args, path("app-stderr.log"));
-    while (auto line = app.readLine(std::chrono::seconds(30))) log.lines.push_back(*line);
-    log.exitCode = app.wait();
-    return log;
+    return test::runProgram(ZEVARINTE_APP_BIN, args, path("app-stderr.log"));
   }
 
   nlohmann::json query(const std::string& q) {

@@ -13,12 +13,12 @@
 #include "platform/sdl/Texture.h"
 #include "showserver/ChildProcess.h"
 #include "showserver/HttpClient.h"
+#include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::ChildProcess;
 using showserver::testing::HttpClient;
 using showserver::testing::ServerProcess;
 using showserver::testing::TempFolder;
@@ -41,10 +41,7 @@ bool isCrimson(Rgb c) { return c.r > 150 && c.g < 80 && c.b < 90; }
 
 class VoteEndToEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
+  void SetUp() override { test::useHeadlessSdl(); }
 
   nlohmann::json query(const std::string& q) {
     auto reply = http.get(server.url() + "?" + q);
@@ -66,27 +63,19 @@ TEST_F(VoteEndToEndTest, VotingOneOpensTheVoteTheSecondOptionIsVotedOnceTheBarsS
                                       (fs::path(folder.path()) / "data").string(), "--time-scale", "2",
                                       "--voter", "second", "--seed", "5", "--run-for", "16",
                                       "--screenshot-at", "10:" + shot.string()};
-  std::vector<std::string> lines;
   bool okSent = false;
-  {
-    ChildProcess app(ZEVARINTE_APP_BIN, args, (fs::path(folder.path()) / "app-stderr.log").string());
-    while (auto line = app.readLine(std::chrono::seconds(30))) {
-      lines.push_back(*line);
-      // The picture is taken: now the show closes the vote.
-      if (!okSent && line->find("screenshot " + shot.string()) != std::string::npos) {
-        okSent = query("send_data&key=STATUS&value=OK")["STATUS"] == "OK";
-      }
-    }
-    ASSERT_EQ(app.wait(), 0);
-  }
-  std::string all;
-  for (const auto& l : lines) all += l + "\n";
-  auto find = [&](const std::string& text, std::size_t from = 0) {
-    for (std::size_t i = from; i < lines.size(); ++i) {
-      if (lines[i].find(text) != std::string::npos) return i;
-    }
-    return lines.size();
-  };
+  const auto run = test::runProgram(ZEVARINTE_APP_BIN, args, (fs::path(folder.path()) / "app-stderr.log").string(),
+                                    [&](const std::string& line) {
+                                      // The picture is taken: now the show closes the vote.
+                                      if (!okSent && line.find("screenshot " + shot.string()) != std::string::npos) {
+                                        okSent = query("send_data&key=STATUS&value=OK")["STATUS"] == "OK";
+                                      }
+                                      return false;
+                                    });
+  ASSERT_EQ(run.exitCode, 0);
+  const auto& lines = run.lines;
+  const std::string all = run.all();
+  auto find = [&](const std::string& text, std::size_t from = 0) { return run.findContaining(text, from); };
   const auto opened = find("modal VotingModal opened");
   const auto vote = find("vote voto1_rigoletto");
   const auto closed = find("modal VotingModal closed");

@@ -9,9 +9,12 @@
 #include <iterator>
 #include <string>
 
+#include "support/PngSize.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using zv::test::pngSize;
 
 struct Run {
   int exitCode;
@@ -40,20 +43,6 @@ struct ProgramsTest : ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 };
-
-// Width and height from a PNG's header chunk.
-std::pair<unsigned, unsigned> pngSize(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string head(24, '\0');
-  in.read(head.data(), 24);
-  if (head.compare(1, 3, "PNG") != 0) return {0, 0};
-  auto word = [&](int at) {
-    unsigned value = 0;
-    for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(head[at + i]);
-    return value;
-  };
-  return {word(16), word(20)};
-}
 
 TEST_F(ProgramsTest, GalleryRendersAPortraitScreenWithNoDisplay) {
   auto png = dir / "gallery.png";

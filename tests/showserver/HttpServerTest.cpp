@@ -52,9 +52,8 @@ struct LiveServer {
   HttpServer server;
 };
 
-// Sends raw bytes on a fresh connection; returns all that comes back until the server closes it.
-// `closed` tells whether it did close within the time-out.
-std::string rawExchange(int port, const std::string& bytes, bool& closed, int timeoutSeconds = 10) {
+// A loopback connection to port whose reads and writes give up after timeoutSeconds.
+int connectTo(int port, int timeoutSeconds) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -62,7 +61,15 @@ std::string rawExchange(int port, const std::string& bytes, bool& closed, int ti
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   timeval timeout{timeoutSeconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  return fd;
+}
+
+// Sends raw bytes on a fresh connection; returns all that comes back until the server closes it.
+// `closed` tells whether it did close within the time-out.
+std::string rawExchange(int port, const std::string& bytes, bool& closed, int timeoutSeconds = 10) {
+  int fd = connectTo(port, timeoutSeconds);
   // The server may close before taking all of an oversized request; that is the point of some tests.
   if (!bytes.empty()) send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   std::string answer;
@@ -79,19 +86,6 @@ std::string rawExchange(int port, const std::string& bytes, bool& closed, int ti
   }
   close(fd);
   return answer;
-}
-
-int connectTo(int port, int timeoutSeconds) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval timeout{timeoutSeconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  return fd;
 }
 
 // Sends `head`, then `filler` again and again up to `total` bytes, as a client that never ends

@@ -13,15 +13,6 @@ std::string counts(long long duca, long long rigoletto) {
 
 std::string branchName(Branch branch) { return std::string(kBranchTimes[static_cast<std::size_t>(branch)].name); }
 
-long long serverCount(const ShowRecord& record, int group, const std::string& key) {
-  auto it = record.serverVotes.find(group);
-  if (it == record.serverVotes.end()) return 0;
-  for (const auto& count : it->second) {
-    if (count.key == key) return count.count;
-  }
-  return 0;
-}
-
 Finding votesCounted(const ShowRecord& record) {
   Finding finding{"every vote a phone sent is counted", true, {}};
   std::map<std::string, long long> counted;
@@ -57,8 +48,8 @@ Finding jumpsFollowCounts(const ShowRecord& record, const std::vector<VotingGrou
       finding.problems.push_back("vote group " + std::to_string(group) + " has no two options");
       continue;
     }
-    const long long duca = serverCount(record, vote.group, groups[group].Element[0].VotableDBField);
-    const long long rigoletto = serverCount(record, vote.group, groups[group].Element[1].VotableDBField);
+    const long long duca = record.serverCount(vote.group, groups[group].Element[0].VotableDBField);
+    const long long rigoletto = record.serverCount(vote.group, groups[group].Element[1].VotableDBField);
     const std::string expected = branchName(duca > rigoletto ? vote.duca : vote.rigoletto);
     if (jump->branch != expected) {
       finding.problems.push_back(std::string(vote.status) + ": the server counts " + counts(duca, rigoletto) + " call for " +

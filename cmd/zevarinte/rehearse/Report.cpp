@@ -24,15 +24,6 @@ std::string list(const std::vector<long long>& numbers) {
   return text.empty() ? "none" : text;
 }
 
-long long countOf(const ShowRecord& record, int group, const std::string& key) {
-  auto it = record.serverVotes.find(group);
-  if (it == record.serverVotes.end()) return 0;
-  for (const auto& c : it->second) {
-    if (c.key == key) return c.count;
-  }
-  return 0;
-}
-
 // One entry a branching vote that ran.
 struct VoteLine {
   std::string status;
@@ -53,7 +44,7 @@ std::vector<VoteLine> votes(const ShowRecord& record, const std::vector<VotingGr
     if (group < groups.size()) {
       line.question = groups[group].Question;
       for (const auto& option : groups[group].Element) {
-        line.counts.emplace_back(option.VotableDBField, countOf(record, vote.group, option.VotableDBField));
+        line.counts.emplace_back(option.VotableDBField, record.serverCount(vote.group, option.VotableDBField));
       }
     }
     if (line.counts.size() >= 2) line.winner = line.counts[0].second > line.counts[1].second ? "Duca" : "Rigoletto";

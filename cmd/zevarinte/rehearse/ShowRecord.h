@@ -72,6 +72,16 @@ struct ShowRecord {
   std::optional<std::string> serverError;                  // the final state could not be read
 
   std::vector<ProgramRecord> programs;
+
+  // The server's final count of key in group; 0 when the server had none.
+  long long serverCount(int group, const std::string& key) const {
+    auto it = serverVotes.find(group);
+    if (it == serverVotes.end()) return 0;
+    for (const auto& count : it->second) {
+      if (count.key == key) return count.count;
+    }
+    return 0;
+  }
 };
 
 }  // namespace zv::rehearse

@@ -1,6 +1,5 @@
 #include "Tester.h"
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "engine/Clock.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 #include "app/input/InputScript.h"
 #include "app/input/InputScriptPlayer.h"
 #include "app/input/Taps.h"
@@ -50,12 +50,11 @@ struct TesterOptions {
 };
 
 double seconds(const std::string& flag, const std::string& text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(value) || value < 0) {
+  const auto value = finiteNumber(text);
+  if (!value || *value < 0) {
     throw std::invalid_argument(flag + " needs a number of seconds, not \"" + text + "\"");
   }
-  return value;
+  return *value;
 }
 
 TesterOptions parse(const std::vector<std::string>& args) {

@@ -8,12 +8,12 @@
 
 #include "showserver/ChildProcess.h"
 #include "showserver/HttpClient.h"
+#include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::ChildProcess;
 using showserver::testing::HttpClient;
 using showserver::testing::ServerProcess;
 using showserver::testing::TempFolder;
@@ -48,12 +48,13 @@ TEST(TesterProgram, ButtonsLogOrSendAsTheyShould) {
                            "1.1 tap Reset\n"
                            "1.5 tap Results\n";
   const auto shot = fs::path(folder.path()) / "tester.png";
-  ChildProcess tester(ZEVARINTE_BIN, {"tester", "--headless", "--server", server.url(), "--input", script.string(),
-                                      "--run-for", "2.5", "--screenshot", shot.string()},
-                      (fs::path(folder.path()) / "tester.log").string());
+  const auto run = test::runProgram(ZEVARINTE_BIN,
+                                    {"tester", "--headless", "--server", server.url(), "--input", script.string(),
+                                     "--run-for", "2.5", "--screenshot", shot.string()},
+                                    (fs::path(folder.path()) / "tester.log").string(), {}, std::chrono::seconds(20));
   std::string output = "\n";  // every line starts after a newline
-  while (auto line = tester.readLine(std::chrono::seconds(20))) output += *line + "\n";
-  ASSERT_EQ(tester.wait(), 0) << output;
+  for (const auto& line : run.lines) output += line + "\n";
+  ASSERT_EQ(run.exitCode, 0) << output;
 
   // SwitchTo and VoteWith only write to the log: the status stays VOTING1 until the reset, and
   // no vote is counted.
@@ -84,10 +85,7 @@ TEST(TesterProgram, BadArgumentsAreRefusedWithUsage) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"tester", "--server", "ftp://x/"},
                                                std::vector<std::string>{"tester", "--input", "taps"},
                                                std::vector<std::string>{"tester", "--headless", "--run-for", "soon"}}) {
-    ChildProcess tester(ZEVARINTE_BIN, args, "/dev/null");
-    while (tester.readLine(std::chrono::seconds(5))) {
-    }
-    EXPECT_EQ(tester.wait(), 2) << args.back();
+    EXPECT_EQ(test::runProgram(ZEVARINTE_BIN, args, "/dev/null", {}, std::chrono::seconds(5)).exitCode, 2) << args.back();
   }
 }
 
