@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ TEST(AppliedSequence, AnswersAWriteOnceTheCopyHoldsItOrAtItsDeadline) {
   EXPECT_FALSE(applied.idle());
   applied.reached(3);
   EXPECT_EQ(answered.back(), "third");
+  EXPECT_TRUE(applied.idle());
+
+  // Released by the copy, a waiter is not answered a second time when its deadline passes.
+  applied.whenReached(4, note("fourth"), Clock::now());
+  applied.reached(4);
+  applied.expire(Clock::now() + std::chrono::hours(2));
+  EXPECT_EQ(std::count(answered.begin(), answered.end(), "fourth"), 1);
   EXPECT_TRUE(applied.idle());
 }
 
