@@ -82,18 +82,18 @@ ClueSet ClueSet::fromFolder(const std::filesystem::path& folder) {
   return ClueSet(std::move(ranges));
 }
 
-ClueSet ClueSet::load(const std::string& spec) {
+ClueSet ClueSet::load(const std::string& source) {
   std::error_code error;
-  if (std::filesystem::is_directory(spec, error)) return fromFolder(spec);
-  if (!std::filesystem::is_regular_file(spec, error)) return parse(spec);
-  std::ifstream file(spec);
+  if (std::filesystem::is_directory(source, error)) return fromFolder(source);
+  if (!std::filesystem::is_regular_file(source, error)) return parse(source);
+  std::ifstream file(source);
   std::stringstream text;
   text << file.rdbuf();
-  if (!file) throw std::invalid_argument("cannot read clue file " + spec);
+  if (!file) throw std::invalid_argument("cannot read clue file " + source);
   try {
     return parse(text.str());
   } catch (const std::invalid_argument& problem) {
-    throw std::invalid_argument(spec + ": " + problem.what());
+    throw std::invalid_argument(source + ": " + problem.what());
   }
 }
 

@@ -17,7 +17,7 @@ class ClueSet {
   // Numbers and ranges separated by commas or blanks: "1-17,18-44", "7 9 12".
   static ClueSet parse(std::string_view text);
   // A folder of clue files, a file holding numbers and ranges, or numbers and ranges themselves.
-  static ClueSet load(const std::string& spec);
+  static ClueSet load(const std::string& source);
   // All three throw std::invalid_argument saying what is wrong; a set is never empty.
 
   bool contains(std::int32_t number) const;

@@ -112,7 +112,7 @@ std::string ServerOptions::usage() {
          "  --memory            keep nothing across restarts\n"
          "  --redis URL         share the show with other servers in Redis: redis://HOST[:PORT][/DB]\n"
          "  --voting FILE       voting file (default: the show's own assets/voting.json)\n"
-         "  --clues SPEC        the clue numbers add_to_set accepts: a folder of N.json clue files,\n"
+         "  --clues SOURCE      the clue numbers add_to_set accepts: a folder of N.json clue files,\n"
          "                      a file of numbers, or numbers and ranges such as 1-44 (default:\n"
          "                      the show's own assets/Clues)\n"
          "  --operator CIDR     addresses allowed to run the show (repeatable; default 127.0.0.0/8 and ::1)\n"

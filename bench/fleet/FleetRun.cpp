@@ -35,7 +35,7 @@ struct Worker {
   std::string text;
 };
 
-Worker startWorker(const WorkerSpec& spec, const std::vector<int>& cores) {
+Worker startWorker(const WorkerShare& share, const std::vector<int>& cores) {
   int ends[2];
   if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -45,7 +45,7 @@ Worker startWorker(const WorkerSpec& spec, const std::vector<int>& cores) {
     pinToCores(cores);
     std::string json;
     try {
-      json = runPhones(spec).toJson();
+      json = runPhones(share).toJson();
     } catch (const std::exception& error) {
       json = std::string("!") + error.what();
     }
@@ -71,8 +71,8 @@ std::uint64_t votesIn(const nlohmann::json& answer) {
 // reports.
 class Console {
  public:
-  Console(BlockingClient& client, const ShowPlan& plan, Clock::time_point measureStart, double warmup)
-      : client(client), plan(plan), measureStart(measureStart), nextSecond(measureStart - seconds(warmup)) {}
+  Console(BlockingClient& server, const ShowPlan& show, Clock::time_point start, double warmup)
+      : client(server), plan(show), measureStart(start), nextSecond(start - seconds(warmup)) {}
 
   void runUntilWorkersEnd(std::vector<Worker>& workers, ServerUnderTest& server, RunResult& result) {
     double cpuStart = -1;
@@ -173,24 +173,24 @@ RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const Flee
   double connectSeconds = std::max(1.0, phones / 10000.0);
   auto measureStart = Clock::now() + seconds(0.5 + connectSeconds + setup.warmupSeconds);
 
-  WorkerSpec spec;
-  spec.sources = sourceAddresses(phones, setup.phonesPerAddress);
-  spec.host = server.host();
-  spec.port = server.port();
-  spec.threads = threads;
-  spec.measureStart = measureStart;
-  spec.warmupSeconds = setup.warmupSeconds;
-  spec.connectSeconds = connectSeconds;
-  spec.plan = plan;
-  spec.seed = setup.seed;
-  spec.voteKeys = setup.voteKeys;
+  WorkerShare share;
+  share.sources = sourceAddresses(phones, setup.phonesPerAddress);
+  share.host = server.host();
+  share.port = server.port();
+  share.threads = threads;
+  share.measureStart = measureStart;
+  share.warmupSeconds = setup.warmupSeconds;
+  share.connectSeconds = connectSeconds;
+  share.plan = plan;
+  share.seed = setup.seed;
+  share.voteKeys = setup.voteKeys;
 
   std::vector<Worker> workers;
-  int share = (phones + processes - 1) / processes;
-  for (int first = 0; first < phones; first += share) {
-    spec.firstPhone = first;
-    spec.phones = std::min(share, phones - first);
-    workers.push_back(startWorker(spec, setup.loadCores));
+  int perProcess = (phones + processes - 1) / processes;
+  for (int first = 0; first < phones; first += perProcess) {
+    share.firstPhone = first;
+    share.phones = std::min(perProcess, phones - first);
+    workers.push_back(startWorker(share, setup.loadCores));
   }
   Console console(client, plan, measureStart, setup.warmupSeconds);
   console.runUntilWorkersEnd(workers, server, result);

@@ -36,22 +36,22 @@ Clock::duration seconds(double value) {
 // due, as the app's once-a-second polls and its rare writes.
 class Phone {
  public:
-  Phone(asio::io_context& context, const WorkerSpec& workerSpec, int index, WorkerResult& shared)
-      : spec(workerSpec), result(shared), socket(context), tickTimer(context), voteTimer(context), retryTimer(context),
-        random(spec.seed * 1000003u + static_cast<std::uint64_t>(index)),
-        source(asio::ip::make_address(spec.sources[static_cast<std::size_t>(index) % spec.sources.size()])),
-        target(asio::ip::make_address(spec.host), spec.port) {
+  Phone(asio::io_context& context, const WorkerShare& workerShare, int index, WorkerResult& shared)
+      : share(workerShare), result(shared), socket(context), tickTimer(context), voteTimer(context), retryTimer(context),
+        random(share.seed * 1000003u + static_cast<std::uint64_t>(index)),
+        source(asio::ip::make_address(share.sources[static_cast<std::size_t>(index) % share.sources.size()])),
+        target(asio::ip::make_address(share.host), share.port) {
     std::uniform_real_distribution<double> unit(0, 1);
     phase = unit(random);
-    auto connectAt = spec.measureStart - seconds(spec.warmupSeconds + spec.connectSeconds) +
-                     seconds(spec.connectSeconds * (index % 1000) / 1000.0 * 0.999);
+    auto connectAt = share.measureStart - seconds(share.warmupSeconds + share.connectSeconds) +
+                     seconds(share.connectSeconds * (index % 1000) / 1000.0 * 0.999);
     retryTimer.expires_at(connectAt);
     retryTimer.async_wait([this](auto error) { if (!error) connect(); });
-    nextTick = spec.measureStart - seconds(spec.warmupSeconds) + seconds(phase);
+    nextTick = share.measureStart - seconds(share.warmupSeconds) + seconds(phase);
     armTick();
-    std::uniform_int_distribution<std::size_t> pick(0, spec.voteKeys.size() - 1);
-    voteKey = spec.voteKeys.empty() ? "" : spec.voteKeys[pick(random)];
-    voteAt = spec.measureStart + seconds(spec.plan.voteOpens() + spec.plan.voteWindow() * unit(random));
+    std::uniform_int_distribution<std::size_t> pick(0, share.voteKeys.size() - 1);
+    voteKey = share.voteKeys.empty() ? "" : share.voteKeys[pick(random)];
+    voteAt = share.measureStart + seconds(share.plan.voteOpens() + share.plan.voteWindow() * unit(random));
     if (!voteKey.empty()) {
       voteTimer.expires_at(voteAt);
       voteTimer.async_wait([this](auto error) {
@@ -70,7 +70,7 @@ class Phone {
 
  private:
   double showSeconds(Clock::time_point at) const {
-    return std::chrono::duration<double>(at - spec.measureStart).count();
+    return std::chrono::duration<double>(at - share.measureStart).count();
   }
   bool measured(Clock::time_point due) const { return showSeconds(due) >= 0; }
 
@@ -102,18 +102,18 @@ class Phone {
 
   void tick() {
     double show = showSeconds(nextTick);
-    if (show >= spec.plan.measuredSeconds) {
+    if (show >= share.plan.measuredSeconds) {
       ticking = false;
       finishIfIdle();
       return;
     }
     enqueue({RequestKind::Status, requestFor("get_value&key=STATUS"), nextTick});
-    Phase now = spec.plan.phaseAt(show);
+    Phase now = share.plan.phaseAt(show);
     if (now == Phase::Investigation) {
       enqueue({RequestKind::Items, requestFor("get_value_hash&key=ITEMS_COLLECTED"), nextTick});
       std::uniform_real_distribution<double> unit(0, 1);
-      if (unit(random) < spec.clueChancePerSecond) {
-        std::uniform_int_distribution<int> clue(spec.firstClue, spec.lastClue);
+      if (unit(random) < share.clueChancePerSecond) {
+        std::uniform_int_distribution<int> clue(share.firstClue, share.lastClue);
         int number = clue(random);
         enqueue({RequestKind::Clue, requestFor("add_to_set&value=" + std::to_string(number)), nextTick, "", number});
       }
@@ -204,7 +204,7 @@ class Phone {
     connected = false;
   }
 
-  const WorkerSpec& spec;
+  const WorkerShare& share;
   WorkerResult& result;
   tcp::socket socket;
   asio::steady_timer tickTimer, voteTimer, retryTimer;
@@ -220,15 +220,15 @@ class Phone {
   bool connected = false, busy = false, ticking = true, stopped = false;
 };
 
-void runThread(const WorkerSpec& spec, int thread, WorkerResult& result) {
+void runThread(const WorkerShare& share, int thread, WorkerResult& result) {
   asio::io_context io(1);
   std::vector<std::unique_ptr<Phone>> phones;
-  for (int i = thread; i < spec.phones; i += spec.threads) {
-    phones.push_back(std::make_unique<Phone>(io, spec, spec.firstPhone + i, result));
+  for (int i = thread; i < share.phones; i += share.threads) {
+    phones.push_back(std::make_unique<Phone>(io, share, share.firstPhone + i, result));
   }
   // Phones end by themselves once the window is over and they are idle; whatever is still waiting
   // some seconds later is counted unanswered.
-  auto deadline = spec.measureStart + seconds(spec.plan.measuredSeconds + 10);
+  auto deadline = share.measureStart + seconds(share.plan.measuredSeconds + 10);
   asio::steady_timer stop(io);
   stop.expires_at(deadline);
   stop.async_wait([&](auto) {
@@ -248,7 +248,7 @@ void runThread(const WorkerSpec& spec, int thread, WorkerResult& result) {
     check.expires_after(std::chrono::milliseconds(100));
     check.async_wait([&](auto error) { if (!error) poll(); });
   };
-  check.expires_at(spec.measureStart + seconds(spec.plan.measuredSeconds));
+  check.expires_at(share.measureStart + seconds(share.plan.measuredSeconds));
   check.async_wait([&](auto error) { if (!error) poll(); });
   io.run();
 }
@@ -300,11 +300,11 @@ WorkerResult WorkerResult::fromJson(const std::string& text) {
   return result;
 }
 
-WorkerResult runPhones(const WorkerSpec& spec) {
-  std::vector<WorkerResult> perThread(static_cast<std::size_t>(spec.threads));
+WorkerResult runPhones(const WorkerShare& share) {
+  std::vector<WorkerResult> perThread(static_cast<std::size_t>(share.threads));
   std::vector<std::thread> threads;
-  for (int t = 0; t < spec.threads; ++t) {
-    threads.emplace_back([&, t] { runThread(spec, t, perThread[static_cast<std::size_t>(t)]); });
+  for (int t = 0; t < share.threads; ++t) {
+    threads.emplace_back([&, t] { runThread(share, t, perThread[static_cast<std::size_t>(t)]); });
   }
   for (auto& thread : threads) thread.join();
   WorkerResult all;

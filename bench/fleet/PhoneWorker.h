@@ -13,7 +13,7 @@ namespace zv::fleet {
 
 // A share of the fleet, run by one process: which phones, where they connect from and to, and
 // the show they follow.
-struct WorkerSpec {
+struct WorkerShare {
   int firstPhone = 0;
   int phones = 0;
   std::vector<std::string> sources;  // phone i connects from sources[i % size]
@@ -57,7 +57,7 @@ struct WorkerResult {
   static WorkerResult fromJson(const std::string& text);
 };
 
-// Runs the phones of spec on spec.threads threads until the measured window and its drain are over.
-WorkerResult runPhones(const WorkerSpec& spec);
+// Runs the phones of share on share.threads threads until the measured window and its drain are over.
+WorkerResult runPhones(const WorkerShare& share);
 
 }  // namespace zv::fleet

@@ -58,9 +58,9 @@ std::unique_ptr<Store> openStore(const ServerOptions& options) {
   return std::make_unique<JournalStore>(options.data);
 }
 
-ClueSet loadClues(const std::string& spec) {
+ClueSet loadClues(const std::string& source) {
   try {
-    return ClueSet::load(spec);
+    return ClueSet::load(source);
   } catch (const std::invalid_argument& error) {
     throw std::runtime_error(std::string("clues: ") + error.what());
   }
