@@ -101,7 +101,7 @@ TEST_P(TutorialSwipeTest, ASwipeAcrossTheHintHidesIt) {
 INSTANTIATE_TEST_SUITE_P(Gestures, TutorialSwipeTest,
                          ::testing::Values(SwipeCase{"Left", {300, 0}, -900, 0},
                                            SwipeCase{"Up", {0, 100}, 0, -400}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& swipe) { return std::string(swipe.param.name); });
 
 }  // namespace
 }  // namespace zv

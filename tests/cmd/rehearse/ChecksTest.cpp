@@ -28,7 +28,7 @@ struct ChecksTest : ::testing::Test {
     r.serverClues = {3, 20};
     r.sightings = {{3, "INVESTIGATION1", false}, {20, "INVESTIGATION2", false}};
     r.jingles = {3, 20};
-    r.programs = {{"server", {}, 0, "stopped", false, ""}, {"console", {}, 2, "stopped", false, ""}};
+    r.programs = {{"server", {}, 0, "stopped", false, "", ""}, {"console", {}, 2, "stopped", false, "", ""}};
     return r;
   }();
 
