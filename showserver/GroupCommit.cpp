@@ -2,7 +2,8 @@
 
 namespace zv::showserver {
 
-GroupCommit::GroupCommit(CommitFn commit) : commit_(std::move(commit)), writer_([this] { loop(); }) {}
+GroupCommit::GroupCommit(CommitFn commit, Clock::duration spacing)
+    : commit_(std::move(commit)), spacing_(spacing), writer_([this] { loop(); }) {}
 
 GroupCommit::~GroupCommit() {
   {
@@ -14,11 +15,13 @@ GroupCommit::~GroupCommit() {
 }
 
 void GroupCommit::submit(PendingChange pending) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(pending));
+    wake = waitingForWork_;
   }
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void GroupCommit::drain() {
@@ -30,8 +33,12 @@ void GroupCommit::loop() {
   Batch batch;
   std::unique_lock lock(mutex_);
   for (;;) {
+    waitingForWork_ = true;
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    waitingForWork_ = false;
     if (queue_.empty()) return;
+    wake_.wait_until(lock, lastCommit_ + spacing_, [this] { return stopping_; });
+    lastCommit_ = Clock::now();
     batch.swap(queue_);
     busy_ = true;
     lock.unlock();

@@ -2,8 +2,8 @@
 
 namespace zv::showserver {
 
-RedisStore::RedisStore(RedisAddress address)
-    : address_(std::move(address)), replica_(address_, copy_, applied_), writer_(address_, applied_) {
+RedisStore::RedisStore(RedisAddress address, RedisWriter::Clock::duration writeSpacing)
+    : address_(std::move(address)), replica_(address_, copy_, applied_), writer_(address_, applied_, writeSpacing) {
   replica_.load();
   replica_.start();
 }

@@ -15,7 +15,8 @@ namespace zv::showserver {
 // away, reads go on from the copy, changes are refused, and both sides reconnect by themselves.
 class RedisStore : public Store {
  public:
-  explicit RedisStore(RedisAddress address);  // loads once, so a wrong address fails at start
+  // Loads once, so a wrong address fails at start.
+  explicit RedisStore(RedisAddress address, RedisWriter::Clock::duration writeSpacing = RedisWriter::kSpacing);
 
   std::string describe() const override { return "Redis " + address_.url() + " (local copy, pipelined writes)"; }
   std::string status() override { return copy_.status(); }

@@ -7,14 +7,13 @@
 
 namespace zv::showserver {
 namespace {
-using Clock = std::chrono::steady_clock;
 // How long an answer waits for the server's own copy to show the change.
 constexpr auto kCopyWait = std::chrono::milliseconds(250);
 constexpr std::size_t kMostPerRound = 4096;
 }  // namespace
 
-RedisWriter::RedisWriter(RedisAddress address, AppliedSequence& applied)
-    : address_(std::move(address)), applied_(applied), thread_([this] { run(); }) {}
+RedisWriter::RedisWriter(RedisAddress address, AppliedSequence& applied, Clock::duration spacing)
+    : address_(std::move(address)), applied_(applied), spacing_(spacing), thread_([this] { run(); }) {}
 
 RedisWriter::~RedisWriter() {
   {
@@ -28,11 +27,13 @@ RedisWriter::~RedisWriter() {
 }
 
 void RedisWriter::submit(Change change, Store::Done done) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back({std::move(change), std::move(done)});
+    wake = waitingForWork_;
   }
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void RedisWriter::drain() {
@@ -48,7 +49,13 @@ void RedisWriter::drain() {
 void RedisWriter::run() {
   std::unique_lock lock(mutex_);
   while (true) {
+    waitingForWork_ = true;
     wake_.wait_for(lock, std::chrono::milliseconds(50), [&] { return stopping_ || !queue_.empty(); });
+    waitingForWork_ = false;
+    if (!queue_.empty()) {
+      wake_.wait_until(lock, lastRound_ + spacing_, [&] { return stopping_; });
+      lastRound_ = Clock::now();
+    }
     std::deque<Pending> batch;
     while (!queue_.empty() && batch.size() < kMostPerRound) {
       batch.push_back(std::move(queue_.front()));

@@ -17,9 +17,15 @@ namespace zv::showserver {
 // pipelined on one connection, so no I/O thread waits on a round trip. Each change is answered
 // once Redis has replied and the server's copy holds it. While Redis is unreachable the changes
 // are answered with the error at once, and a new connection is tried at most every 100 ms.
+// Rounds start at most once every `spacing`: a change after a quiet spell goes at once, while
+// under a stream of votes each round carries the changes of those milliseconds, so the hand-offs
+// between threads and Redis come per round rather than per change.
 class RedisWriter {
  public:
-  RedisWriter(RedisAddress address, AppliedSequence& applied);
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kSpacing = std::chrono::milliseconds(4);
+
+  RedisWriter(RedisAddress address, AppliedSequence& applied, Clock::duration spacing = kSpacing);
   ~RedisWriter();
   RedisWriter(const RedisWriter&) = delete;
   RedisWriter& operator=(const RedisWriter&) = delete;
@@ -43,7 +49,7 @@ class RedisWriter {
   AppliedSequence& applied_;
   std::unique_ptr<RedisConnection> connection_;
   std::unordered_map<std::string, std::string> digests_;  // script -> digest, for this connection
-  std::chrono::steady_clock::time_point nextAttempt_{};
+  Clock::time_point nextAttempt_{};
   std::string lastFailure_;
 
   std::mutex mutex_;
@@ -51,7 +57,10 @@ class RedisWriter {
   std::condition_variable drained_;
   std::deque<Pending> queue_;
   bool writing_ = false;
+  bool waitingForWork_ = false;  // a new change must wake the thread
   bool stopping_ = false;
+  Clock::duration spacing_;
+  Clock::time_point lastRound_{};
   std::thread thread_;
 };
 

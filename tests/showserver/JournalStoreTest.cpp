@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <future>
 #include <thread>
 
 #include "showserver/ChildProcess.h"
 #include "showserver/ClueSet.h"
+#include "showserver/GroupCommit.h"
 #include "showserver/JournalStore.h"
 #include "showserver/MemoryStore.h"
 
@@ -24,6 +26,40 @@ std::string applyAndWait(Store& store, Change change) {
   std::promise<std::string> answered;
   store.apply(std::move(change), [&](const ChangeResult& result) { answered.set_value(result.error); });
   return answered.get_future().get();
+}
+
+// A change after a quiet spell is committed at once; changes that follow within the spacing wait
+// for the spacing to pass and then share one commit.
+TEST(GroupCommit, CommitsAtMostOncePerSpacingAndGathersWhatCameMeanwhile) {
+  using Clock = std::chrono::steady_clock;
+  const auto spacing = std::chrono::milliseconds(500);
+  std::mutex mutex;
+  std::vector<std::pair<Clock::time_point, std::size_t>> commits;
+  std::atomic<int> answered{0};
+  GroupCommit committer(
+      [&](GroupCommit::Batch& batch) {
+        {
+          std::lock_guard lock(mutex);
+          commits.emplace_back(Clock::now(), batch.size());
+        }
+        for (auto& pending : batch) pending.done(ChangeResult::stored());
+      },
+      spacing);
+  auto submit = [&] { committer.submit({Change::vote("a"), [&](const ChangeResult&) { ++answered; }}); };
+
+  auto first = Clock::now();
+  submit();
+  committer.drain();
+  for (int i = 0; i < 5; ++i) submit();
+  committer.drain();
+
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(commits.size(), 2u);
+  EXPECT_LT(commits[0].first - first, spacing) << "the first change waited for nothing";
+  EXPECT_EQ(commits[0].second, 1u);
+  EXPECT_EQ(commits[1].second, 5u);
+  EXPECT_GE(commits[1].first - commits[0].first, spacing);
+  EXPECT_EQ(answered, 6);
 }
 
 TEST(JournalStore, RestartRestoresStatusCluesInOrderCountsAndWait) {

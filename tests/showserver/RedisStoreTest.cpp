@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -247,6 +249,41 @@ TEST_F(SharedRedis, AStoreClosedWithAnswersPendingStillGivesEachOne) {
   EXPECT_EQ(answered, 500);
   auto counted = RedisConnection(RedisAddress::parse(redis_.url())).command({"HGET", "zevarinte:votes", "voto1_duca"});
   EXPECT_EQ(std::to_string(ok.load()), std::string(counted->str, counted->len));
+}
+
+// A change after a quiet spell goes to Redis at once; the changes that follow within the spacing
+// wait for it to pass and then go together, each still answered and counted.
+TEST_F(SharedRedis, WritesGoAtMostOncePerSpacing) {
+  ASSERT_TRUE(redis_.ready());
+  using Clock = std::chrono::steady_clock;
+  const auto spacing = std::chrono::milliseconds(500);
+  RedisStore store(RedisAddress::parse(redis_.url()), spacing);
+  std::mutex mutex;
+  std::vector<Clock::time_point> answers;
+  std::condition_variable answeredAll;
+  auto vote = [&] {
+    store.apply(Change::vote("voto1_duca"), [&](const ChangeResult& result) {
+      EXPECT_EQ(result.kind, ChangeResult::Kind::Stored);
+      std::lock_guard lock(mutex);
+      answers.push_back(Clock::now());
+      answeredAll.notify_all();
+    });
+  };
+  auto waitFor = [&](std::size_t count) {
+    std::unique_lock lock(mutex);
+    return answeredAll.wait_for(lock, std::chrono::seconds(5), [&] { return answers.size() >= count; });
+  };
+
+  auto start = Clock::now();
+  vote();
+  ASSERT_TRUE(waitFor(1));
+  for (int i = 0; i < 5; ++i) vote();
+  ASSERT_TRUE(waitFor(6));
+
+  std::lock_guard lock(mutex);
+  EXPECT_LT(answers[0] - start, spacing) << "the first change waited for nothing";
+  for (std::size_t i = 1; i < answers.size(); ++i) EXPECT_GE(answers[i] - start, spacing) << "answer " << i;
+  EXPECT_EQ(store.counts(std::vector<std::string>{"voto1_duca"}), std::vector<std::int64_t>{6});
 }
 
 // The bound is checked inside Redis, so two servers taking adds at once still stop exactly at it.
