@@ -22,10 +22,10 @@ void printRunHeader(std::ostream& out) {
       << "  votes ok/counted  clues ok/set\n";
 }
 
-void printRun(std::ostream& out, const RunResult& run) {
+void printRun(std::ostream& out, const RunResult& run, std::string_view note) {
   out << std::left << std::setw(8) << storeName(run.store) << std::right << std::setw(8) << run.phones;
   if (!run.failure.empty()) {
-    out << "  not measured: " << run.failure << "\n";
+    out << "  not measured: " << run.failure << (note.empty() ? "" : "  ") << note << "\n";
     return;
   }
   const auto& latency = run.fleet.latency;
@@ -43,6 +43,7 @@ void printRun(std::ostream& out, const RunResult& run) {
     out << std::setprecision(3) << "  storm: last vote answered " << run.fleet.lastVoteAnswer << " s, all counted "
         << run.countedAfterLastAnswer << " s after";
   }
+  if (!note.empty()) out << "  " << note;
   out << "\n";
   if (run.fleet.errors.total() > 0) {
     const auto& e = run.fleet.errors;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "bench/fleet/FindMax.h"
 #include "bench/fleet/FleetOptions.h"
 #include "bench/fleet/FleetReport.h"
 #include "bench/fleet/FleetRun.h"
@@ -22,37 +23,6 @@ std::vector<std::string> firstGroupKeys(const std::filesystem::path& voting) {
   std::vector<std::string> keys;
   for (const auto& element : json.at("VotingGroup").at(0).at("Element")) keys.push_back(element.at("VotableDBField"));
   return keys;
-}
-
-// Raises the fleet by half until a size fails, then narrows the gap twice: the largest size held.
-RunResult findMax(StoreKind store, const FleetOptions& options, const ShowPlan& plan, const FleetSetup& setup,
-                  nlohmann::json& runs) {
-  RunResult best;
-  best.store = store;
-  best.failure = "no size held";
-  int held = 0, failed = 0;
-  auto attempt = [&](int phones) {
-    auto run = runFleet(store, phones, plan, setup);
-    printRun(std::cout, run);
-    std::cout.flush();
-    runs.push_back(runJson(run));
-    bool ok = run.held(options.p99LimitMs);
-    if (ok && phones > held) {
-      held = phones;
-      best = run;
-    }
-    if (!ok && (failed == 0 || phones < failed)) failed = phones;
-    return ok;
-  };
-  int phones = options.phones;
-  while (phones <= options.maxPhones && attempt(phones)) {
-    if (phones == options.maxPhones) break;
-    phones = std::min(options.maxPhones, phones * 3 / 2);
-  }
-  for (int step = 0; step < 2 && held > 0 && failed > held && failed - held > held / 20; ++step) {
-    attempt(held + (failed - held) / 2);
-  }
-  return best;
 }
 
 }  // namespace
@@ -96,14 +66,22 @@ int main(int argc, char** argv) {
     printRunHeader(std::cout);
     nlohmann::json report{{"serverCores", options.serverCores.size()}, {"loadCores", options.loadCores.size()},
                           {"runs", nlohmann::json::array()}};
+    auto measure = [&](StoreKind store, int phones) { return runFleet(store, phones, plan, setup); };
+    auto show = [&](const RunResult& run, bool retry) {
+      printRun(std::cout, run, retry ? "tried again" : "");
+      std::cout.flush();
+      auto json = runJson(run);
+      json["triedAgain"] = retry;
+      report["runs"].push_back(json);
+    };
     std::vector<RunResult> results;
-    for (auto store : options.stores) {
-      if (options.findMax) {
-        results.push_back(findMax(store, options, plan, setup, report["runs"]));
-      } else {
-        results.push_back(runFleet(store, options.phones, plan, setup));
-        printRun(std::cout, results.back());
-        report["runs"].push_back(runJson(results.back()));
+    if (options.findMax) {
+      FindMax search({options.phones, options.maxPhones, options.p99LimitMs}, measure, show);
+      results = search.run(options.stores);
+    } else {
+      for (auto store : options.stores) {
+        results.push_back(measure(store, options.phones));
+        show(results.back(), false);
       }
     }
     std::filesystem::remove_all(setup.server.workFolder);
