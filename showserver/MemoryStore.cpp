@@ -31,6 +31,11 @@ bool MemoryStore::applyNow(const Change& change) {
   return state_.apply(change);
 }
 
+void MemoryStore::applyAll(std::span<const Change> changes) {
+  std::unique_lock lock(mutex_);
+  for (const auto& change : changes) state_.apply(change);
+}
+
 ShowState MemoryStore::snapshot() const {
   std::shared_lock lock(mutex_);
   return state_;

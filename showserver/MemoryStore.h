@@ -18,6 +18,8 @@ class MemoryStore : public Store {
   void apply(Change change, Done done) override;
 
   bool applyNow(const Change& change);  // ShowState::apply under the lock
+  // Several changes in order under one lock, so readers wait once rather than once each.
+  void applyAll(std::span<const Change> changes);
   ShowState snapshot() const;
   // Puts a whole new state in place at once (a copy of another store reloaded).
   void replace(ShowState state);

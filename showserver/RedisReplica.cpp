@@ -72,16 +72,33 @@ void RedisReplica::follow() {
   auto nextCheck = Clock::now() + std::chrono::seconds(1);
   while (!stopping_) {
     auto reply = subscriber.bufferedReply();
-    if (!reply && subscriber.waitReadable(100)) reply = subscriber.reply();
+    if (!reply) {
+      // A storm of votes brings many changes per read: the copy takes them under one lock, and
+      // their answers go together, instead of readers waiting once per change.
+      applyGathered();
+      if (subscriber.waitReadable(100)) reply = subscriber.reply();
+    }
     if (reply) onMessage(*reply, query);
     if (Clock::now() >= nextCheck) {
+      applyGathered();
       checkSequence(query);
       nextCheck = Clock::now() + std::chrono::seconds(1);
     }
   }
+  applyGathered();
+}
+
+std::uint64_t RedisReplica::heard() const { return gathered_.empty() ? applied_.value() : gatheredUpTo_; }
+
+void RedisReplica::applyGathered() {
+  if (gathered_.empty()) return;
+  copy_.applyAll(gathered_);
+  gathered_.clear();
+  applied_.reached(gatheredUpTo_);
 }
 
 void RedisReplica::reload(RedisConnection& query) {
+  applyGathered();
   auto command = redisSnapshotCommand();
   auto reply = query.command({command.begin(), command.end()});
   if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 5) throw StoreError("Redis: unexpected snapshot");
@@ -119,11 +136,11 @@ void RedisReplica::onMessage(const redisReply& reply, RedisConnection& query) {
     ServerLog::warning("Redis change feed numbered afresh (Redis flushed or restarted), reloading");
     return reload(query);
   }
-  auto held = applied_.value();
+  auto held = heard();
   if (message->sequence <= held) return;
   if (message->sequence != held + 1) return reload(query);
-  copy_.applyNow(message->change);
-  applied_.reached(message->sequence);
+  gathered_.push_back(std::move(message->change));
+  gatheredUpTo_ = message->sequence;
 }
 
 void RedisReplica::checkSequence(RedisConnection& query) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "showserver/AppliedSequence.h"
 #include "showserver/MemoryStore.h"
@@ -31,6 +32,9 @@ class RedisReplica {
   void reload(RedisConnection& query);
   void onMessage(const redisReply& reply, RedisConnection& query);
   void checkSequence(RedisConnection& query);
+  // The last change number heard, applied to the copy or gathered for it.
+  std::uint64_t heard() const;
+  void applyGathered();
 
   RedisAddress address_;
   MemoryStore& copy_;
@@ -39,6 +43,9 @@ class RedisReplica {
   std::uint64_t suspectedBehind_ = 0;
   std::uint64_t lastMessage_ = 0;  // the last change number heard on this subscription, 0 for none yet
   bool lost_ = false;
+  // Changes heard in one read of the feed, applied together once it has no more.
+  std::vector<Change> gathered_;
+  std::uint64_t gatheredUpTo_ = 0;
   std::thread thread_;
 };
 
