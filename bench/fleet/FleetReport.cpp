@@ -52,6 +52,24 @@ void printRun(std::ostream& out, const RunResult& run, std::string_view note) {
   }
 }
 
+void printStormSummary(std::ostream& out, const RunResult& run) {
+  out << std::fixed << storeName(run.store) << ": ";
+  if (!run.failure.empty()) {
+    out << "not measured: " << run.failure << "\n";
+    return;
+  }
+  out << totalVotes(run.fleet.votesOk) << " votes answered \"OK\", the last " << std::setprecision(3)
+      << run.fleet.lastVoteAnswer << " s after the vote opened; ";
+  if (!run.votesConsistent) {
+    out << "votes LOST";
+  } else if (run.countedAfterLastAnswer < 0) {
+    out << "never all seen counted";
+  } else {
+    out << "all counted " << run.countedAfterLastAnswer << " s after the last answer";
+  }
+  out << std::setprecision(1) << "; p99 " << run.p99Ms() << " ms, " << run.fleet.errors.total() << " errors\n";
+}
+
 nlohmann::json runJson(const RunResult& run) {
   const auto& latency = run.fleet.latency;
   const auto& e = run.fleet.errors;

@@ -11,6 +11,8 @@ namespace zv::fleet {
 void printRunHeader(std::ostream& out);
 // One line per run; `note` is added at its end (a retry, say).
 void printRun(std::ostream& out, const RunResult& run, std::string_view note = {});
+// A vote storm is judged by how soon every vote answered "OK" is counted, not by its p99.
+void printStormSummary(std::ostream& out, const RunResult& run);
 nlohmann::json runJson(const RunResult& run);
 
 }  // namespace zv::fleet

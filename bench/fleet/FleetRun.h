@@ -34,6 +34,11 @@ struct RunResult {
   std::string failure;           // why the run could not be made, when it could not
 
   double p99Ms() const { return static_cast<double>(fleet.latency.quantile(0.99)) / 1000.0; }
+  // A vote storm's goal: every vote answered "OK" counted within `seconds` of the last answer.
+  bool stormCountedWithin(double seconds) const {
+    return failure.empty() && fleet.errors.total() == 0 && votesConsistent && countedAfterLastAnswer >= 0 &&
+           countedAfterLastAnswer <= seconds;
+  }
   bool held(double p99LimitMs) const {
     return failure.empty() && fleet.errors.total() == 0 && votesConsistent && cluesConsistent && p99Ms() <= p99LimitMs;
   }

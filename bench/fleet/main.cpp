@@ -90,10 +90,14 @@ int main(int argc, char** argv) {
     const RunResult* memory = nullptr;
     for (const auto& result : results) {
       if (result.store == StoreKind::Memory) memory = &result;
-      allHeld = allHeld && result.held(options.p99LimitMs);
+      allHeld = allHeld && (options.voteStorm ? result.stormCountedWithin(1.0) : result.held(options.p99LimitMs));
     }
     std::cout << "\n";
     for (const auto& result : results) {
+      if (options.voteStorm) {
+        printStormSummary(std::cout, result);
+        continue;
+      }
       std::cout << storeName(result.store) << ": "
                 << (options.findMax ? "largest audience held " : "held ") << (result.held(options.p99LimitMs) ? result.phones : 0)
                 << " phones (p99 " << result.p99Ms() << " ms)";
