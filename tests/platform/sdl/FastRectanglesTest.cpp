@@ -127,6 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TintedPictureScaledUnderAClip", {10, 10, 170, 250, kInk}, true, 64, 48, false, true},
         Case{"FadedPictureScaledReachingOutUnderAClip", {-50, 10, 170, 250, kWhite.withAlpha(0.8f)}, true, 64, 48, false,
              true},
+        // Scales at which SDL rounds the clipped part of a scaled copy its own way.
+        Case{"OpaquePictureScaledOddlyUnderAClip", {7, 9, 164, 242, kWhite}, true, 64, 48, true, true},
+        Case{"TintedPictureScaledOddlyUnderAClip", {13, 17, 131, 190, kInk}, true, 37, 29, false, true},
         Case{"MirroredCamera", {-194.4f, 0, 374.4f, 320, kWhite, 1, 0, 0, 1}, true, 192, 108},
         Case{"PictureAtFractionalPlaces", {10.7f, 10.2f, 170.9f, 250.5f, kWhite}, true, 64, 48}),
     [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
