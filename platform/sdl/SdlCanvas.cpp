@@ -34,12 +34,19 @@ bool allOpaque(const SDL_Surface* surface) {
   return true;
 }
 
+// Whether `inner` lies wholly within `outer`.
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
 // Nearest-pixel scaling of `source` (a part of `from`) to a picture width x height, of which only
-// the columns [x0, x1) and rows [y0, y1) are written, to `to`. Samples where SDL's own scaler does
+// `part` (in that picture's coordinates) is written, to `to`. Samples where SDL's own scaler does
 // (16.16 steps, half a step in), so the pixels are those SDL would draw. Returns whether every
 // written pixel is opaque.
-bool scaleNearest(const SDL_Surface* from, const SDL_Rect& source, int width, int height, int x0, int y0, int x1,
-                  int y1, Uint8* to, int toPitch) {
+bool scaleNearest(const SDL_Surface* from, const SDL_Rect& source, int width, int height, const SDL_Rect& part,
+                  Uint8* to, int toPitch) {
+  const int x0 = part.x, y0 = part.y, x1 = part.x + part.w, y1 = part.y + part.h;
   const Uint32 stepX = (static_cast<Uint32>(source.w) << 16) / static_cast<Uint32>(width);
   const Uint32 stepY = (static_cast<Uint32>(source.h) << 16) / static_cast<Uint32>(height);
   std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
@@ -230,10 +237,8 @@ bool SdlCanvas::drawUprightRect(const std::array<CanvasVertex, 4>& corners, cons
 void SdlCanvas::blendFill(const SDL_FRect& area, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
   SDL_Rect rect{static_cast<int>(area.x), static_cast<int>(area.y), std::max(static_cast<int>(area.w), 1),
                 std::max(static_cast<int>(area.h), 1)};
-  SDL_Rect limit{0, 0, width_, height_};
-  if (!clips_.empty()) limit = {clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h};
-  SDL_Rect bounds{0, 0, width_, height_};
-  if (!SDL_IntersectRect(&limit, &bounds, &limit) || !SDL_IntersectRect(&rect, &limit, &rect)) return;
+  const SDL_Rect limit = drawableArea();
+  if (!SDL_IntersectRect(&rect, &limit, &rect)) return;
   SDL_RenderFlush(renderer_);  // what was drawn before lies below
   const auto mul = [](unsigned x, unsigned y) { return (x * y) / 255; };
   const unsigned left = 255 - a;
@@ -266,11 +271,9 @@ void SdlCanvas::blendFill(const SDL_FRect& area, Uint8 r, Uint8 g, Uint8 b, Uint
 // copy (colour and alpha scaled by the modulation, colour weighted by alpha, in whole numbers),
 // which it runs for every pixel, transparent ones too.
 void SdlCanvas::blendPixels(const Uint8* from, int pitch, const SDL_Rect& target, const Uint8 mod[4]) {
-  SDL_Rect limit{0, 0, width_, height_};
-  if (!clips_.empty()) limit = {clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h};
-  SDL_Rect bounds{0, 0, width_, height_};
+  const SDL_Rect limit = drawableArea();
   SDL_Rect visible;
-  if (!SDL_IntersectRect(&limit, &bounds, &limit) || !SDL_IntersectRect(&target, &limit, &visible)) return;
+  if (!SDL_IntersectRect(&target, &limit, &visible)) return;
   SDL_RenderFlush(renderer_);
   const int fromX = visible.x - target.x, fromY = visible.y - target.y;
   const unsigned modR = mod[0], modG = mod[1], modB = mod[2], modA = mod[3];
@@ -299,30 +302,22 @@ void SdlCanvas::blendPixels(const Uint8* from, int pitch, const SDL_Rect& target
 // scales a picture inside the canvas straight onto it, clipped by its own rules: those stay SDL's.
 bool SdlCanvas::blendScaled(const SDL_Surface* picture, const SDL_Rect& source, const SDL_Rect& target,
                             const Uint8 mod[4]) {
-  const bool outside = target.x < 0 || target.y < 0 || target.x + target.w > width_ || target.y + target.h > height_;
-  if (!outside && !clips_.empty()) {
-    const ClipRect& clip = clips_.back();
-    if (target.x < clip.x || target.y < clip.y || target.x + target.w > clip.x + clip.w ||
-        target.y + target.h > clip.y + clip.h) {
-      return false;
-    }
-  }
+  const bool outside = !contains(canvasArea(), target);
+  if (!outside && !insideClip(target)) return false;
   if (source.x + source.w > picture->w || source.y + source.h > picture->h) return false;
-  const int x0 = std::max(0, -target.x), y0 = std::max(0, -target.y);
-  const int x1 = std::min(target.w, width_ - target.x), y1 = std::min(target.h, height_ - target.y);
-  if (x1 <= x0 || y1 <= y0) return true;
-  const int w = x1 - x0, h = y1 - y0;
-  scratch_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const SDL_Rect part = partOnCanvas(target);
+  if (part.w <= 0 || part.h <= 0) return true;
+  scratch_.resize(static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h));
   auto* pixels = reinterpret_cast<Uint8*>(scratch_.data());
-  scaleNearest(picture, source, target.w, target.h, x0, y0, x1, y1, pixels, w * 4);
-  blendPixels(pixels, w * 4, SDL_Rect{target.x + x0, target.y + y0, w, h}, mod);
+  scaleNearest(picture, source, target.w, target.h, part, pixels, part.w * 4);
+  blendPixels(pixels, part.w * 4, SDL_Rect{target.x + part.x, target.y + part.y, part.w, part.h}, mod);
   return true;
 }
 
 bool SdlCanvas::drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL_Rect& source, const SDL_Rect& target) {
   // SDL scales into a picture of the target's size and copies that; a target inside the canvas it
   // scales straight onto it, which samples the same pixels only without blending or a clip.
-  const bool outside = target.x < 0 || target.y < 0 || target.x + target.w > width_ || target.y + target.h > height_;
+  const bool outside = !contains(canvasArea(), target);
   auto& entry = prescaled_[texture.get()];
   const int key[8] = {source.x, source.y, source.w, source.h, target.x, target.y, target.w, target.h};
   const bool fresh = entry.texture && !entry.source.expired() && entry.source.lock() == texture &&
@@ -331,10 +326,9 @@ bool SdlCanvas::drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL
   if (!fresh) {
     const SDL_Surface* pixels = texture->surface();
     if (source.x + source.w > pixels->w || source.y + source.h > pixels->h) return false;
-    const int x0 = std::max(0, -target.x), y0 = std::max(0, -target.y);
-    const int x1 = std::min(target.w, width_ - target.x), y1 = std::min(target.h, height_ - target.y);
-    if (x1 <= x0 || y1 <= y0) return true;  // nothing of it on the canvas
-    const int w = x1 - x0, h = y1 - y0;
+    const SDL_Rect part = partOnCanvas(target);
+    if (part.w <= 0 || part.h <= 0) return true;  // nothing of it on the canvas
+    const int w = part.w, h = part.h;
     if (entry.texture && (entry.width != w || entry.height != h)) {
       SDL_DestroyTexture(entry.texture);
       entry.texture = nullptr;
@@ -349,7 +343,7 @@ bool SdlCanvas::drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL
     void* out = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(entry.texture, nullptr, &out, &pitch) != 0) return false;
-    entry.opaque = scaleNearest(pixels, source, target.w, target.h, x0, y0, x1, y1, static_cast<Uint8*>(out), pitch);
+    entry.opaque = scaleNearest(pixels, source, target.w, target.h, part, static_cast<Uint8*>(out), pitch);
     SDL_UnlockTexture(entry.texture);
     entry.source = texture;
     entry.version = texture->version();
@@ -357,20 +351,39 @@ bool SdlCanvas::drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL
     std::copy(key + 4, key + 8, entry.targetRect);
     entry.width = w;
     entry.height = h;
-    entry.x = target.x + x0;
-    entry.y = target.y + y0;
+    entry.x = target.x + part.x;
+    entry.y = target.y + part.y;
   }
   if (!outside && !entry.opaque) return false;
-  if (!outside && !clips_.empty()) {
-    const ClipRect& clip = clips_.back();
-    const bool inside = target.x >= clip.x && target.y >= clip.y && target.x + target.w <= clip.x + clip.w &&
-                        target.y + target.h <= clip.y + clip.h;
-    if (!inside) return false;
-  }
+  if (!outside && !insideClip(target)) return false;
   SDL_SetTextureBlendMode(entry.texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const SDL_Rect at{entry.x, entry.y, entry.width, entry.height};
   SDL_RenderCopy(renderer_, entry.texture, nullptr, &at);
   return true;
+}
+
+SDL_Rect SdlCanvas::canvasArea() const { return {0, 0, width_, height_}; }
+
+SDL_Rect SdlCanvas::drawableArea() const {
+  const SDL_Rect canvas = canvasArea();
+  if (clips_.empty()) return canvas;
+  const ClipRect& clip = clips_.back();
+  const SDL_Rect clipped{clip.x, clip.y, clip.w, clip.h};
+  SDL_Rect area{0, 0, 0, 0};
+  SDL_IntersectRect(&clipped, &canvas, &area);
+  return area;
+}
+
+bool SdlCanvas::insideClip(const SDL_Rect& area) const {
+  if (clips_.empty()) return true;
+  const ClipRect& clip = clips_.back();
+  return contains(SDL_Rect{clip.x, clip.y, clip.w, clip.h}, area);
+}
+
+SDL_Rect SdlCanvas::partOnCanvas(const SDL_Rect& target) const {
+  const int x0 = std::max(0, -target.x), y0 = std::max(0, -target.y);
+  const int x1 = std::min(target.w, width_ - target.x), y1 = std::min(target.h, height_ - target.y);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void SdlCanvas::pushClip(int x, int y, int width, int height) {

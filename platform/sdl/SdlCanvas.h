@@ -71,6 +71,13 @@ class SdlCanvas {
   bool blendScaled(const SDL_Surface* picture, const SDL_Rect& source, const SDL_Rect& target,
                    const std::uint8_t mod[4]);
   bool drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL_Rect& source, const SDL_Rect& target);
+  SDL_Rect canvasArea() const;
+  // Where drawing lands: the innermost clip, within the canvas.
+  SDL_Rect drawableArea() const;
+  // Whether area lies within the innermost clip (or there is none).
+  bool insideClip(const SDL_Rect& area) const;
+  // The part of a picture drawn at target that lies on the canvas, in the target's coordinates.
+  SDL_Rect partOnCanvas(const SDL_Rect& target) const;
   void dropStaleTextures();
   // The drawn area of the window in output pixels; width and height come in as the output's size.
   void viewportSize(int& width, int& height) const;
