@@ -105,6 +105,12 @@ TEST_F(Scripted, DelayedAnswersArriveWhenDueAndNeverMeansNever) {
   EXPECT_FALSE(hung->isDone());
   world.advance(0.2);
   EXPECT_TRUE(hung->transportError());
+  // A plain responder takes over from the delayed one.
+  timed->setResponder([](const std::string&) { return std::optional<HttpResponse>(HttpResponse::answer(200, "plain")); });
+  auto plain = slowClient.get("http://h/late");
+  world.advance(0.1);
+  ASSERT_TRUE(plain->isDone());
+  EXPECT_EQ(plain->text(), "plain");
   EXPECT_THROW(transport->setDelayedResponder(nullptr), std::logic_error);  // no clock to wait on
 }
 
