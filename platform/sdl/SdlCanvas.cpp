@@ -318,6 +318,7 @@ bool SdlCanvas::drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL
   // SDL scales into a picture of the target's size and copies that; a target inside the canvas it
   // scales straight onto it, which samples the same pixels only without blending or a clip.
   const bool outside = !contains(canvasArea(), target);
+  if (!outside && !insideClip(target)) return false;
   auto& entry = prescaled_[texture.get()];
   const int key[8] = {source.x, source.y, source.w, source.h, target.x, target.y, target.w, target.h};
   const bool fresh = entry.texture && !entry.source.expired() && entry.source.lock() == texture &&
@@ -355,7 +356,6 @@ bool SdlCanvas::drawPrescaled(const std::shared_ptr<Texture>& texture, const SDL
     entry.y = target.y + part.y;
   }
   if (!outside && !entry.opaque) return false;
-  if (!outside && !insideClip(target)) return false;
   SDL_SetTextureBlendMode(entry.texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const SDL_Rect at{entry.x, entry.y, entry.width, entry.height};
   SDL_RenderCopy(renderer_, entry.texture, nullptr, &at);
