@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -110,6 +111,11 @@ TEST(PushClient, ABrokerThatIsDownAtStartIsJoinedOnceItRuns) {
   test::MosquittoBroker broker(folder.path(), port);
   ASSERT_TRUE(broker.start());
   ASSERT_TRUE(waitFor([&] { return client.isConnected(); })) << "did not connect by itself";
+  const auto entries = log->entries();
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const LogEntry& entry) { return entry.message.find("not reachable") != std::string::npos; }),
+            1)
+      << "the broker being away is logged once, not at every retry";
   test::TestPublisher publisher(port);
   ASSERT_TRUE(publisher.publish(PushClient::topicFor(kAppId), R"({"title": "t", "message": "m"})"));
   EXPECT_EQ(collect(client, 1), (std::vector<PushNotification>{{"t", "m"}}));
