@@ -54,7 +54,7 @@ class JudgmentCounter : public LogSink {
   int judged = 0;
 };
 
-// An MJPEG video of camera-like pictures, made once per kind in a temporary folder.
+// An MJPEG video of camera-like pictures, made once per kind in a temporary folder and reused.
 fs::path makeVideo(const std::string& name, double withoutCodeShare) {
   const fs::path dir = fs::temp_directory_path() / ("zv-app-frame-bench-" + name);
   const fs::path video = dir / "camera.avi";
@@ -68,11 +68,14 @@ fs::path makeVideo(const std::string& name, double withoutCodeShare) {
     std::snprintf(file, sizeof file, "shot_%03zu.png", i);
     writePng(shots[i].frame, dir / file);
   }
+  // Written under another name first, so a run that failed or was cut short leaves no video behind.
+  const fs::path partial = dir / "camera.avi.part";
   const std::string command = "gst-launch-1.0 -q multifilesrc location=" + (dir / "shot_%03d.png").string() +
                               " index=0 stop-index=" + std::to_string(kShots - 1) +
                               " caps=image/png,framerate=30/1 ! pngdec ! videoconvert ! jpegenc quality=85 ! "
-                              "avimux ! filesink location=" + video.string();
-  if (std::system(command.c_str()) != 0 || !fs::exists(video)) return {};
+                              "avimux ! filesink location=" + partial.string();
+  if (std::system(command.c_str()) != 0 || !fs::exists(partial)) return {};
+  fs::rename(partial, video);
   return video;
 }
 

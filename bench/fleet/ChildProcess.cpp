@@ -65,16 +65,6 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds with
   }
 }
 
-bool ChildProcess::running() {
-  if (child <= 0) return false;
-  int status = 0;
-  if (waitpid(child, &status, WNOHANG) == child) {
-    child = -1;
-    return false;
-  }
-  return true;
-}
-
 void ChildProcess::stop() {
   if (child <= 0) return;
   kill(child, SIGTERM);

@@ -19,7 +19,6 @@ class ChildProcess {
   pid_t pid() const { return child; }
   // The next line of standard output, or nullopt when none came within the time or the pipe closed.
   std::optional<std::string> readLine(std::chrono::milliseconds within);
-  bool running();
   void stop();
 
  private:

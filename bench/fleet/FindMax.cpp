@@ -28,7 +28,7 @@ std::vector<RunResult> FindMax::run(const std::vector<StoreKind>& stores) {
   return results;
 }
 
-bool FindMax::attempt(Search& search) {
+void FindMax::attempt(Search& search) {
   auto run = measure_(search.store, search.next);
   report_(run, false);
   bool held = run.held(limits_.p99LimitMs);
@@ -43,7 +43,6 @@ bool FindMax::attempt(Search& search) {
     search.best = run;
   }
   if (!held && (search.failed == 0 || run.phones < search.failed)) search.failed = run.phones;
-  return held;
 }
 
 void FindMax::step(Search& search) {

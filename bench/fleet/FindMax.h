@@ -38,7 +38,7 @@ class FindMax {
     bool done = false;
     RunResult best;
   };
-  bool attempt(Search& search);
+  void attempt(Search& search);
   void step(Search& search);
 
   Limits limits_;

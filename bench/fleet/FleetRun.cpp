@@ -83,7 +83,6 @@ class Console {
       if (cpuStart < 0 && now >= measureStart) cpuStart = server.cpuSeconds();
       if (!cpuEnded && now >= measureEnd) {
         result.serverCpuSeconds = server.cpuSeconds() - std::max(0.0, cpuStart);
-        result.residentKib = server.residentKib();
         result.peakResidentKib = server.peakResidentKib();
         result.redisResidentKib = server.redisResidentKib();
         cpuEnded = true;

@@ -25,7 +25,7 @@ struct RunResult {
   ShowPlan plan;
   WorkerResult fleet;
   double serverCpuSeconds = 0;
-  long residentKib = 0, peakResidentKib = 0, redisResidentKib = 0;
+  long peakResidentKib = 0, redisResidentKib = 0;
   std::map<std::string, std::uint64_t> votesCounted;
   std::vector<int> clueSet;
   bool votesConsistent = false;  // every vote answered "OK" is counted

@@ -119,7 +119,6 @@ double ServerUnderTest::cpuSeconds() const {
   return seconds;
 }
 
-long ServerUnderTest::residentKib() const { return statusKib(server->pid(), "VmRSS"); }
 long ServerUnderTest::peakResidentKib() const { return statusKib(server->pid(), "VmHWM"); }
 long ServerUnderTest::redisResidentKib() const { return redis ? statusKib(redis->pid(), "VmRSS") : 0; }
 

@@ -31,8 +31,7 @@ class ServerUnderTest {
   std::uint16_t port() const { return listenPort; }
   // CPU seconds used so far by the server and its Redis together.
   double cpuSeconds() const;
-  // Resident and peak resident memory of the server process (its Redis reported apart), in KiB.
-  long residentKib() const;
+  // Peak resident memory of the server process, and resident memory of its Redis, in KiB.
   long peakResidentKib() const;
   long redisResidentKib() const;
 

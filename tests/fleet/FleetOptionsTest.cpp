@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "bench/fleet/FleetOptions.h"
+
+namespace zv::fleet {
+namespace {
+
+FleetOptions parse(std::vector<std::string> args) { return FleetOptions::parse(args, "/opt/zv/bin/zevarinte-fleet"); }
+
+int cores() { return static_cast<int>(std::thread::hardware_concurrency()); }
+
+TEST(FleetOptions, TheLoadRunsOnTheCoresTheServerAndItsRedisLeaveFree) {
+  if (cores() < 4) GTEST_SKIP() << "needs 4 cores";
+  auto options = parse({"--server-cores", "0", "--redis-cores", "2"});
+  ASSERT_EQ(options.loadCores.size(), static_cast<std::size_t>(cores() - 2));
+  EXPECT_EQ(options.loadCores[0], 1);
+  EXPECT_EQ(options.loadCores[1], 3);
+  EXPECT_EQ(parse({"--server-cores", "1-2", "--load-cores", "0,3"}).loadCores, (std::vector<int>{0, 3}));
+  EXPECT_EQ(parse({}).serverBinary, "/opt/zv/bin/zevarinte-server");
+}
+
+TEST(FleetOptions, WhatFollowsTheDoubleDashGoesToTheServer) {
+  auto options = parse({"--stores", "redis,memory", "--", "--verbose", "--phones"});
+  EXPECT_EQ(options.stores, (std::vector<StoreKind>{StoreKind::Redis, StoreKind::Memory}));
+  EXPECT_EQ(options.serverArguments, (std::vector<std::string>{"--verbose", "--phones"}));
+  EXPECT_EQ(options.phones, 5000);
+}
+
+TEST(FleetOptions, ABadCommandLineIsAUsageError) {
+  const std::vector<std::vector<std::string>> bad{
+      {"--phones", "0"},       {"--phones", "12x"},        {"--seconds", "2"},   {"--p99-limit"},
+      {"--stores", "disk"},    {"--stores", ","},          {"--server-cores", "99999"},
+      {"--load-cores", "3-1"}, {"--seed", "-1"},           {"--frobnicate"}};
+  for (const auto& args : bad) {
+    EXPECT_THROW(parse(args), UsageError) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+  }
+}
+
+}  // namespace
+}  // namespace zv::fleet
