@@ -263,10 +263,7 @@ class Rehearsal {
   }
 
   void noteStatusChanges() {
-    while (statusChangesSeen_ < log_.statusChanges()) {
-      ++statusChangesSeen_;
-      statusChangeTimes_.push_back(secondsSince(start_));
-    }
+    while (statusChangeTimes_.size() < log_.statusChanges()) statusChangeTimes_.push_back(secondsSince(start_));
   }
 
   void showProgress() {
@@ -408,7 +405,6 @@ class Rehearsal {
   std::set<long long> seen_;
   std::vector<double> sightingTimes_;
   std::vector<double> statusChangeTimes_;
-  std::size_t statusChangesSeen_ = 0;
 };
 
 }  // namespace
