@@ -33,7 +33,7 @@ std::string readFile(const fs::path& file) {
 }
 
 TEST(TesterProgram, ButtonsLogOrSendAsTheyShould) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  test::useHeadlessSdl();
   TempFolder folder;
   const auto serverLog = fs::path(folder.path()) / "server.log";
   ServerProcess server({"--memory", "--verbose"}, serverLog.string());
