@@ -7,7 +7,6 @@
 #include "app/ScreenManager.h"
 #include "app/screens/CompanionTemplates.h"
 #include "app/screens/SceneAssets.h"
-#include "app/screens/ScreenStyle.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Settings.h"
@@ -26,26 +25,6 @@
 
 namespace zv {
 namespace {
-
-// Until the investigation screen has its template, a plain screen with a title stands in for it.
-class StandInScreen : public GameScreen {
- public:
-  void EnterScreen() override { screenType = GameScreens::InvestigationScreen; }
-  void LeaveScreen(GameScreens) override {
-    _Transition();
-    _Exit();
-  }
-};
-
-void registerStandIns(AssetStore& assets) {
-  if (assets.findTemplate("GameScreens/InvestigationScreen")) return;
-  assets.registerTemplate("GameScreens/InvestigationScreen", [](Object& root) {
-    ScreenStyle::screenRoot(root);
-    root.addComponent<StandInScreen>();
-    ScreenStyle::header(root, "Indagine");
-    ScreenStyle::spinner(root, 440, 800, 200);
-  });
-}
 
 class Shots {
  public:
@@ -91,7 +70,6 @@ int render(const std::filesystem::path& dir) {
   world.installService(settings);
   auto data = showState(world);
   registerCompanionTemplates(world.assets());
-  registerStandIns(world.assets());
 
   auto canvasSurface = SdlCanvas::offscreen(1080, 1920);
   if (!canvasSurface) return 1;

@@ -51,6 +51,22 @@ TEST_F(ProgramsTest, GalleryRendersAPortraitScreenWithNoDisplay) {
   EXPECT_EQ(pngSize(png), std::make_pair(1080u, 1920u));
 }
 
+// Every picture of the walk through the app's screens is written, and every button on the way
+// is found and pressed.
+TEST_F(ProgramsTest, AppScreensWalksThroughEveryScreenAndModal) {
+  auto shots = dir / "app-screens";
+  auto result = run(std::string(ZEVARINTE_GALLERY_BIN) + " app-screens --out " + quoted(shots));
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output.find("cannot press"), std::string::npos) << result.output;
+  for (const char* name : {"01-splash", "02-tutorial", "03-tutorial-without-swipe", "04-start", "05-menu", "06-inventory",
+                           "07-clue-card", "07b-clue-card-long", "08-clue-acquired", "09-vote", "10-vote-after",
+                           "11-investigation"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(pngSize(shots / (std::string(name) + ".png")), std::make_pair(1080u, 1920u));
+  }
+  EXPECT_EQ(run(std::string(ZEVARINTE_GALLERY_BIN) + " app-screens").exitCode, 2);
+}
+
 TEST_F(ProgramsTest, CueCheckPassesTheAuthoredSheetAndFailsABrokenOne) {
   auto good = run(std::string(ZEVARINTE_CONSOLE_BIN) + " --check-cues " + quoted(fs::path(ZEVARINTE_ASSET_DIR) / "show/cues.json"));
   EXPECT_EQ(good.exitCode, 0) << good.output;

@@ -69,7 +69,9 @@ LogLine LogLine::parse(const std::string& raw) {
   return line;
 }
 
-static ShowEvent consoleEvent(const std::string& message) {
+namespace {
+
+ShowEvent consoleEvent(const std::string& message) {
   using Kind = ShowEvent::Kind;
   static const std::regex status(R"re(Status written: (\S+))re");
   static const std::regex jump(R"re(Branch jump to (\w+) at (-?[0-9.]+) s \((.*)\))re");
@@ -103,7 +105,7 @@ static ShowEvent consoleEvent(const std::string& message) {
   return event;
 }
 
-static ShowEvent phoneEvent(const std::string& message) {
+ShowEvent phoneEvent(const std::string& message) {
   using Kind = ShowEvent::Kind;
   static const std::regex newClue(R"re(code "(.*)": new clue (-?\d+))re");
   static const std::regex code(R"re(code "(.*)": (.*))re");
@@ -139,20 +141,18 @@ static ShowEvent phoneEvent(const std::string& message) {
 }
 
 // A number too large for its field makes the line an ordinary one, not the end of the rehearsal.
-ShowEvent ShowEvent::fromConsole(const std::string& message) {
+ShowEvent eventOrOther(ShowEvent (*read)(const std::string&), const std::string& message) {
   try {
-    return consoleEvent(message);
+    return read(message);
   } catch (const std::exception&) {
     return {};
   }
 }
 
-ShowEvent ShowEvent::fromPhone(const std::string& message) {
-  try {
-    return phoneEvent(message);
-  } catch (const std::exception&) {
-    return {};
-  }
-}
+}  // namespace
+
+ShowEvent ShowEvent::fromConsole(const std::string& message) { return eventOrOther(consoleEvent, message); }
+
+ShowEvent ShowEvent::fromPhone(const std::string& message) { return eventOrOther(phoneEvent, message); }
 
 }  // namespace zv::rehearse

@@ -22,6 +22,7 @@
 #include "ServerQuery.h"
 #include "ShowLog.h"
 #include "ShowPaths.h"
+#include "console/ClockText.h"
 #include "engine/AssetStore.h"
 #include "shared/VotingFile.h"
 
@@ -42,13 +43,6 @@ fs::path ownFolder() {
 }
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-std::string clockText(double seconds) {
-  const auto whole = static_cast<long long>(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-  return text;
-}
 
 // Where scripts/content/make-show-track.sh puts the track, and the console finds it.
 fs::path demoTrack() { return ownFolder().parent_path() / "show" / "demo-track.ogg"; }
@@ -241,7 +235,7 @@ class Rehearsal {
     launch("console", Running::Role::Console, "zevarinte-console", args);
     consoleStart_ = Clock::now();
     std::printf("Rehearsing with %d phone%s at %sx (the show takes up to %s on the console's clock)\n", options_.phones,
-                options_.phones == 1 ? "" : "s", scale().c_str(), clockText(longestShow()).c_str());
+                options_.phones == 1 ? "" : "s", scale().c_str(), formatClock(longestShow()).c_str());
   }
 
   void readLines(Running& child) {
@@ -269,17 +263,14 @@ class Rehearsal {
   }
 
   void noteStatusChanges() {
-    while (statusChangesSeen_ < log_.statusChanges()) {
-      ++statusChangesSeen_;
-      statusChangeTimes_.push_back(secondsSince(start_));
-    }
+    while (statusChangeTimes_.size() < log_.statusChanges()) statusChangeTimes_.push_back(secondsSince(start_));
   }
 
   void showProgress() {
     std::size_t votes = 0;
     for (const auto& [key, n] : record_.votesSent) votes += static_cast<std::size_t>(n);
     char line[512];
-    std::snprintf(line, sizeof line, "[%s] %s (%s) · votes %zu · clues %zu · jingles %zu · %.0f s", clockText(log_.consoleClock()).c_str(),
+    std::snprintf(line, sizeof line, "[%s] %s (%s) · votes %zu · clues %zu · jingles %zu · %.0f s", formatClock(log_.consoleClock()).c_str(),
                   log_.section().c_str(), log_.consoleStatus().empty() ? "-" : log_.consoleStatus().c_str(), votes,
                   seen_.size(), record_.jingles.size(), secondsSince(start_));
     if (isatty(STDOUT_FILENO)) std::printf("\r%s\033[K", line);
@@ -414,7 +405,6 @@ class Rehearsal {
   std::set<long long> seen_;
   std::vector<double> sightingTimes_;
   std::vector<double> statusChangeTimes_;
-  std::size_t statusChangesSeen_ = 0;
 };
 
 }  // namespace

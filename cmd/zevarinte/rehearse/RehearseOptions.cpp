@@ -1,21 +1,20 @@
 #include "RehearseOptions.h"
 
-#include <charconv>
-#include <cmath>
 #include <stdexcept>
+
+#include "engine/NumberText.h"
 
 namespace zv::rehearse {
 namespace {
 
 template <class T>
 T number(const std::string& flag, const std::string& text, T minimum, T maximum) {
-  T value{};
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || !(value >= minimum && value <= maximum)) {
+  const auto value = wholeNumber<T>(text);
+  if (!value || !(*value >= minimum && *value <= maximum)) {
     throw std::invalid_argument(flag + " needs a number from " + std::to_string(minimum) + " to " + std::to_string(maximum) +
                                 ", not \"" + text + "\"");
   }
-  return value;
+  return *value;
 }
 
 }  // namespace

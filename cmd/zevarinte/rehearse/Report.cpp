@@ -1,22 +1,15 @@
 #include "Report.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "console/Branch.h"
+#include "console/ClockText.h"
 
 namespace zv::rehearse {
 namespace {
-
-std::string clock(double seconds) {
-  const auto whole = static_cast<long long>(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-  return text;
-}
 
 std::string list(const std::vector<long long>& numbers) {
   std::string text;
@@ -70,7 +63,7 @@ std::vector<long long> reported(const ShowRecord& record) {
 std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>& groups, const std::vector<Finding>& findings) {
   std::ostringstream out;
   out << "Rehearsal: " << record.phones << " phones, time scale " << record.timeScale << ", seed " << record.seed << "\n";
-  out << "Show time " << clock(record.showSeconds) << " in " << static_cast<long long>(record.wallSeconds + 0.5)
+  out << "Show time " << formatClock(record.showSeconds) << " in " << static_cast<long long>(record.wallSeconds + 0.5)
       << " s of wall time; " << (record.showEnded ? "the show ran to its end" : "stopped early: " + record.stopReason) << "\n";
 
   out << "\nVotes\n";
@@ -78,7 +71,7 @@ std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>&
     out << "  " << vote.status << " (group " << vote.group << "):";
     for (const auto& [key, count] : vote.counts) out << " " << key << " " << count;
     out << "; winner " << (vote.winner.empty() ? "-" : vote.winner) << "; jump "
-        << (vote.jump.empty() ? "none" : vote.jump + (vote.clock ? " at " + clock(*vote.clock) : "")) << "\n";
+        << (vote.jump.empty() ? "none" : vote.jump + (vote.clock ? " at " + formatClock(*vote.clock) : "")) << "\n";
   }
   std::size_t sent = 0;
   for (const auto& [key, n] : record.votesSent) sent += static_cast<std::size_t>(n);

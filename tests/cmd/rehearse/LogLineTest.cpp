@@ -83,6 +83,8 @@ TEST(RehearsalLogLine, PhoneLinesTellCodesVotesAndAlerts) {
       {"alert pressed \"OK\"", Kind::AlertPressed, "OK", "", 0},
       {"screen InvestigationScreen", Kind::Screen, "InvestigationScreen", "", 0},
       {"vibrate", Kind::Other, "", "", 0},
+      // A clue number beyond any integer is no event rather than the end of the rehearsal.
+      {"code \"7\": new clue 99999999999999999999999", Kind::Other, "", "", 0},
   };
   for (const auto& c : cases) {
     const auto event = ShowEvent::fromPhone(c.message);

@@ -8,6 +8,7 @@
 
 #include "showserver/ChildProcess.h"
 #include "showserver/HttpClient.h"
+#include "support/PngSize.h"
 #include "support/ProgramRun.h"
 
 namespace zv {
@@ -32,7 +33,7 @@ std::string readFile(const fs::path& file) {
 }
 
 TEST(TesterProgram, ButtonsLogOrSendAsTheyShould) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  test::useHeadlessSdl();
   TempFolder folder;
   const auto serverLog = fs::path(folder.path()) / "server.log";
   ServerProcess server({"--memory", "--verbose"}, serverLog.string());
@@ -48,9 +49,11 @@ TEST(TesterProgram, ButtonsLogOrSendAsTheyShould) {
                            "1.1 tap Reset\n"
                            "1.5 tap Results\n";
   const auto shot = fs::path(folder.path()) / "tester.png";
+  const auto early = fs::path(folder.path()) / "tester-early.png";
   const auto run = test::runProgram(ZEVARINTE_BIN,
                                     {"tester", "--headless", "--server", server.url(), "--input", script.string(),
-                                     "--run-for", "2.5", "--screenshot", shot.string()},
+                                     "--run-for", "2.5", "--screenshot-at", "0.2:" + early.string(), "--screenshot",
+                                     shot.string()},
                                     (fs::path(folder.path()) / "tester.log").string(), {}, std::chrono::seconds(20));
   std::string output = "\n";  // every line starts after a newline
   for (const auto& line : run.lines) output += line + "\n";
@@ -79,6 +82,9 @@ TEST(TesterProgram, ButtonsLogOrSendAsTheyShould) {
   EXPECT_EQ(countOf(requests, "increment_data"), 0u);
   EXPECT_GE(countOf(requests, "get_value&key=STATUS"), 2u);
   EXPECT_TRUE(fs::exists(shot));
+  // The timed picture is taken while the run goes on, before the first tap.
+  EXPECT_EQ(test::pngSize(early), std::make_pair(1080u, 1920u));
+  EXPECT_LT(output.find("\nscreenshot " + early.string() + "\n"), switched) << output;
 }
 
 TEST(TesterProgram, BadArgumentsAreRefusedWithUsage) {
