@@ -95,13 +95,7 @@ TimelineBuilder timelineOf(PCAppManager& manager) {
 
 }  // namespace
 
-void PCAppManager::MakeTimelineElements() {
-  if (!Timecodes) {
-    Log::error("The console has no usable cue sheet: no timeline");
-    return;
-  }
-  timelineOf(*this).buildAll(*Timecodes);
-}
+void PCAppManager::MakeTimelineElements() { timelineOf(*this).buildAll(Timecodes.get()); }
 
 void PCAppManager::MakeTimelineElement(const Timecode& tc, float start, float end, const std::string& name) {
   timelineOf(*this).buildOne(tc, start, end, name);

@@ -10,13 +10,13 @@
 
 namespace zv {
 
-bool TimelineBuilder::buildAll(const Timecodes& sheet) const {
-  if (sheet.Duration() <= 0) {
+bool TimelineBuilder::buildAll(const Timecodes* sheet) const {
+  if (!sheet || sheet->Duration() <= 0) {
     Log::error("The console has no usable cue sheet: no timeline");
     return false;
   }
-  const auto duration = static_cast<float>(sheet.Duration());
-  const auto& cues = sheet.Timecode;
+  const auto duration = static_cast<float>(sheet->Duration());
+  const auto& cues = sheet->Timecode;
   for (std::size_t i = 0; i + 1 < cues.size(); ++i) {
     const float start = static_cast<float>(Timecodes::ToSeconds(cues[i])) / duration;
     const float end = static_cast<float>(Timecodes::ToSeconds(cues[i + 1])) / duration;

@@ -18,8 +18,9 @@ class TimelineBuilder {
   TimelineBuilder(World& world, Object* container, std::string blockTemplate, Seek seek)
       : world_(world), container_(container), template_(std::move(blockTemplate)), seek_(std::move(seek)) {}
 
-  // Every cue but the end mark; false (with an error logged) without a usable sheet.
-  bool buildAll(const Timecodes& sheet) const;
+  // Every cue but the end mark; false (with an error logged) without a usable sheet (none, or one
+  // without a positive duration).
+  bool buildAll(const Timecodes* sheet) const;
   // One block from `start` to `end` (fractions of the width), put first among the container's
   // children, so the finished container holds the blocks in reverse cue order.
   void buildOne(const Timecode& tc, float start, float end, const std::string& name) const;

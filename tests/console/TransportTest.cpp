@@ -1,5 +1,6 @@
 // Start-up, transport operations and the timeline blocks.
 #include "ConsoleFixture.h"
+#include "engine/Log.h"
 #include "ui/Button.h"
 #include "ui/EventSystem.h"
 #include "ui/RectTransform.h"
@@ -25,6 +26,23 @@ TEST_F(Transport, StartUpPausesAPlayingPlayer) {
   const double held = player->position();
   run(5.0);
   EXPECT_DOUBLE_EQ(player->position(), held);
+}
+
+// Without a sheet, or with one that lasts nothing, there is no timeline to draw: that is said once
+// and the console runs on.
+TEST_F(Transport, NoUsableSheetMeansNoTimelineAndOneError) {
+  for (auto unusable : {std::shared_ptr<Timecodes>(), sheet({{"OK", 0}})}) {
+    SCOPED_TRACE(unusable ? "a sheet of no length" : "no sheet");
+    World fresh;
+    ScopedLogCapture log;
+    auto& c = buildConsoleScene(fresh, {unusable, state, player, jingle});
+    fresh.advance(1.0 / 60.0);
+    EXPECT_NO_THROW(fresh.runFor(2.0));
+    EXPECT_EQ(log->count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log->contains(LogLevel::Error, "The console has no usable cue sheet: no timeline"));
+    ASSERT_TRUE(c.TimelineGO);
+    EXPECT_EQ(c.TimelineGO->childCount(), 1u);  // the playhead alone
+  }
 }
 
 TEST_F(Transport, StartsPausedAtZeroWithOnlyPlayPressable) {
