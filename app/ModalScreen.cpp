@@ -2,6 +2,8 @@
 
 #include "app/ScreenManager.h"
 #include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/World.h"
 
 namespace zv {
 
@@ -10,6 +12,18 @@ void ModalScreen::DismissModal() {
 }
 
 void ModalScreen::BringToTop() { object().setAsLastSibling(); }
+
+void ModalScreen::LeaveAndDestroy() {
+  LeaveScreen();
+  world().destroy(object());
+}
+
+std::function<void()> ModalScreen::LeaveAndDestroyLater() {
+  Ref<ModalScreen> self(this);
+  return [self] {
+    if (self) self->LeaveAndDestroy();
+  };
+}
 
 std::string toString(ModalScreens modal) {
   switch (modal) {

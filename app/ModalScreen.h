@@ -33,6 +33,10 @@ class ModalScreen : public FinderBaseClass {
   void DismissModal();
   // Draws this modal above its siblings.
   void BringToTop();
+  // Runs LeaveScreen, then destroys the modal's object.
+  void LeaveAndDestroy();
+  // LeaveAndDestroy for later, e.g. at the end of a closing tween; does nothing once the modal is gone.
+  std::function<void()> LeaveAndDestroyLater();
 };
 
 using ModalScreens = ModalScreen::ModalScreens;

@@ -14,9 +14,6 @@ void ClueAcquiredModal::SetObjectData(std::any data) {
   if (ClueText) ClueText->text = "<size=60>" + clue->Name;
 }
 
-void ClueAcquiredModal::CloseModal() {
-  LeaveScreen();
-  world().destroy(object());
-}
+void ClueAcquiredModal::CloseModal() { LeaveAndDestroy(); }
 
 }  // namespace zv

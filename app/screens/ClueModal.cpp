@@ -1,12 +1,9 @@
 #include "app/screens/ClueModal.h"
 
 #include "app/screens/ClueCard.h"
-#include "engine/Object.h"
-#include "engine/World.h"
+#include "app/screens/ModalMotion.h"
 #include "shared/ClueType.h"
-#include "tween/Tweens.h"
 #include "ui/Image.h"
-#include "ui/RectTransform.h"
 #include "ui/Text.h"
 
 namespace zv {
@@ -17,26 +14,8 @@ void ClueModal::SetObjectData(std::any data) {
   if (ClueText) ClueText->text = "<size=80>" + clue->Name + "\n<size=60>" + clue->Description;
 }
 
-void ClueModal::EnterScreen() {
-  if (!ModalRT) return;
-  Tweens::kill(*ModalRT);
-  ModalRT->localScale = {0, 0, 1};
-  Tweens::scale(*ModalRT, {1, 1, 1}, 0.5f).setEase(Ease::OutBounce);
-}
+void ClueModal::EnterScreen() { popIn(ModalRT.get()); }
 
-void ClueModal::CloseModal() {
-  Ref<ClueModal> self(this);
-  auto finish = [self] {
-    if (!self) return;
-    self->LeaveScreen();
-    self->world().destroy(self->object());
-  };
-  if (!ModalRT) {
-    finish();
-    return;
-  }
-  Tweens::kill(*ModalRT);
-  Tweens::scale(*ModalRT, {0, 0, 1}, 0.2f).onComplete(finish);
-}
+void ClueModal::CloseModal() { shrinkAndClose(*this, ModalRT.get()); }
 
 }  // namespace zv

@@ -2,11 +2,11 @@
 
 #include "app/ScreenManager.h"
 #include "app/device/AppDevice.h"
+#include "app/screens/ClueCard.h"
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/World.h"
-#include "platform/sdl/Texture.h"
 #include "shared/ClueType.h"
 #include "shared/GameEvent.h"
 #include "shared/ServerData.h"
@@ -56,10 +56,9 @@ void InventoryScreen::CreateClueElementGO(std::int32_t clueId) {
   Object* element = world().instantiate(ClueElement, &CluesRoot->object());
   if (!element) return;
   element->setName(ElementName(clueId));
-  if (auto clue = world().assets().load<ClueType>(ClueType::AssetPath(clueId))) {
-    Image* image = element->childCount() > 0 ? element->child(0)->getComponent<Image>() : nullptr;
-    auto picture = clue->Image.empty() ? nullptr : world().assets().load<Texture>(clue->Image);
-    if (image && picture) image->sprite = picture;
+  Image* image = element->childCount() > 0 ? element->child(0)->getComponent<Image>() : nullptr;
+  if (auto clue = world().assets().load<ClueType>(ClueType::AssetPath(clueId)); clue && image) {
+    showCluePicture(world(), *clue, *image);
   }
   if (auto* button = element->getComponent<Button>()) {
     Ref<InventoryScreen> self(this);

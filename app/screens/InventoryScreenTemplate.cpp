@@ -52,12 +52,7 @@ void buildScreen(Object& root) {
   screen.OnServerItemsRequest = sceneChannel<GameEvent>(world, "OnServerItemsRequest");
   screen.ClueElement = ClueElementTemplatePath;
 
-  auto& listener = root.addComponent<GameEventListener>();
-  listener.Event = sceneChannel<GameEvent>(world, "OnServerItemsRequestSuccessful");
-  Ref<InventoryScreen> target(screen);
-  listener.Response.add([target] {
-    if (target) target->OnServerRequestSuccessful();
-  });
+  callOnSceneEvent(root, "OnServerItemsRequestSuccessful", screen, &InventoryScreen::OnServerRequestSuccessful);
 
   ScreenStyle::header(root, "Inventario");
   ScreenStyle::label(root, "Intro", "Le prove che il pubblico ha raccolto stasera. Tocca una prova per leggerla.", 60,

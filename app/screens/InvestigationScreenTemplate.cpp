@@ -130,12 +130,7 @@ void buildScreen(Object& root) {
   screen.ServerData = sceneServerData(world);
   screen.OnServerItemsRequest = sceneChannel<GameEvent>(world, "OnServerItemsRequest");
   screen.OnServerItemAcquired = sceneChannel<GameIntEvent>(world, "OnServerItemAcquired");
-  auto& itemsAnswered = root.addComponent<GameEventListener>();
-  itemsAnswered.Event = sceneChannel<GameEvent>(world, "OnServerEndLoading");
-  Ref<InvestigationScreen> answered(screen);
-  itemsAnswered.Response.add([answered] {
-    if (answered) answered->OnItemsAnswered();
-  });
+  callOnSceneEvent(root, "OnServerEndLoading", screen, &InvestigationScreen::OnItemsAnswered);
 
   buildCameraPicture(root, screen);
   buildScanFrame(root);

@@ -19,17 +19,11 @@ void MenuModal::OpenInventory() { ChangeScreen(GameScreens::InventoryScreen); }
 void MenuModal::OpenInvestigation() { ChangeScreen(GameScreens::InvestigationScreen); }
 
 void MenuModal::CloseModal() {
-  Ref<MenuModal> self(this);
-  auto finish = [self] {
-    if (!self) return;
-    self->LeaveScreen();
-    self->world().destroy(self->object());
-  };
   if (!RT) {
-    finish();
+    LeaveAndDestroy();
     return;
   }
-  Tweens::anchorPosX(*RT, HiddenX, SlideTime).onComplete(finish);
+  Tweens::anchorPosX(*RT, HiddenX, SlideTime).onComplete(LeaveAndDestroyLater());
 }
 
 void MenuModal::ChangeScreen(GameScreens screen) {

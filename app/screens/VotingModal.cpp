@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/device/AppDevice.h"
+#include "app/screens/ModalMotion.h"
 #include "app/screens/VotePercentages.h"
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
@@ -34,17 +35,12 @@ void VotingModal::EnterScreen() {
   if (!hasGroup()) {
     Log::error("VotingModal: the voting data has no vote group " + std::to_string(votingId) +
                " with two options; closing the vote");
-    LeaveScreen();
-    world().destroy(object());
+    LeaveAndDestroy();
     return;
   }
   if (SelectTextCG) SelectTextCG->alpha = 1.0f;
   if (VotingPanelCG) VotingPanelCG->alpha = 0.0f;
-  if (VoteModalRT) {
-    Tweens::kill(*VoteModalRT);
-    VoteModalRT->localScale = {0, 0, 1};
-    Tweens::scale(*VoteModalRT, {1, 1, 1}, 0.5f).setEase(Ease::OutBounce);
-  }
+  popIn(VoteModalRT.get());
   startRoutine(PollServerForVotes());
   AppDevice::of(world()).vibrate();
 }
@@ -106,19 +102,6 @@ void VotingModal::OnServerStatusChanged() {
   if (ServerData && ServerData->ServerStatus == ServerStatus::Ok) CloseModal();
 }
 
-void VotingModal::CloseModal() {
-  Ref<VotingModal> self(this);
-  auto finish = [self] {
-    if (!self) return;
-    self->LeaveScreen();
-    self->world().destroy(self->object());
-  };
-  if (!VoteModalRT) {
-    finish();
-    return;
-  }
-  Tweens::kill(*VoteModalRT);
-  Tweens::scale(*VoteModalRT, {0, 0, 1}, 0.2f).onComplete(finish);
-}
+void VotingModal::CloseModal() { shrinkAndClose(*this, VoteModalRT.get()); }
 
 }  // namespace zv

@@ -78,12 +78,7 @@ void build(Object& root) {
   modal.ServerData = sceneServerData(world);
   modal.OnServerVotesRequest = sceneChannel<GameIntEvent>(world, "OnServerVotesRequest");
   modal.OnServerVoteForName = sceneChannel<GameStringEvent>(world, "OnServerVoteForName");
-  auto& listener = root.addComponent<GameEventListener>();
-  listener.Event = sceneChannel<GameEvent>(world, "OnServerStatusChanged");
-  Ref<VotingModal> target(modal);
-  listener.Response.add([target] {
-    if (target) target->OnServerStatusChanged();
-  });
+  callOnSceneEvent(root, "OnServerStatusChanged", modal, &VotingModal::OnServerStatusChanged);
 
   ScreenStyle::fill(root, "Backdrop").addComponent<Image>().color = ScreenStyle::dimmer;
 

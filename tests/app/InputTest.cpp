@@ -9,6 +9,7 @@
 
 #include "app/alert/NativeAlert.h"
 #include "app/input/InputScript.h"
+#include "app/input/InputScriptPlayer.h"
 #include "app/input/SimulatedAudience.h"
 #include "app/input/Taps.h"
 #include "engine/Log.h"
@@ -150,6 +151,21 @@ TEST_F(TapTest, WhatIsScrolledOutOfViewOrOffTheScreenIsNotVisible) {
   EXPECT_FALSE(visibleCentre(world, "Near"));
   EXPECT_TRUE(tapObject(world, *events, "Far"));
   EXPECT_EQ(far, 1);
+}
+
+// On a clock of 1/60 s steps, "2 back" is played in the 120th frame, not a frame late.
+TEST(InputScriptPlayerTest, PlaysEachActionInTheFirstFrameAtItsTimeAndSkipsTapsOnNothing) {
+  World world;
+  auto& events = EventSystem::of(world);
+  ScopedLogCapture log;
+  InputScriptPlayer::install(world, events, parseInputScript("1 tap Nobody\n2 back\n"));
+  int backFrame = 0;
+  for (int frame = 1; frame <= 180 && backFrame == 0; ++frame) {
+    world.advance(1.0 / 60);
+    if (log->contains(LogLevel::Info, "back")) backFrame = frame;
+  }
+  EXPECT_EQ(backFrame, 120);
+  EXPECT_TRUE(log->contains(LogLevel::Warning, "input line 1: nothing named Nobody is visible; tap skipped"));
 }
 
 // The simulated member, on the virtual clock: a vote tapped 1 to 5 s after the modal shows, an

@@ -97,6 +97,17 @@ TEST_F(NativeAlertTest, AnAlertAskedForByAnAnswerWaitsBehindTheQueuedOnes) {
   EXPECT_FALSE(alert.isShowing());
 }
 
+TEST_F(NativeAlertTest, AnAlertAskedForByTheLastAnswerShowsOnce) {
+  NativeAlert::Show(world, "A", "a", "OK", [&](const std::string&) { NativeAlert::Show(world, "B", "b", "OK", nullptr); });
+  world.advance(1.0 / 60);
+  ASSERT_TRUE(tapObject(world, *events, NativeAlert::ButtonName));
+  world.advance(1.0 / 60);
+  NativeAlert& alert = NativeAlert::of(world);
+  EXPECT_EQ(alert.shownTitle(), "B");
+  EXPECT_EQ(alert.object().childCount(), 1u) << "one dialog drawn";
+  EXPECT_EQ(infoLines(), (std::vector<std::string>{"alert \"A\": a", "alert pressed \"OK\"", "alert \"B\": b"}));
+}
+
 // Titles and messages may come from outside (a push): each alert stays one log line.
 TEST_F(NativeAlertTest, TextFromOutsideCannotBreakOrForgeLogLines) {
   NativeAlert::Show(world, "Atto \"II\"", "uno\n[    9.000] screen InvestigationScreen\tfine", "O\"K", nullptr);

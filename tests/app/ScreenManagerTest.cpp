@@ -98,6 +98,31 @@ TEST_F(ScreenManagerTest, ChangeRaisesTheEventEntersTheNewScreenThenClosesTheOld
   EXPECT_EQ(canvas->childCount(), 1u);
 }
 
+// A screen that runs its transition step twice, as one whose leaving animation ends twice might.
+class TwiceTransitioningScreen : public JournalScreen {
+ public:
+  using JournalScreen::JournalScreen;
+  void LeaveScreen(GameScreens) override {
+    _Transition();
+    _Transition();
+    _Exit();
+  }
+};
+
+TEST_F(ScreenManagerTest, TheTransitionStepRunsOnceForItsChange) {
+  world.assets().registerTemplate("GameScreens/InventoryScreen", [this](Object& root) {
+    root.addComponent<TwiceTransitioningScreen>(GameScreens::InventoryScreen, journal);
+  });
+  ScreenManager& manager = makeManager();
+  int events = 0;
+  manager.OnChangeScreen.add([&](GameScreens, GameScreens) { ++events; });
+  manager.ChangeScreen(GameScreens::InvestigationScreen);
+  world.advance(0.1);
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(std::count(journal->begin(), journal->end(), "enter InvestigationScreen"), 1);
+  EXPECT_EQ(canvas->childCount(), 1u);
+}
+
 // Queued: the change in progress completes first, then the one asked for during it runs.
 TEST_F(ScreenManagerTest, AChangeAskedForDuringTheChangeEventRunsAfterTheChangeInProgress) {
   ScreenManager& manager = makeManager();

@@ -47,10 +47,7 @@ class JournalModal : public ModalScreen {
     if (data.has_value()) number = std::any_cast<std::int32_t>(data);
   }
   // Closes the way the app's modals do: leave, then remove its own object.
-  void CloseModal() {
-    LeaveScreen();
-    world().destroy(object());
-  }
+  void CloseModal() { LeaveAndDestroy(); }
   std::int32_t number = -1;
 
  private:

@@ -135,6 +135,7 @@ TEST_F(VotingModalTest, AGroupTheVotingDataLacksIsLoggedAndTheModalClosesItself)
     world.advance(kFrame);
     EXPECT_FALSE(modal);
     EXPECT_TRUE(log->contains(LogLevel::Error, "no vote group " + std::to_string(group)));
+    EXPECT_FALSE(log->contains(LogLevel::Info, "modal VotingModal opened")) << "it never opened";
     EXPECT_TRUE(takeSent().empty());
   }
   EXPECT_EQ(vibrator->count(), 0);
