@@ -4,6 +4,7 @@
 #include <csignal>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -320,6 +321,25 @@ TEST_F(SharedRedis, CollectedSetBoundHoldsAcrossTwoServers) {
   HttpClient client;
   EXPECT_EQ(json::parse(client.get(a.url() + "?get_value_hash&key=ITEMS_COLLECTED").body)["ITEMS"].size(), 1000u);
   EXPECT_EQ(json::parse(client.get(b.url() + "?add_to_set&value=7").body)["STATUS"], "OK") << "already there";
+}
+
+// Redis's script cache emptied under a running server (SCRIPT FLUSH): the writer loads its
+// scripts again rather than refusing every change from then on.
+TEST_F(SharedRedis, WritesGoOnAfterRedisForgetsItsScripts) {
+  ASSERT_TRUE(redis_.ready());
+  RedisStore store(RedisAddress::parse(redis_.url()));
+  auto vote = [&] {
+    std::promise<ChangeResult> answered;
+    store.apply(Change::vote("voto1_duca"), [&](const ChangeResult& result) { answered.set_value(result); });
+    return answered.get_future().get().kind;
+  };
+  ASSERT_EQ(vote(), ChangeResult::Kind::Stored);
+  RedisConnection(RedisAddress::parse(redis_.url())).command({"SCRIPT", "FLUSH"});
+  int stored = 1;
+  for (int i = 0; i < 5; ++i) stored += vote() == ChangeResult::Kind::Stored;
+  EXPECT_GE(stored, 5) << "at most the first change after the flush is refused";
+  auto counted = RedisConnection(RedisAddress::parse(redis_.url())).command({"HGET", "zevarinte:votes", "voto1_duca"});
+  EXPECT_EQ(std::string(counted->str, counted->len), std::to_string(stored));
 }
 
 TEST_F(SharedRedis, RedisGoneGivesErrorsThenRecovers) {
