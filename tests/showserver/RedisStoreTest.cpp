@@ -323,6 +323,47 @@ TEST_F(SharedRedis, CollectedSetBoundHoldsAcrossTwoServers) {
   EXPECT_EQ(json::parse(client.get(b.url() + "?add_to_set&value=7").body)["STATUS"], "OK") << "already there";
 }
 
+// Adding every clue to a set one short of its bound adds what fits, in Redis as in the copy,
+// rather than being refused half done.
+TEST_F(SharedRedis, AddingEveryClueNearTheBoundAddsWhatFits) {
+  ASSERT_TRUE(redis_.ready());
+  RedisConnection admin(RedisAddress::parse(redis_.url()));
+  {
+    std::vector<std::string> clues;
+    for (int clue = 1001; clue < 2000; ++clue) clues.push_back(std::to_string(clue));
+    std::vector<std::string_view> add{"SADD", "zevarinte:clue-set"}, push{"RPUSH", "zevarinte:clues"};
+    add.insert(add.end(), clues.begin(), clues.end());
+    push.insert(push.end(), clues.begin(), clues.end());
+    admin.command(add);
+    admin.command(push);
+  }
+  ServerProcess server({"--redis", redis_.url(), "--clues", "1-2000"}, folder_.path() + "/s.log");
+  ASSERT_EQ(ask(server, "set_all_items")["STATUS"], "OK");
+  auto items = ask(server, "get_value_hash&key=ITEMS_COLLECTED")["ITEMS"];
+  ASSERT_EQ(items.size(), kMaxClues);
+  EXPECT_EQ(items.front(), 1001);
+  EXPECT_EQ(items.back(), 1) << "the one clue that fitted, the lowest";
+  EXPECT_EQ(admin.command({"LLEN", "zevarinte:clues"})->integer, static_cast<long long>(kMaxClues));
+  EXPECT_EQ(admin.command({"SCARD", "zevarinte:clue-set"})->integer, static_cast<long long>(kMaxClues));
+}
+
+// Redis flushed while no server writes: the periodic check finds Redis behind the copy and the
+// copy follows it, instead of showing the old show for good.
+TEST_F(SharedRedis, AFlushWithNoWritesAfterIsFollowedByThePeriodicCheck) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");
+  for (const char* query : {"add_to_set&value=4", "send_data&key=STATUS&value=VOTING2", "increment_data&key=voto1_duca"}) {
+    ASSERT_EQ(ask(server, query)["STATUS"], "OK") << query;
+  }
+  RedisConnection(RedisAddress::parse(redis_.url())).command({"FLUSHALL"});
+  // Past the periodic check, whatever its phase.
+  EXPECT_TRUE(showsWithin(server, "get_value&key=STATUS", {{"STATUS", "OK"}, {"VALUE", "NOT_STARTED"}},
+                          std::chrono::milliseconds(2500)));
+  auto all = ask(server, "inv_result");
+  EXPECT_EQ(all["ITEMS"], json::array());
+  EXPECT_EQ(all["VOTES"]["voto1_duca"], 0);
+}
+
 // Redis's script cache emptied under a running server (SCRIPT FLUSH): the writer loads its
 // scripts again rather than refusing every change from then on.
 TEST_F(SharedRedis, WritesGoOnAfterRedisForgetsItsScripts) {
