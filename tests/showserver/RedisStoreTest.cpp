@@ -207,6 +207,23 @@ TEST_F(SharedRedis, AChangeWhoseMessageWasLostIsPickedUpByThePeriodicCheck) {
   EXPECT_EQ(answer["VALUE"], "INVESTIGATION2");
 }
 
+// The next message's number shows the gap: the copy reloads, rather than taking that change on
+// top and counting itself up to date without the lost one.
+TEST_F(SharedRedis, AGapInTheChangeNumbersReloadsTheCopy) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");
+  ASSERT_EQ(ask(server, "send_data&key=STATUS&value=INVESTIGATION1")["STATUS"], "OK");
+  {
+    RedisConnection admin(RedisAddress::parse(redis_.url()));
+    admin.command({"SET", "zevarinte:status", "INVESTIGATION2"});
+    admin.command({"INCR", "zevarinte:sequence"});
+  }
+  ASSERT_EQ(ask(server, "increment_data&key=voto1_duca")["STATUS"], "OK");
+  EXPECT_TRUE(showsWithin(server, "get_value&key=STATUS", {{"STATUS", "OK"}, {"VALUE", "INVESTIGATION2"}},
+                          std::chrono::milliseconds(2500)));
+  EXPECT_EQ(ask(server, "get_votes&id=0")["VOTES"]["voto1_duca"], 1);
+}
+
 // Redis flushed under a running server numbers its changes from 1 again. The copy, at a higher
 // number, must not take the new numbering's later changes on top of the old state.
 TEST_F(SharedRedis, AfterRedisIsFlushedTheCopyFollowsTheNewState) {
