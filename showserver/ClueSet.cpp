@@ -1,12 +1,13 @@
 #include "showserver/ClueSet.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "showserver/WholeNumber.h"
 
 namespace zv::showserver {
 namespace {
@@ -14,12 +15,9 @@ namespace {
 using Range = std::pair<std::int32_t, std::int32_t>;
 
 std::int32_t parseNumber(std::string_view text, std::string_view token) {
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0) {
-    throw std::invalid_argument("'" + std::string(token) + "' is not a clue number or a range A-B");
-  }
-  return value;
+  auto value = wholeNumber<std::int32_t>(text);
+  if (!value || *value < 0) throw std::invalid_argument("'" + std::string(token) + "' is not a clue number or a range A-B");
+  return *value;
 }
 
 Range parseRange(std::string_view token) {
@@ -37,11 +35,7 @@ Range parseRange(std::string_view token) {
 std::optional<std::int32_t> clueFileNumber(const std::string& name) {
   constexpr std::string_view kSuffix = ".json";
   if (!name.ends_with(kSuffix) || name.size() == kSuffix.size() || name.front() == '0') return std::nullopt;
-  std::string_view digits(name.data(), name.size() - kSuffix.size());
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
+  return wholeNumber<std::int32_t>(std::string_view(name.data(), name.size() - kSuffix.size()));
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
 #include "showserver/HostPort.h"
 
-#include <charconv>
 #include <stdexcept>
+
+#include "showserver/WholeNumber.h"
 
 namespace zv::showserver {
 namespace {
 
 std::uint16_t parsePort(std::string_view text) {
-  unsigned value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > 65535) {
-    throw std::invalid_argument("bad port '" + std::string(text) + "'");
-  }
-  return static_cast<std::uint16_t>(value);
+  auto value = wholeNumber<unsigned>(text);
+  if (!value || *value > 65535) throw std::invalid_argument("bad port '" + std::string(text) + "'");
+  return static_cast<std::uint16_t>(*value);
 }
 
 }  // namespace

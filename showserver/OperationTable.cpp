@@ -1,10 +1,10 @@
 #include "showserver/OperationTable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "server/Protocol.h"
+#include "showserver/WholeNumber.h"
 
 namespace zv::showserver {
 namespace {
@@ -15,13 +15,6 @@ using protocol::kValueMember;
 using protocol::kVotesMember;
 using protocol::kWaitMember;
 constexpr std::string_view kItemsKey = protocol::kItemsCollectedKey;
-
-std::optional<std::int32_t> parseInt32(std::string_view text) {
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 Answer notDecimal(std::string_view name, std::string_view text) {
   return Answer::error(400, std::string(name) + " must be a decimal 32-bit integer, got '" + std::string(text) + "'");
@@ -62,7 +55,7 @@ void getValueHash(const Request& request, Reply reply) {
 
 void addToSet(const Request& request, Reply reply) {
   auto text = *request.query.param("value");
-  auto clue = parseInt32(text);
+  auto clue = wholeNumber<std::int32_t>(text);
   if (!clue) return reply(notDecimal("value", text));
   if (!request.clues.contains(*clue)) {
     return reply(Answer::error(400, std::to_string(*clue) + " is not a clue of this show (" + request.clues.describe() + ")"));
@@ -72,7 +65,7 @@ void addToSet(const Request& request, Reply reply) {
 
 void getVotes(const Request& request, Reply reply) {
   auto text = *request.query.param("id");
-  auto group = parseInt32(text);
+  auto group = wholeNumber<std::int32_t>(text);
   if (!group) return reply(notDecimal("id", text));
   const auto* keys = request.voting.groupKeys(*group);
   if (!keys) {

@@ -1,15 +1,17 @@
 #include "showserver/RedisChangeMessage.h"
 
 #include <array>
-#include <charconv>
+
+#include "showserver/WholeNumber.h"
 
 namespace zv::showserver {
 namespace {
 
 template <class T>
 bool readNumber(std::string_view text, T& value) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc{} && end == text.data() + text.size();
+  auto number = wholeNumber<T>(text);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 }  // namespace

@@ -4,22 +4,21 @@
 
 #include <poll.h>
 
-#include <charconv>
 #include <stdexcept>
 
 #include "showserver/HostPort.h"
 #include "showserver/Store.h"
+#include "showserver/WholeNumber.h"
 
 namespace zv::showserver {
 namespace {
 
 int parseNumber(std::string_view text, int low, int high, std::string_view what) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+  auto value = wholeNumber<int>(text);
+  if (!value || *value < low || *value > high) {
     throw std::invalid_argument("bad " + std::string(what) + " '" + std::string(text) + "' in Redis URL");
   }
-  return value;
+  return *value;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "showserver/ServerOptions.h"
 
-#include <charconv>
 #include <functional>
 
 #include "showserver/HostPort.h"
+#include "showserver/WholeNumber.h"
 
 namespace zv::showserver {
 namespace {
@@ -19,13 +19,12 @@ std::filesystem::path defaultDataFolder(const std::function<std::optional<std::s
 }
 
 unsigned parseNumber(const std::string& flag, const std::string& text, unsigned low, unsigned high) {
-  unsigned value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+  auto value = wholeNumber<unsigned>(text);
+  if (!value || *value < low || *value > high) {
     throw UsageError(flag + " wants a number from " + std::to_string(low) + " to " + std::to_string(high) + ", got '" +
                      text + "'");
   }
-  return value;
+  return *value;
 }
 
 void setListen(ServerOptions& options, const std::string& text) {

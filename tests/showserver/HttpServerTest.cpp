@@ -112,6 +112,22 @@ std::size_t residentBytes() {
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// Requests sent back to back in one write are each answered, in order, without waiting for more
+// input from the client.
+TEST(HttpServer, PipelinedRequestsAreAnsweredInOrder) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string vote = "GET /server/index.php?increment_data&key=duca HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string last = "GET /server/index.php?get_votes&id=0 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  bool closed = false;
+  std::string answers = rawExchange(live.port(), vote + vote + last, closed, 5);
+  EXPECT_TRUE(closed);
+  std::size_t count = 0;
+  for (auto at = answers.find("HTTP/1.1 200"); at != std::string::npos; at = answers.find("HTTP/1.1 200", at + 1)) ++count;
+  EXPECT_EQ(count, 3u) << answers;
+  EXPECT_NE(answers.rfind(R"("VOTES":{"duca":2,"rigoletto":0})"), std::string::npos) << answers;
+}
+
 TEST(HttpServer, ARequestThatNeverEndsItsFramingIsCutOffAtTheBufferLimit) {
   MemoryStore store;
   LiveServer live(store);

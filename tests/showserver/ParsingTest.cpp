@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/address.hpp>
+#include <fstream>
 
+#include "showserver/ChildProcess.h"
 #include "showserver/ClueSet.h"
 #include "showserver/HostPort.h"
 #include "showserver/OperatorNetworks.h"
@@ -58,6 +60,17 @@ TEST(ClueSetLoad, TheShowsCluesFolderAFileOrRanges) {
   EXPECT_EQ(authored.describe(), "44 clues: 1-44");
   EXPECT_EQ(ClueSet::load("2-4").describe(), "3 clues: 2-4");
   EXPECT_THROW(ClueSet::load(std::string(ZEVARINTE_ASSET_DIR) + "/Textures"), std::invalid_argument);
+}
+
+// Only files named N.json, N written without leading zeros, name a clue.
+TEST(ClueSetLoad, AFolderNamesItsCluesByFileName) {
+  testing::TempFolder folder;
+  for (const char* name : {"3.json", "12.json", "07.json", "x.json", "4.txt", ".json", "5.json.bak"}) {
+    std::ofstream(folder.path() + "/" + name) << "{}";
+  }
+  EXPECT_EQ(ClueSet::load(folder.path()).describe(), "2 clues: 3,12");
+  std::ofstream(folder.path() + "/numbers") << "1-3\n9\n";
+  EXPECT_EQ(ClueSet::load(folder.path() + "/numbers").describe(), "4 clues: 1-3,9");
 }
 
 TEST(HostPortParse, Table) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -206,6 +207,23 @@ TEST_F(SharedRedis, AChangeWhoseMessageWasLostIsPickedUpByThePeriodicCheck) {
   EXPECT_EQ(answer["VALUE"], "INVESTIGATION2");
 }
 
+// The next message's number shows the gap: the copy reloads, rather than taking that change on
+// top and counting itself up to date without the lost one.
+TEST_F(SharedRedis, AGapInTheChangeNumbersReloadsTheCopy) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");
+  ASSERT_EQ(ask(server, "send_data&key=STATUS&value=INVESTIGATION1")["STATUS"], "OK");
+  {
+    RedisConnection admin(RedisAddress::parse(redis_.url()));
+    admin.command({"SET", "zevarinte:status", "INVESTIGATION2"});
+    admin.command({"INCR", "zevarinte:sequence"});
+  }
+  ASSERT_EQ(ask(server, "increment_data&key=voto1_duca")["STATUS"], "OK");
+  EXPECT_TRUE(showsWithin(server, "get_value&key=STATUS", {{"STATUS", "OK"}, {"VALUE", "INVESTIGATION2"}},
+                          std::chrono::milliseconds(2500)));
+  EXPECT_EQ(ask(server, "get_votes&id=0")["VOTES"]["voto1_duca"], 1);
+}
+
 // Redis flushed under a running server numbers its changes from 1 again. The copy, at a higher
 // number, must not take the new numbering's later changes on top of the old state.
 TEST_F(SharedRedis, AfterRedisIsFlushedTheCopyFollowsTheNewState) {
@@ -320,6 +338,66 @@ TEST_F(SharedRedis, CollectedSetBoundHoldsAcrossTwoServers) {
   HttpClient client;
   EXPECT_EQ(json::parse(client.get(a.url() + "?get_value_hash&key=ITEMS_COLLECTED").body)["ITEMS"].size(), 1000u);
   EXPECT_EQ(json::parse(client.get(b.url() + "?add_to_set&value=7").body)["STATUS"], "OK") << "already there";
+}
+
+// Adding every clue to a set one short of its bound adds what fits, in Redis as in the copy,
+// rather than being refused half done.
+TEST_F(SharedRedis, AddingEveryClueNearTheBoundAddsWhatFits) {
+  ASSERT_TRUE(redis_.ready());
+  RedisConnection admin(RedisAddress::parse(redis_.url()));
+  {
+    std::vector<std::string> clues;
+    for (int clue = 1001; clue < 2000; ++clue) clues.push_back(std::to_string(clue));
+    std::vector<std::string_view> add{"SADD", "zevarinte:clue-set"}, push{"RPUSH", "zevarinte:clues"};
+    add.insert(add.end(), clues.begin(), clues.end());
+    push.insert(push.end(), clues.begin(), clues.end());
+    admin.command(add);
+    admin.command(push);
+  }
+  ServerProcess server({"--redis", redis_.url(), "--clues", "1-2000"}, folder_.path() + "/s.log");
+  ASSERT_EQ(ask(server, "set_all_items")["STATUS"], "OK");
+  auto items = ask(server, "get_value_hash&key=ITEMS_COLLECTED")["ITEMS"];
+  ASSERT_EQ(items.size(), kMaxClues);
+  EXPECT_EQ(items.front(), 1001);
+  EXPECT_EQ(items.back(), 1) << "the one clue that fitted, the lowest";
+  EXPECT_EQ(admin.command({"LLEN", "zevarinte:clues"})->integer, static_cast<long long>(kMaxClues));
+  EXPECT_EQ(admin.command({"SCARD", "zevarinte:clue-set"})->integer, static_cast<long long>(kMaxClues));
+}
+
+// Redis flushed while no server writes: the periodic check finds Redis behind the copy and the
+// copy follows it, instead of showing the old show for good.
+TEST_F(SharedRedis, AFlushWithNoWritesAfterIsFollowedByThePeriodicCheck) {
+  ASSERT_TRUE(redis_.ready());
+  ServerProcess server({"--redis", redis_.url()}, folder_.path() + "/s.log");
+  for (const char* query : {"add_to_set&value=4", "send_data&key=STATUS&value=VOTING2", "increment_data&key=voto1_duca"}) {
+    ASSERT_EQ(ask(server, query)["STATUS"], "OK") << query;
+  }
+  RedisConnection(RedisAddress::parse(redis_.url())).command({"FLUSHALL"});
+  // Past the periodic check, whatever its phase.
+  EXPECT_TRUE(showsWithin(server, "get_value&key=STATUS", {{"STATUS", "OK"}, {"VALUE", "NOT_STARTED"}},
+                          std::chrono::milliseconds(2500)));
+  auto all = ask(server, "inv_result");
+  EXPECT_EQ(all["ITEMS"], json::array());
+  EXPECT_EQ(all["VOTES"]["voto1_duca"], 0);
+}
+
+// Redis's script cache emptied under a running server (SCRIPT FLUSH): the writer loads its
+// scripts again rather than refusing every change from then on.
+TEST_F(SharedRedis, WritesGoOnAfterRedisForgetsItsScripts) {
+  ASSERT_TRUE(redis_.ready());
+  RedisStore store(RedisAddress::parse(redis_.url()));
+  auto vote = [&] {
+    std::promise<ChangeResult> answered;
+    store.apply(Change::vote("voto1_duca"), [&](const ChangeResult& result) { answered.set_value(result); });
+    return answered.get_future().get().kind;
+  };
+  ASSERT_EQ(vote(), ChangeResult::Kind::Stored);
+  RedisConnection(RedisAddress::parse(redis_.url())).command({"SCRIPT", "FLUSH"});
+  int stored = 1;
+  for (int i = 0; i < 5; ++i) stored += vote() == ChangeResult::Kind::Stored;
+  EXPECT_GE(stored, 5) << "at most the first change after the flush is refused";
+  auto counted = RedisConnection(RedisAddress::parse(redis_.url())).command({"HGET", "zevarinte:votes", "voto1_duca"});
+  EXPECT_EQ(std::string(counted->str, counted->len), std::to_string(stored));
 }
 
 TEST_F(SharedRedis, RedisGoneGivesErrorsThenRecovers) {

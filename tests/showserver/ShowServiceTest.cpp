@@ -261,6 +261,12 @@ TEST(ShowServiceFailure, AnythingAHandlerThrowsEndsThatRequestWithA500) {
   result = {0, {}};
   service.handle("inv_result", Caller{false}, [&](Answer answer) { result = std::move(answer); });
   EXPECT_EQ(result.httpStatus, 200u);
+  // The same for an answer built as a JSON tree.
+  store.statusFault = [] { return std::string("VOTING\xff"); };
+  result = {0, {}};
+  service.handle("inv_result", Caller{false}, [&](Answer answer) { result = std::move(answer); });
+  EXPECT_EQ(result.httpStatus, 200u);
+  EXPECT_EQ(json::parse(result.body)["VALUE"], "VOTING\xef\xbf\xbd");
 }
 
 TEST(ShowServiceFailure, StoreFailureIsNeverReportedAsOk) {
