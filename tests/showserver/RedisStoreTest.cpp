@@ -85,6 +85,18 @@ class SharedRedis : public ::testing::Test {
     return ask(server, query) == expected;
   }
 
+  // Puts the clues first..last into Redis's collected set directly, as another server would have.
+  void collectBehindTheServersBacks(int first, int last) {
+    RedisConnection admin(RedisAddress::parse(redis_.url()));
+    std::vector<std::string> clues;
+    for (int clue = first; clue <= last; ++clue) clues.push_back(std::to_string(clue));
+    std::vector<std::string_view> add{"SADD", "zevarinte:clue-set"}, push{"RPUSH", "zevarinte:clues"};
+    add.insert(add.end(), clues.begin(), clues.end());
+    push.insert(push.end(), clues.begin(), clues.end());
+    admin.command(add);
+    admin.command(push);
+  }
+
   TempFolder folder_;
   RedisServer redis_{folder_};
   HttpClient client_;
@@ -307,16 +319,7 @@ TEST_F(SharedRedis, WritesGoAtMostOncePerSpacing) {
 // The bound is checked inside Redis, so two servers taking adds at once still stop exactly at it.
 TEST_F(SharedRedis, CollectedSetBoundHoldsAcrossTwoServers) {
   ASSERT_TRUE(redis_.ready());
-  {
-    RedisConnection admin(RedisAddress::parse(redis_.url()));
-    std::vector<std::string> clues;
-    for (int clue = 1; clue < 1000; ++clue) clues.push_back(std::to_string(clue));
-    std::vector<std::string_view> add{"SADD", "zevarinte:clue-set"}, push{"RPUSH", "zevarinte:clues"};
-    add.insert(add.end(), clues.begin(), clues.end());
-    push.insert(push.end(), clues.begin(), clues.end());
-    admin.command(add);
-    admin.command(push);
-  }
+  collectBehindTheServersBacks(1, 999);
   // Started after the set was filled behind their backs, so each loads it whole.
   ServerProcess a({"--redis", redis_.url(), "--clues", "1-2000"}, folder_.path() + "/a.log");
   ServerProcess b({"--redis", redis_.url(), "--clues", "1-2000"}, folder_.path() + "/b.log");
@@ -345,15 +348,7 @@ TEST_F(SharedRedis, CollectedSetBoundHoldsAcrossTwoServers) {
 TEST_F(SharedRedis, AddingEveryClueNearTheBoundAddsWhatFits) {
   ASSERT_TRUE(redis_.ready());
   RedisConnection admin(RedisAddress::parse(redis_.url()));
-  {
-    std::vector<std::string> clues;
-    for (int clue = 1001; clue < 2000; ++clue) clues.push_back(std::to_string(clue));
-    std::vector<std::string_view> add{"SADD", "zevarinte:clue-set"}, push{"RPUSH", "zevarinte:clues"};
-    add.insert(add.end(), clues.begin(), clues.end());
-    push.insert(push.end(), clues.begin(), clues.end());
-    admin.command(add);
-    admin.command(push);
-  }
+  collectBehindTheServersBacks(1001, 1999);
   ServerProcess server({"--redis", redis_.url(), "--clues", "1-2000"}, folder_.path() + "/s.log");
   ASSERT_EQ(ask(server, "set_all_items")["STATUS"], "OK");
   auto items = ask(server, "get_value_hash&key=ITEMS_COLLECTED")["ITEMS"];
