@@ -19,4 +19,4 @@ fi
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 cd "$ZEVARINTE_BUILD_DIR"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+ctest --output-on-failure -j "${ZEVARINTE_JOBS:-$(nproc)}" --timeout 300
