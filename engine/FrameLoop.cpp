@@ -6,6 +6,16 @@
 #include "engine/World.h"
 
 namespace zv {
+namespace {
+
+// Whether a frame of frameTime from the world's time fits under the hold.
+bool mayAdvance(const World& world, const FrameLoop::Options& options, double frameTime) {
+  if (!options.holdUntil || !world.clock().isVirtual()) return true;
+  const auto until = options.holdUntil();
+  return until && world.time() + frameTime <= *until + 1e-9;
+}
+
+}  // namespace
 
 void FrameLoop::run(const Options& options) {
   using clock = std::chrono::steady_clock;
@@ -14,6 +24,12 @@ void FrameLoop::run(const Options& options) {
   while (!world_.quitRequested()) {
     if (options.runFor && world_.time() - start >= *options.runFor - 1e-9) break;
     double frameTime = 1.0 / (world_.targetFrameRate() > 0 ? world_.targetFrameRate() : 60);
+    if (!mayAdvance(world_, options, frameTime)) {
+      if (options.afterFrame) options.afterFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      nextFrame = clock::now();  // time spent held is not a debt to run off later
+      continue;
+    }
     if (world_.clock().isVirtual()) {
       world_.advance(frameTime);
     } else {

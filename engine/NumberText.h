@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace zv {
 
@@ -21,6 +22,16 @@ inline std::optional<double> finiteNumber(std::string_view text) {
   auto value = wholeNumber<double>(text);
   if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
+}
+
+// Two whole numbers with one separator between them ("540x960", "1290,0"); empty otherwise.
+inline std::optional<std::pair<int, int>> numberPair(std::string_view text, char separator) {
+  const auto at = text.find(separator);
+  if (at == std::string_view::npos) return std::nullopt;
+  auto first = wholeNumber<int>(text.substr(0, at));
+  auto second = wholeNumber<int>(text.substr(at + 1));
+  if (!first || !second) return std::nullopt;
+  return std::pair{*first, *second};
 }
 
 }  // namespace zv

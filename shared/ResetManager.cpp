@@ -5,12 +5,18 @@
 namespace zv {
 namespace {
 
+thread_local std::vector<IResettable*>* scopedTable = nullptr;
+
 std::vector<IResettable*>& sharedTable() {
   static std::vector<IResettable*> entries;
-  return entries;
+  return scopedTable ? *scopedTable : entries;
 }
 
 }  // namespace
+
+ResetManager::Scope::Scope(std::vector<IResettable*>& table) : previous_(scopedTable) { scopedTable = &table; }
+
+ResetManager::Scope::~Scope() { scopedTable = previous_; }
 
 void ResetManager::Register(IResettable* obj) { sharedTable().push_back(obj); }
 

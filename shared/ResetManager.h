@@ -10,6 +10,20 @@ namespace zv {
 // ResetManager component resets all registered assets when it is created.
 class ResetManager : public Component {
  public:
+  // While a scope lives, the registry on this thread uses its table instead of the program's: a
+  // process that runs many phones side by side gives each phone a table of its own, as the phone
+  // would have in a program of its own, so that one phone starting does not reset the others.
+  class Scope {
+   public:
+    explicit Scope(std::vector<IResettable*>& table);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    std::vector<IResettable*>* previous_;
+  };
+
   // Appends, also when the asset is already there.
   static void Register(IResettable* obj);
   // Removes the first entry equal to obj, if any.

@@ -31,7 +31,7 @@ constexpr Entry entries[] = {
 
 // The screen shown now, when there is one: its entry is marked.
 const GameScreen* shownScreen(World& world) {
-  auto* manager = ScreenManager::IsInstanced() ? ScreenManager::Instance(world) : nullptr;
+  auto* manager = ScreenManager::IsInstanced(world) ? ScreenManager::Instance(world) : nullptr;
   return manager ? manager->currentScreen.get() : nullptr;
 }
 

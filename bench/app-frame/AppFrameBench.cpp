@@ -91,7 +91,6 @@ struct Scene {
   Scene(const std::string& cameraSource, int render) : world(std::make_shared<RealClock>()) {
     Log::setStderrEnabled(false);
     Log::addSink(counter);
-    ScreenManager::ResetStaticState();
     AppDevice::install(world, {AppDevice::cameraFromSource(cameraSource), nullptr});
     registerInvestigationScreenTemplate(world.assets());
     sceneServerData(world)->ServerStatus = ServerStatus::Investigation1;

@@ -34,6 +34,12 @@ void parseWindow(const std::string& text, AppOptions& options) {
   options.windowHeight = static_cast<int>(integer("--window height", text.substr(x + 1), 100, 8192));
 }
 
+std::pair<int, int> parsePosition(const std::string& text) {
+  auto position = numberPair(text, ',');
+  if (!position) throw std::invalid_argument("--window-at needs X,Y, such as 1290,0, not \"" + text + "\"");
+  return *position;
+}
+
 AppOptions::Screenshot parseScreenshot(const std::string& text) {
   const auto colon = text.find(':');
   if (colon == std::string::npos || colon + 1 == text.size()) {
@@ -42,11 +48,19 @@ AppOptions::Screenshot parseScreenshot(const std::string& text) {
   return {number("--screenshot-at", text.substr(0, colon), 0), text.substr(colon + 1)};
 }
 
+AppOptions::FollowedClock parseFollowedClock(const std::string& text) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw std::invalid_argument("--follow-clock needs FILE:SLOT (the clock link and this phone's slot), not \"" + text + "\"");
+  }
+  return {text.substr(0, colon), static_cast<int>(integer("--follow-clock slot", text.substr(colon + 1), 1, 65535))};
+}
+
 }  // namespace
 
 const char* AppOptions::usage() {
   return "usage: zevarinte-app [--server URL] [--camera SOURCE] [--frame-time S] [--voting FILE] [--push URL]\n"
-         "                     [--data DIR] [--window WxH] [--fps N]\n"
+         "                     [--data DIR] [--window WxH] [--window-at X,Y] [--fps N]\n"
          "       zevarinte-app --headless [the same] [--time-scale X] [--run-for S] [--screenshot-at T:FILE]...\n"
          "                     [--input FILE] [--voter first|second|random|none] [--ack-alerts] [--seed N]\n"
          "  --server URL         the show server's script (else $ZEVARINTE_SERVER_URL, else the loopback default)\n"
@@ -56,6 +70,7 @@ const char* AppOptions::usage() {
          "  --push URL           MQTT broker mqtt://HOST:PORT for push notifications (else the setting, else off)\n"
          "  --data DIR           the app's data folder: settings, image cache (default: the user's data folder)\n"
          "  --window WxH         window size (default 540x960; the screen is 1080x1920 scaled to fit)\n"
+         "  --window-at X,Y      where the window's top left corner goes (default: centred)\n"
          "  --fps N              frames a second (default 60)\n"
          "  --headless           no window; pictures only for --screenshot-at\n"
          "  --time-scale X       app seconds per real second on the virtual clock; 0 = as fast as possible\n"
@@ -65,6 +80,11 @@ const char* AppOptions::usage() {
          "  --voter WHICH        a simulated audience member votes: first, second, random or none (default)\n"
          "  --ack-alerts         the simulated member presses each alert's button\n"
          "  --seed N             seed of the simulated member's pauses and choices (default 1)\n"
+         "  --follow-clock FILE:SLOT  run on the clock of the link FILE (the rehearsal's console), never past\n"
+         "                       it, publishing this phone's time in SLOT\n"
+         "  --light-phones FILE  many phones in this process, nothing drawn: one a line of FILE, each line that\n"
+         "                       phone's options (--seed, --data, --camera, --voter ...); with --follow-clock\n"
+         "                       their slowest time is published; each log line starts with #N, the line's number from 0\n"
          "The back key (Escape) quits.\n";
 }
 
@@ -85,6 +105,7 @@ AppOptions AppOptions::parse(const std::vector<std::string>& args) {
       PushClient::parseBrokerUrl(options.push);  // throws std::invalid_argument, saying why
     } else if (flag == "--data") options.data = value();
     else if (flag == "--window") parseWindow(value(), options);
+    else if (flag == "--window-at") options.windowAt = parsePosition(value());
     else if (flag == "--fps") options.fps = static_cast<int>(integer(flag, value(), 1, 240));
     else if (flag == "--headless") options.headless = true;
     else if (flag == "--time-scale") options.timeScale = number(flag, value(), 0);
@@ -98,6 +119,8 @@ AppOptions AppOptions::parse(const std::vector<std::string>& args) {
       options.voter = *voter;
     } else if (flag == "--ack-alerts") options.ackAlerts = true;
     else if (flag == "--seed") options.seed = static_cast<std::uint32_t>(integer(flag, value(), 0, std::numeric_limits<std::uint32_t>::max()));
+    else if (flag == "--follow-clock") options.followClock = parseFollowedClock(value());
+    else if (flag == "--light-phones") options.lightPhones = value();
     else if (flag == "--help" || flag == "-h") options.help = true;
     else throw std::invalid_argument("unknown argument \"" + flag + "\"");
   }

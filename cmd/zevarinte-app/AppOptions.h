@@ -23,6 +23,7 @@ struct AppOptions {
   std::optional<std::filesystem::path> data;
   int windowWidth = 540;
   int windowHeight = 960;
+  std::optional<std::pair<int, int>> windowAt;  // --window-at X,Y: the window's top left corner; centred when absent
   bool headless = false;
   std::optional<double> timeScale;
   std::optional<double> runFor;
@@ -33,6 +34,15 @@ struct AppOptions {
   bool ackAlerts = false;
   std::uint32_t seed = 1;
   std::optional<int> fps;
+  // --follow-clock FILE:SLOT: the rehearsal's clock link (engine/ClockLink) and this phone's slot.
+  struct FollowedClock {
+    std::filesystem::path file;
+    int slot = 1;
+  };
+  std::optional<FollowedClock> followClock;
+  // --light-phones FILE: many phones in this process, nothing drawn, one a line of FILE (each
+  // line that phone's own options).
+  std::optional<std::filesystem::path> lightPhones;
   bool help = false;
 
   // Throws std::invalid_argument with a message for the user.

@@ -11,11 +11,14 @@
 #include <stdexcept>
 
 #include "AppOptions.h"
+#include "LightPhones.h"
+#include "PhoneSetup.h"
 #include "app/device/AppDevice.h"
 #include "app/input/InputScriptPlayer.h"
 #include "app/input/SimulatedAudience.h"
 #include "app/input/Taps.h"
 #include "app/scene/CompanionScene.h"
+#include "engine/ClockLink.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -90,40 +93,35 @@ class Screenshots {
   std::unique_ptr<UiRenderer> renderer_;
 };
 
-std::filesystem::path dataFolder(const AppOptions& options) {
-  std::filesystem::path dir = options.data ? *options.data : userDataDir("app");
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
-    throw std::runtime_error("the data folder " + dir.string() + " cannot be made: " + ec.message());
-  }
-  return dir;
-}
-
-AppDevice::CameraFactory cameraOf(const AppOptions& options) {
-  CameraOptions camera;
-  camera.frameTime = options.frameTime;
-  makeCameraFeed(options.camera, camera);  // a bad source text fails now, not when the camera opens
-  return AppDevice::cameraFromSource(options.camera, camera);
-}
-
-std::shared_ptr<ServerData> loadShowState(const AppOptions& options) {
-  return std::make_shared<ServerData>(loadVotingFile(options.voting ? *options.voting : defaultVotingFile()));
-}
-
 std::shared_ptr<SdlCanvas> openWindow(const AppOptions& options) {
   std::shared_ptr<SdlCanvas> canvas = SdlCanvas::openWindow("Zevarinte", static_cast<int>(kLogicalWidth),
                                                             static_cast<int>(kLogicalHeight));
   if (!canvas) throw std::runtime_error("no window can be opened (use --headless without a display)");
   SDL_SetWindowSize(canvas->window(), options.windowWidth, options.windowHeight);
-  SDL_SetWindowPosition(canvas->window(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (options.windowAt) SDL_SetWindowPosition(canvas->window(), options.windowAt->first, options.windowAt->second);
+  else SDL_SetWindowPosition(canvas->window(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   return canvas;
 }
 
 std::shared_ptr<Clock> clockFor(const AppOptions& options) {
-  // Headless runs, and windows asked to run at another pace, go by the virtual clock.
-  if (options.headless || options.timeScale) return std::make_shared<VirtualClock>();
+  // Headless runs, windows asked to run at another pace, and phones on another program's clock
+  // go by the virtual clock.
+  if (options.headless || options.timeScale || options.followClock) return std::make_shared<VirtualClock>();
   return std::make_shared<RealClock>();
+}
+
+// On another program's clock (the rehearsal's console): never past it, and each frame's time
+// published in the phone's slot, so that the console does not run away from a slow phone.
+void followClock(World& world, const AppOptions& options, FrameLoop::Options& loop) {
+  if (!options.followClock) return;
+  auto link = ClockLink::open(options.followClock->file);
+  const int slot = options.followClock->slot;
+  link->publish(slot, world.time());
+  loop.holdUntil = [link] { return link->leader(); };
+  loop.afterFrame = [link, slot, &world, after = std::move(loop.afterFrame)] {
+    link->publish(slot, world.time());
+    if (after) after();
+  };
 }
 
 int run(const AppOptions& options) {
@@ -140,9 +138,10 @@ int run(const AppOptions& options) {
       throw std::invalid_argument("$" + std::string(Globals::kServerUrlVariable) + ": " + *why);
     }
   }
-  AppDevice::Setup device{cameraOf(options), nullptr};
-  std::vector<InputAction> input;
-  if (options.input) input = loadInputScript(*options.input);
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+  if (options.lightPhones) return runLightPhones(options, stopSignal);
+  AppDevice::Setup device{PhoneSetup::camera(options), nullptr};
 
   // Removed only after the world is gone, so that its last words are stamped too.
   std::shared_ptr<LogSink> sink;
@@ -159,30 +158,15 @@ int run(const AppOptions& options) {
   Log::addSink(sink);
   world.addFrameHook(FrameStage::Early, [&world, stamped] { stamped->setTime(world.time()); });
   Log::setStderrEnabled(false);
-  std::signal(SIGINT, onStopSignal);
-  std::signal(SIGTERM, onStopSignal);
 
-  const auto data = dataFolder(options);
-  world.installService(std::make_shared<Settings>(data / "settings.json"));
-  HttpClient::installCurl(world);
-  auto& events = EventSystem::of(world);
-  events.setTargetSize(kLogicalWidth, kLogicalHeight);
   if (!options.headless) {
     auto canvas = openWindow(options);
     UiRenderer::install(world, canvas);
     auto pump = std::make_shared<SdlEventPump>(canvas.get());
-    events.setSource([pump] { return pump->poll(); });
+    EventSystem::of(world).setSource([pump] { return pump->poll(); });
     device.vibrator = std::make_shared<SdlHapticVibrator>();
   }
-  AppDevice::install(world, device);
-  Log::info("Server " + Globals::SERVER_URL + ", camera " + options.camera + ", data " + data.string());
-
-  buildCompanionScene(world, {loadShowState(options), options.push});
-  if (options.fps) world.setTargetFrameRate(*options.fps);
-  if (!input.empty()) InputScriptPlayer::install(world, events, std::move(input));
-  if (options.voter != SimulatedAudience::Voter::None || options.ackAlerts) {
-    SimulatedAudience::install(world, events, {options.voter, options.ackAlerts, options.seed});
-  }
+  PhoneSetup::build(world, options, device);
 
   Screenshots screenshots(world, options.screenshots);
   FrameLoop::Options loop;
@@ -192,6 +176,7 @@ int run(const AppOptions& options) {
     screenshots.afterFrame();
     if (stopSignal) world.requestQuit();
   };
+  followClock(world, options, loop);
   FrameLoop(world).run(loop);
   screenshots.reportMissed();
   Log::info("The app stops");

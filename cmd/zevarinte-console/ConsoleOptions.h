@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -15,9 +16,12 @@ struct ConsoleOptions {
   bool headless = false;
   bool play = false;
   bool silent = false;  // a window run without sound
+  std::optional<std::pair<int, int>> windowSize;  // --window WxH: the window scaled to that size
+  std::optional<std::pair<int, int>> windowAt;    // --window-at X,Y: its top left corner
   std::optional<double> seek;
   double timeScale = 1.0;
   std::optional<double> runFor;
+  std::optional<std::filesystem::path> leadClock;  // the clock link the rehearsal's phones follow
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::filesystem::path> checkCues;
   std::optional<std::filesystem::path> printCues;

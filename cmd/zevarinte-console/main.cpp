@@ -1,5 +1,7 @@
 // zevarinte-console: the operator's show console (window), its headless rehearsal mode, and the
 // cue sheet linter.
+#include <SDL.h>
+
 #include <unistd.h>
 
 #include <csignal>
@@ -18,6 +20,7 @@
 #include "console/CueCheck.h"
 #include "console/PCAppManager.h"
 #include "console/Timecodes.h"
+#include "engine/ClockLink.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -73,6 +76,25 @@ FrameLoop::Options loopOptions(World& world, const ConsoleOptions& options) {
     if (stopAsked) world.requestQuit();
   };
   return loop;
+}
+
+// The console leads the rehearsal's phones: its time is published each frame, and on a virtual
+// clock it waits while the slowest phone is more than kLead behind, so that however loaded the
+// machine, every phone sees the show where the console plays it.
+void leadClock(World& world, const ConsoleOptions& options, FrameLoop::Options& loop) {
+  constexpr double kLead = 1.0;
+  if (!options.leadClock) return;
+  auto link = ClockLink::open(*options.leadClock);
+  link->publish(0, world.time());
+  loop.holdUntil = [link]() -> std::optional<double> {
+    auto slowest = link->slowestFollower();
+    if (!slowest) return std::nullopt;
+    return *slowest + kLead;
+  };
+  loop.afterFrame = [link, &world, after = std::move(loop.afterFrame)] {
+    link->publish(0, world.time());
+    if (after) after();
+  };
 }
 
 // A console leaving during a jingle would hold every phone's scanning until the next console
@@ -197,6 +219,7 @@ int runHeadless(const ConsoleOptions& options) {
   auto& manager = startScene(world, show, player, options);
   auto loop = loopOptions(world, options);
   loop.timeScale = options.timeScale;
+  leadClock(world, options, loop);
   FrameLoop(world).run(loop);
   leaveShow(world, manager);
   Log::removeSink(sink);
@@ -242,13 +265,17 @@ int runWindow(const ConsoleOptions& options) {
   Show show = loadShow(options, world);
   std::shared_ptr<SdlCanvas> canvas = SdlCanvas::openWindow("Zevarinte · console di regia", 1920, 1080);
   if (!canvas) throw std::runtime_error("no window can be opened (use --headless or --screenshot without a display)");
+  if (options.windowSize) SDL_SetWindowSize(canvas->window(), options.windowSize->first, options.windowSize->second);
+  if (options.windowAt) SDL_SetWindowPosition(canvas->window(), options.windowAt->first, options.windowAt->second);
   UiRenderer::install(world, canvas);
   auto& events = EventSystem::of(world);
   auto pump = std::make_shared<SdlEventPump>(canvas.get());
   events.setSource([pump] { return pump->poll(); });
   auto& manager = startScene(world, show, windowAudio(world, options), options);
   bindConsoleKeys(events, manager);
-  FrameLoop(world).run(loopOptions(world, options));
+  auto loop = loopOptions(world, options);
+  leadClock(world, options, loop);
+  FrameLoop(world).run(loop);
   leaveShow(world, manager);
   return 0;
 }

@@ -74,7 +74,6 @@ int render(const std::filesystem::path& dir) {
   auto canvasSurface = SdlCanvas::offscreen(1080, 1920);
   if (!canvasSurface) return 1;
   auto& renderer = UiRenderer::install(world, std::move(canvasSurface));
-  ScreenManager::ResetStaticState();
   ScreenManager* manager = nullptr;
   {
     World::ConstructionScope scope(world);

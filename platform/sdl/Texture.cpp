@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "engine/AssetStore.h"
@@ -32,10 +34,37 @@ Texture::Texture(SDL_Surface* surface) : surface_(toRgba(surface)) {
 
 Texture::~Texture() { SDL_FreeSurface(surface_); }
 
+namespace {
+
+struct FilePictureShelf {
+  std::mutex lock;
+  bool sharing = false;
+  std::map<std::string, std::weak_ptr<Texture>> pictures;  // by file
+};
+
+FilePictureShelf& shelf() {
+  static FilePictureShelf instance;
+  return instance;
+}
+
+}  // namespace
+
+void Texture::shareFilePictures(bool share) {
+  std::lock_guard<std::mutex> guard(shelf().lock);
+  shelf().sharing = share;
+  if (!share) shelf().pictures.clear();
+}
+
 std::shared_ptr<Texture> Texture::loadAsset(AssetStore& store, std::string_view path) {
   auto file = store.resolve(path, {".png", ".jpg", ".jpeg", ""});
   if (!file) return nullptr;
-  return fromFile(*file);
+  auto& shared = shelf();
+  std::lock_guard<std::mutex> guard(shared.lock);
+  if (!shared.sharing) return fromFile(*file);
+  if (auto picture = shared.pictures[file->string()].lock()) return picture;
+  auto picture = fromFile(*file);
+  if (picture) shared.pictures[file->string()] = picture;
+  return picture;
 }
 
 std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& file) {

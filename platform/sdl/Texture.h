@@ -22,6 +22,10 @@ class Texture : public Asset {
   ~Texture() override;
 
   static std::shared_ptr<Texture> loadAsset(AssetStore& store, std::string_view path);
+  // Pictures loaded as assets from files are never drawn into, so a process that runs many phones
+  // side by side lets all their asset stores share one copy of each file's picture. Off by default:
+  // a process of one phone loads its own, and a store that unloads a picture frees it.
+  static void shareFilePictures(bool share);
   // Null, with an error logged, when the file cannot be read or decoded.
   static std::shared_ptr<Texture> fromFile(const std::filesystem::path& file);
   static std::shared_ptr<Texture> fromMemory(const void* data, std::size_t size);

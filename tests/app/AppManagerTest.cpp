@@ -27,7 +27,6 @@ using test::JournalModal;
 class AppManagerTest : public ::testing::Test {
  protected:
   AppManagerTest() {
-    ScreenManager::ResetStaticState();
     journal = std::make_shared<Journal>();
     test::registerTestScreens(world, journal);
     AppDevice::install(world, {nullptr, vibrator});
@@ -42,7 +41,6 @@ class AppManagerTest : public ::testing::Test {
     manager = &world.createObject("AppManager").addComponent<AppManager>();
     manager->ServerData = state;
   }
-  ~AppManagerTest() override { ScreenManager::ResetStaticState(); }
 
   void announce(ServerStatus status) {
     state->ServerStatus = status;

@@ -61,7 +61,6 @@ class CompanionScreensFixture : public ::testing::Test {
 
   CompanionScreensFixture() {
     Globals::SERVER_URL = kUrl;
-    ScreenManager::ResetStaticState();
     data = std::make_shared<ServerData>(loadVotingFile(defaultVotingFile()));
     world.assets().add(ServerDataPath, data);
     world.installService(std::make_shared<Settings>(scratch.path() / "settings.json"));
@@ -72,7 +71,6 @@ class CompanionScreensFixture : public ::testing::Test {
     registerCompanionTemplates(world.assets());
   }
   ~CompanionScreensFixture() override {
-    ScreenManager::ResetStaticState();
     Globals::SERVER_URL = std::string(Globals::kDefaultServerUrl);
   }
 

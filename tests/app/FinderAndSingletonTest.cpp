@@ -49,7 +49,6 @@ TEST(Singleton, AStrayDuplicateGoingAwayDoesNotEndTheInstance) {
   };
   for (const auto& [way, arrange] : ways) {
     SCOPED_TRACE(way);
-    Lone::ResetStaticState();
     {
       World world;
       auto [instance, stray] = arrange(world);
@@ -59,11 +58,32 @@ TEST(Singleton, AStrayDuplicateGoingAwayDoesNotEndTheInstance) {
       world.destroy(*stray);
       world.advance(0.1);
       EXPECT_EQ(Lone::Instance(world), instance);
-      EXPECT_TRUE(Lone::IsInstanced());
+      EXPECT_TRUE(Lone::IsInstanced(world));
       EXPECT_EQ(log->count(LogLevel::Warning), 0u);
     }
-    Lone::ResetStaticState();
   }
+}
+
+// Many phones in one process are many worlds side by side: each keeps its own instance, and one
+// that shuts down leaves the others' alone.
+TEST(Singleton, EachWorldHasItsOwnInstance) {
+  World first, second;
+  Lone* a = Lone::Instance(first);
+  Lone* b = Lone::Instance(second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(&a->world(), &first);
+  EXPECT_EQ(&b->world(), &second);
+  EXPECT_EQ(Lone::Instance(first), a) << "asking the other world changed nothing here";
+
+  ScopedLogCapture log;
+  first.destroy(a->object());
+  first.advance(0.1);
+  EXPECT_EQ(Lone::Instance(first), nullptr);
+  EXPECT_EQ(Lone::Instance(second), b);
+  EXPECT_TRUE(Lone::IsInstanced(second));
+  EXPECT_FALSE(Lone::IsInstanced(first));
 }
 
 }  // namespace

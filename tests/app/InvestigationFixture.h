@@ -65,8 +65,6 @@ class HandCameraFeed : public CameraFeed {
 // reads a folder of pictures (or whatever the test installs) and whose motor is counted.
 class InvestigationFixture : public ::testing::Test {
  protected:
-  InvestigationFixture() { ScreenManager::ResetStaticState(); }
-  ~InvestigationFixture() override { ScreenManager::ResetStaticState(); }
 
   // Camera-like picture (1280 x 720, the card turned a little) of a QR code holding text.
   static void writeCode(const std::filesystem::path& file, const std::string& text) {

@@ -22,12 +22,10 @@ constexpr const char* quitWarning =
 class ScreenManagerTest : public ::testing::Test {
  protected:
   ScreenManagerTest() {
-    ScreenManager::ResetStaticState();
     journal = std::make_shared<Journal>();
     test::registerTestScreens(world, journal);
     canvas = &world.createObject("Canvas");
   }
-  ~ScreenManagerTest() override { ScreenManager::ResetStaticState(); }
 
   // The scene's manager, configured while the scene is built.
   // configure runs before the manager wakes, as a scene's wiring would.
@@ -256,7 +254,6 @@ TEST_F(ScreenManagerTest, AnUnknownScreenIsRefusedBeforeTheShownOneLeaves) {
   EXPECT_EQ(*journalOnly, Journal{"enter InventoryScreen"});
   ASSERT_TRUE(manager->currentScreen);
   EXPECT_EQ(manager->currentScreen->screenType, GameScreens::InventoryScreen);
-  ScreenManager::ResetStaticState();
 }
 
 TEST_F(ScreenManagerTest, ASecondModalOpensAboveTheFirstAndDismissEndsOnlyIt) {
@@ -379,7 +376,7 @@ TEST_F(ScreenManagerTest, DestroyedInstanceIsNotRemadeAndWarns) {
   EXPECT_EQ(ScreenManager::Instance(world), &manager);
   world.destroy(manager.object());
   world.advance(0.1);
-  EXPECT_FALSE(ScreenManager::IsInstanced());
+  EXPECT_FALSE(ScreenManager::IsInstanced(world));
   EXPECT_EQ(ScreenManager::Instance(world), nullptr);
   EXPECT_TRUE(log->contains(LogLevel::Warning, quitWarning));
   EXPECT_EQ(world.find("(singleton) ScreenManager"), nullptr);

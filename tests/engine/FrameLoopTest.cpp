@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,33 @@ TEST(FrameLoop, RealClockFollowsWallTime) {
   FrameLoop(world).run();
   EXPECT_EQ(world.frameCount(), 3);
   EXPECT_GT(world.time(), 0.0);
+}
+
+// A follower's loop under another program's clock: no frame ends past the hold, and nothing runs
+// while the other clock has not started.
+TEST(FrameLoop, HeldFramesNeverPassTheOtherClock) {
+  World world;
+  world.setTargetFrameRate(10);
+  std::optional<double> other;
+  std::vector<double> frameEnds;
+  long waits = 0;
+  FrameLoop::Options options;
+  options.timeScale = 0.0;
+  options.holdUntil = [&] { return other; };
+  options.afterFrame = [&] {
+    if (frameEnds.empty() || frameEnds.back() != world.time()) frameEnds.push_back(world.time());
+    ++waits;
+    // The other clock starts late, then moves in steps that are not whole frames.
+    if (waits == 3) other = 0.25;
+    if (world.time() >= 0.2 - 1e-9 && other == 0.25) other = 0.62;
+    if (world.time() >= 0.6 - 1e-9) world.requestQuit();
+  };
+  FrameLoop(world).run(options);
+  ASSERT_FALSE(frameEnds.empty());
+  EXPECT_EQ(frameEnds.front(), 0.0) << "frames ran before the other clock started";
+  for (double end : frameEnds) EXPECT_LE(end, 0.62 + 1e-9);
+  EXPECT_NEAR(world.time(), 0.6, 1e-9);
+  EXPECT_EQ(world.frameCount(), 6);
 }
 
 TEST(FrameHooks, HookRemovedDuringItsStageDoesNotRunAgain) {
@@ -117,3 +145,4 @@ TEST(Services, AReplacedServiceGoesWithItsFrameStep) {
 
 }  // namespace
 }  // namespace zv
+

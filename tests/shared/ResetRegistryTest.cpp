@@ -61,6 +61,30 @@ TEST_F(ResetRegistryTest, RegisteredTwiceStandsTwiceUntilUnregisteredTwice) {
   EXPECT_EQ(number.Value, 4);
 }
 
+// Phones run side by side in one process each use their own table: one phone's registry, made as
+// it starts, resets its own assets and leaves the others' values alone.
+TEST_F(ResetRegistryTest, EachScopeHasATableOfItsOwn) {
+  std::vector<IResettable*> firstTable, secondTable;
+  IntVariable first, second;
+  first.defaultValue = second.defaultValue = 1;
+  {
+    ResetManager::Scope scope(firstTable);
+    ResetManager::Register(&first);
+  }
+  {
+    ResetManager::Scope scope(secondTable);
+    ResetManager::Register(&second);
+    EXPECT_EQ(ResetManager::table().size(), 1u);
+    first.Value = second.Value = 7;
+    World world;
+    world.createObject("Registry").addComponent<ResetManager>();
+  }
+  EXPECT_EQ(second.Value, 1);
+  EXPECT_EQ(first.Value, 7) << "the other phone's asset was reset";
+  EXPECT_EQ(ResetManager::table().size(), before) << "the program's table took none of them";
+  EXPECT_EQ(firstTable, std::vector<IResettable*>{&first});
+}
+
 TEST(Curve, InterpolatesBetweenKeysAndHoldsBeyond) {
   Curve curve({{1.0f, 10.0f}, {0.0f, 0.0f}});
   EXPECT_FLOAT_EQ(curve.Evaluate(-1.0f), 0.0f);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -115,21 +116,50 @@ void ChildProcess::kill(int signal) {
   if (pid_ > 0 && !exitCode_) ::kill(pid_, signal);
 }
 
-void ChildProcess::stop(std::chrono::milliseconds grace) {
+unsigned long long ChildProcess::residentBytes() const {
+  if (pid_ <= 0 || exitCode_) return 0;
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string word;
+  while (status >> word) {
+    if (word != "VmRSS:") continue;
+    unsigned long long kilobytes = 0;
+    status >> kilobytes;
+    return kilobytes * 1024;
+  }
+  return 0;
+}
+
+void ChildProcess::stop(std::chrono::milliseconds grace) { stopAll({this}, [] {}, grace); }
+
+void ChildProcess::askToStop() {
   if (hasEnded()) return;
   stopRequested_ = true;
   ::kill(-pid_, SIGTERM);
+}
+
+void ChildProcess::killNow() {
+  if (hasEnded()) return;
+  stopRequested_ = true;
+  ::kill(-pid_, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  collect(status);
+}
+
+void stopAll(const std::vector<ChildProcess*>& children, const std::function<void()>& whileWaiting,
+             std::chrono::milliseconds grace) {
+  for (auto* child : children) child->askToStop();
   const auto deadline = std::chrono::steady_clock::now() + grace;
-  while (!hasEnded() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto running = [&] {
+    return std::any_of(children.begin(), children.end(), [](ChildProcess* child) { return !child->hasEnded(); });
+  };
+  while (running() && std::chrono::steady_clock::now() < deadline) {
+    waitForOutput(children, std::chrono::milliseconds(10));
+    whileWaiting();
   }
-  if (!hasEnded()) {
-    ::kill(-pid_, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    collect(status);
-  }
+  for (auto* child : children) child->killNow();
+  whileWaiting();
 }
 
 void waitForOutput(const std::vector<ChildProcess*>& children, std::chrono::milliseconds timeout) {

@@ -39,8 +39,15 @@ class ChildProcess {
   bool stoppedByUs() const { return stopRequested_; }
   std::string describeEnd() const;
 
+  // Its resident memory now, in bytes (0 once it has ended or when it cannot be read).
+  unsigned long long residentBytes() const;
+
   // SIGTERM, then SIGKILL after the grace time; waits for it.
   void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+  // SIGTERM to its process group, without waiting (see stopAll).
+  void askToStop();
+  // SIGKILL to its process group, and waits for it.
+  void killNow();
   void kill(int signal);
 
  private:
@@ -56,6 +63,11 @@ class ChildProcess {
   std::optional<int> signal_;
   bool stopRequested_ = false;
 };
+
+// Stops them all at once: SIGTERM to each, then waits for them together, reading their output
+// meanwhile (whileWaiting), and kills whichever still runs after the grace time.
+void stopAll(const std::vector<ChildProcess*>& children, const std::function<void()>& whileWaiting,
+             std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
 
 // Waits until one of the children has output (or ended), at most timeout.
 void waitForOutput(const std::vector<ChildProcess*>& children, std::chrono::milliseconds timeout);

@@ -8,16 +8,23 @@
 namespace zv::rehearse {
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr int kModule = 10;  // pixels a module
-constexpr int kMargin = 5;   // modules of white card around the code
+struct Layout {
+  int width, height;
+  int module;  // pixels a module
+  int margin;  // modules of white card around the code
+  int blankCard;
+};
 
-CameraFrame desk() {
+Layout layoutOf(PictureSize size) {
+  if (size == PictureSize::Small) return {120, 120, 3, 3, 80};
+  return {640, 480, 10, 5, 360};
+}
+
+CameraFrame desk(const Layout& layout) {
   CameraFrame picture;
-  picture.width = kWidth;
-  picture.height = kHeight;
-  picture.rgba.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 255);
+  picture.width = layout.width;
+  picture.height = layout.height;
+  picture.rgba.assign(static_cast<std::size_t>(layout.width) * layout.height * 4, 255);
   for (std::size_t i = 0; i < picture.rgba.size(); i += 4) picture.rgba[i] = picture.rgba[i + 1] = picture.rgba[i + 2] = 96;
   return picture;
 }
@@ -34,16 +41,18 @@ void place(CameraFrame& desk, const CameraFrame& card) {
 
 }  // namespace
 
-void writeQrPicture(const std::string& text, const std::filesystem::path& file) {
-  CameraFrame picture = desk();
-  place(picture, makeQrPicture(text, kModule, kMargin));
+void writeQrPicture(const std::string& text, const std::filesystem::path& file, PictureSize size) {
+  const Layout layout = layoutOf(size);
+  CameraFrame picture = desk(layout);
+  place(picture, makeQrPicture(text, layout.module, layout.margin));
   writePng(picture, file);
 }
 
-void writeBlankPicture(const std::filesystem::path& file) {
-  CameraFrame picture = desk();
+void writeBlankPicture(const std::filesystem::path& file, PictureSize size) {
+  const Layout layout = layoutOf(size);
+  CameraFrame picture = desk(layout);
   CameraFrame card;
-  card.width = card.height = 360;
+  card.width = card.height = layout.blankCard;
   card.rgba.assign(static_cast<std::size_t>(card.width) * card.height * 4, 236);
   place(picture, card);
   writePng(picture, file);

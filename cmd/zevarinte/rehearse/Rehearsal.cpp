@@ -1,6 +1,7 @@
 #include "Rehearsal.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,9 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 
+#include "Audience.h"
 #include "CameraScript.h"
 #include "Checks.h"
 #include "ChildProcess.h"
@@ -22,8 +26,10 @@
 #include "ServerQuery.h"
 #include "ShowLog.h"
 #include "ShowPaths.h"
+#include "WorkFolder.h"
 #include "console/ClockText.h"
 #include "engine/AssetStore.h"
+#include "engine/ClockLink.h"
 #include "shared/VotingFile.h"
 
 namespace zv::rehearse {
@@ -49,29 +55,25 @@ fs::path demoTrack() { return ownFolder().parent_path() / "show" / "demo-track.o
 
 bool hasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
-// The working folder: --keep DIR, or a fresh temporary one removed at the end.
-class WorkFolder {
- public:
-  explicit WorkFolder(const std::optional<fs::path>& keep) : keep_(keep.has_value()) {
-    if (keep) {
-      path_ = fs::absolute(*keep);
-      fs::create_directories(path_);
-      return;
-    }
-    std::string pattern = (fs::temp_directory_path() / "zevarinte-rehearse-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder for the rehearsal");
-    path_ = pattern;
+// A sound card, or a sound server to play through; without either the console's window must run
+// silent, or it refuses to start.
+bool hasSound() {
+  std::error_code ec;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    if (fs::exists(fs::path(runtime) / "pulse" / "native", ec) || fs::exists(fs::path(runtime) / "pipewire-0", ec)) return true;
   }
-  ~WorkFolder() {
-    std::error_code ec;
-    if (!keep_) fs::remove_all(path_, ec);
+  for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') return true;
   }
-  const fs::path& path() const { return path_; }
+  return false;
+}
 
- private:
-  fs::path path_;
-  bool keep_;
-};
+std::string decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 
 class Rehearsal {
  public:
@@ -82,19 +84,16 @@ class Rehearsal {
         groups_(loadVotingFile(defaultVotingFile())),
         sheet_(Timecodes::fromFile(AssetStore::defaultRoot() / "show" / "cues.json")),
         paths_(showPaths(*sheet_)),
+        audience_(Audience::plan(options_.phones, options_.drawnPhones, options_.phonesPerProcess)),
         log_(record_, sheet_) {
     record_.phones = options_.phones;
+    record_.drawnPhones = audience_.drawn;
     record_.seed = options_.seed;
     windowed_ = options_.window && hasDisplay();
     if (options_.window && !windowed_) std::printf("No display: every program stays headless.\n");
-    if (windowed_) {
-      options_.timeScale = 1.0;  // a window runs on the real clock
-      if (!fs::exists(demoTrack())) {
-        throw std::runtime_error("the console's window plays the show track " + demoTrack().string() +
-                                 ": make it first with bash scripts/content/make-show-track.sh");
-      }
-    }
+    if (windowed_) prepareWindows();
     record_.timeScale = options_.timeScale;
+    link_ = ClockLink::create(folder_.path() / "clock.link", 1 + audience_.followers());
   }
 
   int run() {
@@ -133,8 +132,22 @@ class Rehearsal {
   struct Running {
     std::unique_ptr<ChildProcess> process;
     std::size_t program;  // index into record_.programs
-    enum class Role { Server, Console, Phone } role;
+    enum class Role { Server, Console, Phone, LightPhones } role;
+    int firstPhone = 0;  // light phones: the group's first phone
   };
+
+  // The windows run on the real clock, so the whole rehearsal runs in real time; without a sound
+  // card the console's window runs silent instead of refusing to start.
+  void prepareWindows() {
+    options_.timeScale = 1.0;
+    silent_ = !hasSound();
+    if (silent_) {
+      std::printf("No sound card: the console's window runs silent.\n");
+    } else if (!fs::exists(demoTrack())) {
+      throw std::runtime_error("the console's window plays the show track " + demoTrack().string() +
+                               ": make it first with bash scripts/content/make-show-track.sh");
+    }
+  }
 
   double longestShow() const {
     double longest = 0;
@@ -157,9 +170,11 @@ class Rehearsal {
   }
 
   void startServer() {
+    // Every phone keeps a connection, all from the loopback address.
+    const int connections = std::max(1000, options_.phones + 100);
     auto& server = launch("server", Running::Role::Server, "zevarinte-server",
                           {"--listen", "127.0.0.1:0", "--data", (folder_.path() / "journal").string(), "--voting",
-                           defaultVotingFile().string()});
+                           defaultVotingFile().string(), "--connections-per-address", std::to_string(connections)});
     const auto deadline = Clock::now() + std::chrono::seconds(15);
     while (url_.empty()) {
       if (interrupted) throw std::runtime_error("interrupted (Ctrl-C) while the server started");
@@ -180,62 +195,158 @@ class Rehearsal {
     std::printf("Show server at %s\n", url_.c_str());
   }
 
+  fs::path phoneFolder(int k) const { return folder_.path() / ("phone-" + std::to_string(k)); }
+  bool drawn(int k) const { return k < audience_.drawn; }
+
+  // Camera pictures in both sizes (the drawn phones' and the light phones'), then each phone's
+  // data folder and camera script.
   void preparePhones() {
     if (options_.phones == 0) return;
     const fs::path pictures = folder_.path() / "camera";
     fs::create_directories(pictures);
     const auto plan = CameraPlan::make(options_.phones, options_.seed, paths_);
-    std::map<std::string, fs::path> pictureOf;
+    std::map<std::string, std::size_t> indexOf;
     for (std::size_t i = 0; i < plan.codes.size(); ++i) {
-      const fs::path file = pictures / ("code-" + std::to_string(i) + ".png");
-      writeQrPicture(plan.codes[i], file);
-      pictureOf[plan.codes[i]] = file;
+      writeQrPicture(plan.codes[i], pictures / ("code-" + std::to_string(i) + ".png"), PictureSize::Camera);
+      writeQrPicture(plan.codes[i], pictures / ("small-code-" + std::to_string(i) + ".png"), PictureSize::Small);
+      indexOf[plan.codes[i]] = i;
     }
-    const fs::path blank = pictures / "blank.png";
-    writeBlankPicture(blank);
+    writeBlankPicture(pictures / "blank.png", PictureSize::Camera);
+    writeBlankPicture(pictures / "small-blank.png", PictureSize::Small);
     for (int k = 0; k < options_.phones; ++k) {
-      const fs::path phone = folder_.path() / ("phone-" + std::to_string(k));
-      fs::create_directories(phone / "data");
-      writeCameraScript(phone / "camera.script", plan.phones[static_cast<std::size_t>(k)],
-                        [&](const std::string& code) { return pictureOf.at(code); }, blank);
+      const std::string prefix = drawn(k) ? "" : "small-";
+      fs::create_directories(phoneFolder(k) / "data");
+      writeCameraScript(phoneFolder(k) / "camera.script", plan.phones[static_cast<std::size_t>(k)],
+                        [&](const std::string& code) { return pictures / (prefix + "code-" + std::to_string(indexOf.at(code)) + ".png"); },
+                        pictures / (prefix + "blank.png"));
     }
   }
 
-  std::string scale() const {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", options_.timeScale);
-    return text;
+  // What every phone runs, drawn or light: its own seed, data folder and camera.
+  std::vector<std::string> phoneArgs(int k) const {
+    return {"--voter", "random", "--ack-alerts", "--seed", std::to_string(options_.seed * 1000u + static_cast<unsigned>(k)),
+            "--camera", "script:" + (phoneFolder(k) / "camera.script").string(), "--data", (phoneFolder(k) / "data").string(),
+            "--fps", std::to_string(options_.phoneFps)};
   }
 
-  std::string backstop() const { return std::to_string(static_cast<long long>(longestShow() + 300)); }
+  std::string followArg(int slot) const { return (folder_.path() / "clock.link").string() + ":" + std::to_string(slot); }
+
+  void addPhoneRecord(int k, std::size_t program) {
+    record_.phoneNames.push_back("phone " + std::to_string(k));
+    phoneRecord_.push_back(program);
+  }
+
+  void startDrawnPhone(int k, int slot) {
+    std::vector<std::string> args{"--server", url_, "--follow-clock", followArg(slot), "--time-scale", "0"};
+    if (windowed_ && k == 0) {
+      // Beside the console's window, not under it.
+      for (const char* a : {"--window", "405x720", "--window-at", "1290,0"}) args.push_back(a);
+    } else {
+      args.insert(args.begin(), "--headless");
+    }
+    const auto own = phoneArgs(k);
+    args.insert(args.end(), own.begin(), own.end());
+    auto& phone = launch("phone " + std::to_string(k), Running::Role::Phone, "zevarinte-app", args);
+    record_.programs[phone.program].phone = true;
+    addPhoneRecord(k, phone.program);
+  }
+
+  void startLightPhones(const Audience::Group& group, int slot) {
+    const std::string name = "phones " + std::to_string(group.first) + "-" + std::to_string(group.first + group.count - 1);
+    const fs::path list = folder_.path() / ("light-phones-" + std::to_string(group.first) + ".txt");
+    {
+      std::ofstream out(list);
+      for (int k = group.first; k < group.first + group.count; ++k) out << nlohmann::json(phoneArgs(k)).dump() << "\n";
+      if (!out) throw std::runtime_error("the phone list " + list.string() + " cannot be written");
+    }
+    auto& host = launch(name, Running::Role::LightPhones, "zevarinte-app",
+                        {"--server", url_, "--light-phones", list.string(), "--follow-clock", followArg(slot)});
+    host.firstPhone = group.first;
+    for (int k = group.first; k < group.first + group.count; ++k) {
+      ProgramRecord phone;
+      phone.name = "phone " + std::to_string(k);
+      phone.phone = true;
+      phone.logFile = record_.programs[host.program].logFile;
+      record_.programs.push_back(std::move(phone));
+      addPhoneRecord(k, record_.programs.size() - 1);
+    }
+  }
 
   void startPhones() {
-    for (int k = 0; k < options_.phones; ++k) {
-      const fs::path phone = folder_.path() / ("phone-" + std::to_string(k));
-      std::vector<std::string> args{"--server", url_, "--voter", "random", "--ack-alerts",
-                                    "--seed", std::to_string(options_.seed * 1000u + static_cast<unsigned>(k)),
-                                    "--camera", "script:" + (phone / "camera.script").string(),
-                                    "--data", (phone / "data").string(), "--run-for", backstop()};
-      if (!(windowed_ && k == 0)) {
-        args.insert(args.begin(), "--headless");
-        for (const std::string& a : {std::string("--time-scale"), scale(), std::string("--fps"), std::to_string(options_.phoneFps)}) {
-          args.push_back(a);
-        }
-      }
-      launch("phone " + std::to_string(k), Running::Role::Phone, "zevarinte-app", args);
-      record_.phoneNames.push_back("phone " + std::to_string(k));
-    }
+    int slot = 1;
+    for (int k = 0; k < audience_.drawn; ++k) startDrawnPhone(k, slot++);
+    for (const auto& group : audience_.lightGroups) startLightPhones(group, slot++);
   }
 
+  std::string scale() const { return decimal(options_.timeScale); }
+
+  // A backstop for a console left behind; its own clock, which the phones hold back, so it can
+  // only expire after the show.
+  std::string backstop() const { return std::to_string(static_cast<long long>(longestShow() + 300)); }
+
   void startConsole() {
-    std::vector<std::string> args{"--server", url_, "--play", "--run-for", backstop()};
-    if (!windowed_) {
+    std::vector<std::string> args{"--server", url_, "--play", "--run-for", backstop(), "--lead-clock",
+                                  (folder_.path() / "clock.link").string()};
+    if (windowed_) {
+      for (const char* a : {"--window", "1280x720", "--window-at", "0,0"}) args.push_back(a);
+      if (silent_) args.push_back("--silent");
+    } else {
       for (const std::string& a : {std::string("--headless"), std::string("--time-scale"), scale()}) args.push_back(a);
     }
     launch("console", Running::Role::Console, "zevarinte-console", args);
     consoleStart_ = Clock::now();
-    std::printf("Rehearsing with %d phone%s at %sx (the show takes up to %s on the console's clock)\n", options_.phones,
-                options_.phones == 1 ? "" : "s", scale().c_str(), formatClock(longestShow()).c_str());
+    announce();
+  }
+
+  // What to expect: the phones, the time scale and the wall time the show takes at it.
+  void announce() const {
+    const int light = options_.phones - audience_.drawn;
+    std::printf("Rehearsing with %d phone%s (%d light in %zu process%s, %d drawn) at %sx; the show takes up to %s on the "
+                "console's clock\n",
+                options_.phones, options_.phones == 1 ? "" : "s", light, audience_.lightGroups.size(),
+                audience_.lightGroups.size() == 1 ? "" : "es", audience_.drawn, scale().c_str(),
+                formatClock(longestShow()).c_str());
+    std::printf("Expect about %.0f s of wall time; the console waits for the slowest phone, so a machine that cannot keep "
+                "up takes longer rather than going wrong\n",
+                longestShow() / options_.timeScale + 10);
+    if (options_.timeScale > RehearseOptions::kHeldTimeScale) {
+      std::printf("Warning: at %sx a server answer of a few milliseconds takes a good part of a show second, so the "
+                  "phones' once-a-second polls lose their rhythm and the show may come out inconsistent; %gx or "
+                  "less holds\n",
+                  scale().c_str(), RehearseOptions::kHeldTimeScale);
+    }
+    std::fflush(stdout);
+  }
+
+  void lightPhoneLine(const Running& host, const std::string& line) {
+    // "#N rest": phone N of the group; anything else is the process's own.
+    if (line.size() > 1 && line[0] == '#') {
+      const auto space = line.find(' ');
+      int n = -1;
+      try {
+        n = std::stoi(line.substr(1, space == std::string::npos ? std::string::npos : space - 1));
+      } catch (const std::exception&) {
+      }
+      const int phone = host.firstPhone + n;
+      if (n >= 0 && phone < static_cast<int>(phoneRecord_.size()) && space != std::string::npos) {
+        ProgramRecord& record = record_.programs[phoneRecord_[static_cast<std::size_t>(phone)]];
+        const std::string rest = line.substr(space + 1);
+        log_.phoneLine(record, rest);
+        notePhoneStop(record, rest);
+        return;
+      }
+    }
+    log_.otherLine(record_.programs[host.program], line);
+  }
+
+  // A light phone whose frame threw, or that could not start, ends alone; the others go on.
+  static void notePhoneStop(ProgramRecord& phone, const std::string& raw) {
+    const LogLine line = LogLine::parse(raw);
+    if (line.level != LogLine::Level::Error) return;
+    if (line.message.rfind("the phone stopped", 0) == 0 || line.message.rfind("the phone cannot start", 0) == 0) {
+      phone.failed = true;
+      phone.end = line.message;
+    }
   }
 
   void readLines(Running& child) {
@@ -244,6 +355,7 @@ class Rehearsal {
       switch (child.role) {
         case Running::Role::Console: log_.consoleLine(program, line); break;
         case Running::Role::Phone: log_.phoneLine(program, line); break;
+        case Running::Role::LightPhones: lightPhoneLine(child, line); break;
         case Running::Role::Server: log_.otherLine(program, line); break;
       }
     });
@@ -266,55 +378,89 @@ class Rehearsal {
     while (statusChangeTimes_.size() < log_.statusChanges()) statusChangeTimes_.push_back(secondsSince(start_));
   }
 
+  // How far the slowest phone is behind the console, in show seconds.
+  std::string phonesBehind() const {
+    const auto leader = link_->leader();
+    const auto slowest = link_->slowestFollower();
+    if (audience_.followers() == 0) return "-";
+    if (!leader || !slowest) return "starting";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", std::max(0.0, *leader - *slowest));
+    return text;
+  }
+
   void showProgress() {
     std::size_t votes = 0;
     for (const auto& [key, n] : record_.votesSent) votes += static_cast<std::size_t>(n);
     char line[512];
-    std::snprintf(line, sizeof line, "[%s] %s (%s) · votes %zu · clues %zu · jingles %zu · %.0f s", formatClock(log_.consoleClock()).c_str(),
-                  log_.section().c_str(), log_.consoleStatus().empty() ? "-" : log_.consoleStatus().c_str(), votes,
-                  seen_.size(), record_.jingles.size(), secondsSince(start_));
+    std::snprintf(line, sizeof line,
+                  "show %s · cue %s · status %s · votes sent %zu · clues in set %zu · jingles %zu · slowest phone "
+                  "behind %s · wall %.0f s",
+                  formatClock(log_.consoleClock()).c_str(), log_.section().c_str(),
+                  log_.consoleStatus().empty() ? "-" : log_.consoleStatus().c_str(), votes, seen_.size(),
+                  record_.jingles.size(), phonesBehind().c_str(), secondsSince(start_));
     if (isatty(STDOUT_FILENO)) std::printf("\r%s\033[K", line);
     else std::printf("%s\n", line);
     std::fflush(stdout);
     progressShown_ = true;
   }
 
-  // Until the console stops the show, a program dies, Ctrl-C, or far too long.
+  void noteMemory() {
+    unsigned long long total = 0;
+    for (auto& child : running_) total += child.process->residentBytes();
+    record_.peakMemoryBytes = std::max(record_.peakMemoryBytes, total);
+  }
+
+  // A child that ended on its own during the show: the rehearsal cannot go on without it.
+  bool someoneDied() {
+    for (auto& child : running_) {
+      if (!child.process->hasEnded()) continue;
+      readLines(child);
+      if (record_.showEnded) return false;
+      record_.stopReason = child.process->name() + " " + child.process->describeEnd() + " during the show";
+      record_.programs[child.program].failed = true;
+      died_ = true;
+      return true;
+    }
+    return false;
+  }
+
+  // Until the console stops the show, a program dies, Ctrl-C, or the show stalls.
   void follow() {
-    const double limit = longestShow() / options_.timeScale * 2 + 120;
+    constexpr double kStallLimit = 120;  // wall seconds without the console's clock moving
     auto nextWatch = Clock::now();
     auto nextProgress = Clock::now() + std::chrono::seconds(2);
     const auto progressEvery = isatty(STDOUT_FILENO) ? std::chrono::seconds(1) : std::chrono::seconds(10);
     std::vector<ChildProcess*> processes;
     for (auto& child : running_) processes.push_back(child.process.get());
+    double lastClock = -1;
+    auto movedAt = Clock::now();
     while (!record_.showEnded) {
       waitForOutput(processes, milliseconds(50));
       for (auto& child : running_) readLines(child);
-      log_.reckonClock(secondsSince(consoleStart_) * options_.timeScale);
+      if (auto leader = link_->leader()) log_.observeClock(*leader);
       noteStatusChanges();
       if (interrupted) {
         record_.stopReason = "interrupted (Ctrl-C)";
         return;
       }
-      for (auto& child : running_) {
-        if (!child.process->hasEnded()) continue;
-        readLines(child);
-        if (record_.showEnded) break;
-        record_.stopReason = child.process->name() + " " + child.process->describeEnd() + " during the show";
-        record_.programs[child.program].failed = true;
-        died_ = true;
-        return;
-      }
+      if (someoneDied()) return;
       if (Clock::now() >= nextWatch) {
         watchServer();
         nextWatch = Clock::now() + milliseconds(250);
       }
       if (Clock::now() >= nextProgress) {
+        noteMemory();
         showProgress();
         nextProgress = Clock::now() + progressEvery;
       }
-      if (secondsSince(start_) > limit) {
-        record_.stopReason = "the show did not end within " + std::to_string(static_cast<long long>(limit)) + " s";
+      if (log_.consoleClock() > lastClock) {
+        lastClock = log_.consoleClock();
+        movedAt = Clock::now();
+      } else if (secondsSince(movedAt) > kStallLimit) {
+        record_.stopReason = "the show stalled: the console's clock stood at " + formatClock(lastClock) + " for " +
+                             std::to_string(static_cast<long long>(kStallLimit)) + " s (slowest phone behind " +
+                             phonesBehind() + ")";
         return;
       }
     }
@@ -359,31 +505,53 @@ class Rehearsal {
     }
   }
 
-  void stopRole(Running::Role role) {
-    for (auto& child : running_) {
-      if (child.role != role) continue;
-      const bool ended = child.process->hasEnded();
-      if (!ended) child.process->stop();
-      readLines(child);
-      ProgramRecord& program = record_.programs[child.program];
-      program.end = child.process->stoppedByUs() ? "stopped at the end (" + child.process->describeEnd() + ")" : child.process->describeEnd();
-      if (!child.process->stoppedByUs() && child.process->exitCode() != 0) program.failed = true;
-      if (!child.process->stoppedByUs() && !record_.showEnded) program.failed = true;
+  void noteEnd(Running& child) {
+    ProgramRecord& program = record_.programs[child.program];
+    program.end = child.process->stoppedByUs() ? "stopped at the end (" + child.process->describeEnd() + ")" : child.process->describeEnd();
+    if (!child.process->stoppedByUs() && child.process->exitCode() != 0) program.failed = true;
+    if (!child.process->stoppedByUs() && !record_.showEnded) program.failed = true;
+    if (child.role != Running::Role::LightPhones) return;
+    // Its phones end with it, unless one had ended on its own before.
+    for (int k = child.firstPhone; k < static_cast<int>(phoneRecord_.size()); ++k) {
+      ProgramRecord& phone = record_.programs[phoneRecord_[static_cast<std::size_t>(k)]];
+      if (phone.logFile != program.logFile) break;
+      if (phone.end.empty()) phone.end = program.end;
+      phone.failed = phone.failed || program.failed;
     }
+  }
+
+  // Stops every child of these roles at once, and notes how each ended.
+  void stopRoles(std::initializer_list<Running::Role> roles) {
+    std::vector<Running*> chosen;
+    std::vector<ChildProcess*> processes;
+    for (auto& child : running_) {
+      if (std::find(roles.begin(), roles.end(), child.role) == roles.end()) continue;
+      chosen.push_back(&child);
+      processes.push_back(child.process.get());
+    }
+    stopAll(processes, [&] {
+      for (auto* child : chosen) readLines(*child);
+    });
+    for (auto* child : chosen) noteEnd(*child);
   }
 
   void finish() {
     // Phones first, so the server's final state is what they left; then the console; then read
     // the server; then stop it.
-    stopRole(Running::Role::Phone);
-    stopRole(Running::Role::Console);
+    stopRoles({Running::Role::Phone, Running::Role::LightPhones});
+    stopRoles({Running::Role::Console});
     markSightingsNearStatusChanges();
     bool serverUp = false;
     for (auto& child : running_) serverUp = serverUp || (child.role == Running::Role::Server && !child.process->hasEnded());
     if (serverUp) readFinalState();
     else if (!url_.empty()) record_.serverError = "the server was not running at the end";
-    stopRole(Running::Role::Server);
+    stopRoles({Running::Role::Server});
     record_.wallSeconds = secondsSince(start_);
+    rusage children{};
+    if (::getrusage(RUSAGE_CHILDREN, &children) == 0) {
+      auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+      record_.cpuSeconds = seconds(children.ru_utime) + seconds(children.ru_stime);
+    }
   }
 
   RehearseOptions options_;
@@ -392,14 +560,18 @@ class Rehearsal {
   std::vector<VotingGroup> groups_;
   std::shared_ptr<Timecodes> sheet_;
   std::vector<ShowPath> paths_;
+  Audience audience_;
   ShowRecord record_;
   ShowLog log_;
+  std::shared_ptr<ClockLink> link_;
   bool windowed_ = false;
+  bool silent_ = false;
   bool died_ = false;
   bool progressShown_ = false;
   std::string url_;
   std::unique_ptr<ServerQuery> query_;
   std::vector<Running> running_;
+  std::vector<std::size_t> phoneRecord_;  // phone k -> its record in record_.programs
   Clock::time_point start_;
   Clock::time_point consoleStart_;
   std::set<long long> seen_;
@@ -430,6 +602,9 @@ int runRehearse(const std::vector<std::string>& args) {
   try {
     Rehearsal rehearsal(std::move(options));
     return rehearsal.run();
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "zevarinte rehearse: %s\n", e.what());
+    return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zevarinte rehearse: %s\n", e.what());
     return 3;

@@ -1,5 +1,7 @@
 #include "RehearseOptions.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/NumberText.h"
@@ -20,26 +22,31 @@ T number(const std::string& flag, const std::string& text, T minimum, T maximum)
 }  // namespace
 
 const char* RehearseOptions::usage() {
-  return "usage: zevarinte rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE]\n"
-         "                          [--keep DIR] [--fps N]\n"
-         "Runs a whole show on this machine: the show server, the console playing the cue sheet and N\n"
-         "headless phones (default 20) that scan, vote and answer alerts; prints what happened and\n"
-         "exits 0 only when the show was consistent. --time-scale: console and phones run that many\n"
-         "times real time (default 20); --fps: the phones' frames per app second (default 10);\n"
-         "--report FILE: the report as JSON too; --keep DIR: the folder for logs, journal and pictures\n"
-         "(kept; otherwise a temporary folder, removed); --window: the console's and one phone's\n"
-         "windows, in real time.\n";
+  return "usage: zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]\n"
+         "                          [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N]\n"
+         "Runs a whole show on this machine: the show server, the console playing the cue sheet and an\n"
+         "audience of N phones (default 20, at most 5000) that scan, vote and answer alerts; prints what\n"
+         "happened and exits 0 only when the show was consistent. The phones run the real app on the\n"
+         "console's clock: light phones (nothing drawn) many to a process (--phones-per-process, default\n"
+         "250), and --drawn-phones of them (default 0) as whole app processes drawing their frames.\n"
+         "--time-scale: the console runs that many times real time (default 20), waiting for the slowest\n"
+         "phone; --fps: the phones' frames per app second (default 10); --report FILE: the report as\n"
+         "JSON too; --keep DIR: a new or empty folder for logs, journal and pictures (kept; otherwise a\n"
+         "temporary folder, removed); --window: the console's and phone 0's windows, in real time.\n";
 }
 
 RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
   RehearseOptions options;
+  std::optional<int> drawn;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
     auto value = [&]() -> std::string {
       if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
       return args[++i];
     };
-    if (flag == "--phones") options.phones = number<int>(flag, value(), 0, 500);
+    if (flag == "--phones") options.phones = number<int>(flag, value(), 0, kMaxPhones);
+    else if (flag == "--drawn-phones") drawn = number<int>(flag, value(), 0, kMaxPhones);
+    else if (flag == "--phones-per-process") options.phonesPerProcess = number<int>(flag, value(), 1, kMaxPhones);
     else if (flag == "--time-scale") options.timeScale = number<double>(flag, value(), 0.1, 1000.0);
     else if (flag == "--seed") options.seed = number<unsigned>(flag, value(), 0, 1000000000u);
     else if (flag == "--window") options.window = true;
@@ -49,6 +56,13 @@ RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
     else if (flag == "--help" || flag == "-h") options.help = true;
     else throw std::invalid_argument("unknown argument \"" + flag + "\"");
   }
+  if (drawn && *drawn > options.phones) {
+    throw std::invalid_argument("--drawn-phones " + std::to_string(*drawn) + " is more than the " +
+                                std::to_string(options.phones) + " phones of --phones");
+  }
+  // The window shows phone 0, which must then be drawn.
+  options.drawnPhones = drawn.value_or(options.window && options.phones > 0 ? 1 : 0);
+  if (options.window && options.phones > 0) options.drawnPhones = std::max(options.drawnPhones, 1);
   return options;
 }
 

@@ -6,16 +6,27 @@
 
 namespace zv::rehearse {
 
-// zevarinte rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE]
-//                    [--keep DIR] [--fps N]
+// zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]
+//                    [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N]
 struct RehearseOptions {
   static constexpr int kDefaultPhones = 20;
-  // The whole show (some 3,500 s on the console's clock) within five minutes on two cores.
+  static constexpr int kMaxPhones = 5000;
+  // The whole show (some 3,400 s on the console's clock) in under three minutes, when the machine
+  // keeps up; the console waits for the slowest phone, so a slower machine takes longer instead
+  // of going wrong.
   static constexpr double kDefaultTimeScale = 20.0;
-  // The phones' headless frames per app second; their timings (2.5 s, 3.5 s, 1-5 s) need no more.
+  // Beyond this a server answer of a few milliseconds takes a good part of a show second, and
+  // the phones' once-a-second polls no longer keep their rhythm: the rehearsal warns.
+  static constexpr double kHeldTimeScale = 100.0;
+  // The phones' frames per app second; their timings (2.5 s, 3.5 s, 1-5 s) need no more.
   static constexpr int kDefaultPhoneFps = 10;
+  // Light phones (no drawing, many worlds a process) a process: some processes, so that several
+  // cores share them, each with few enough connections and log lines to stay responsive.
+  static constexpr int kDefaultPhonesPerProcess = 250;
 
-  int phones = kDefaultPhones;
+  int phones = kDefaultPhones;  // the whole audience
+  int drawnPhones = 0;          // of them, whole app processes drawing their frames (phones 0, 1 ...)
+  int phonesPerProcess = kDefaultPhonesPerProcess;
   double timeScale = kDefaultTimeScale;
   unsigned seed = 1;
   bool window = false;
@@ -23,6 +34,9 @@ struct RehearseOptions {
   std::optional<std::filesystem::path> keep;
   int phoneFps = kDefaultPhoneFps;
   bool help = false;
+
+  // The light phones: the audience less the drawn ones.
+  int lightPhones() const { return phones - drawnPhones; }
 
   // Throws std::invalid_argument with a message for the user.
   static RehearseOptions parse(const std::vector<std::string>& args);

@@ -1,11 +1,13 @@
 #include "Report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "console/Branch.h"
+#include "app/screens/InvestigationScreenRules.h"
 #include "console/ClockText.h"
 
 namespace zv::rehearse {
@@ -52,6 +54,45 @@ std::vector<VoteLine> votes(const ShowRecord& record, const std::vector<VotingGr
   return lines;
 }
 
+// The app's Italian answers to a scanned code, in a word or two for the report's reader.
+std::string meaning(const std::string& message) {
+  using namespace clue_messages;
+  if (message == "new clue") return "";
+  if (message == kNotWanted) return "  (not wanted now: no clue, or one of the other investigation)";
+  if (message == kZero) return "  (a zero: no clue)";
+  if (message == kAlreadyCollected) return "  (already collected)";
+  if (message == kNotNow) return "  (not now: no investigation running)";
+  return "";
+}
+
+void programLine(std::ostringstream& out, const ProgramRecord& program) {
+  out << "  " << program.name << ": " << (program.end.empty() ? "-" : program.end) << ", " << program.errors.size()
+      << " error(s), " << program.warnings << " warning(s)" << (program.failed ? "  FAILED" : "") << "\n";
+  for (std::size_t i = 0; i < program.errors.size() && i < 5; ++i) out << "      " << program.errors[i] << "\n";
+}
+
+// The programs, then the phones: one line for all those that ended as they should (stopped at the
+// end, no error), then each other phone on a line of its own.
+void programLines(std::ostringstream& out, const ShowRecord& record) {
+  std::size_t clean = 0, warnings = 0;
+  std::vector<const ProgramRecord*> others;
+  for (const auto& program : record.programs) {
+    if (!program.phone) {
+      programLine(out, program);
+    } else if (!program.failed && program.errors.empty()) {
+      ++clean;
+      warnings += program.warnings;
+    } else {
+      others.push_back(&program);
+    }
+  }
+  if (clean > 0) {
+    out << "  " << clean << " phone" << (clean == 1 ? "" : "s") << ": stopped at the end, no errors, " << warnings
+        << " warning(s) in all\n";
+  }
+  for (const auto* phone : others) programLine(out, *phone);
+}
+
 std::vector<long long> reported(const ShowRecord& record) {
   std::vector<long long> clues;
   for (const auto& [clue, phones] : record.reportedClues) clues.push_back(clue);
@@ -62,9 +103,14 @@ std::vector<long long> reported(const ShowRecord& record) {
 
 std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>& groups, const std::vector<Finding>& findings) {
   std::ostringstream out;
-  out << "Rehearsal: " << record.phones << " phones, time scale " << record.timeScale << ", seed " << record.seed << "\n";
+  out << "Rehearsal: " << record.phones << " phones (" << record.drawnPhones << " drawn), time scale " << record.timeScale << ", seed " << record.seed << "\n";
   out << "Show time " << formatClock(record.showSeconds) << " in " << static_cast<long long>(record.wallSeconds + 0.5)
       << " s of wall time; " << (record.showEnded ? "the show ran to its end" : "stopped early: " + record.stopReason) << "\n";
+  char cost[160];
+  std::snprintf(cost, sizeof cost, "Cost: %.0f s of CPU (%.2f cores on average), at most %.0f MB of memory for all programs together\n",
+                record.cpuSeconds, record.wallSeconds > 0 ? record.cpuSeconds / record.wallSeconds : 0.0,
+                static_cast<double>(record.peakMemoryBytes) / 1e6);
+  out << cost;
 
   out << "\nVotes\n";
   for (const auto& vote : votes(record, groups)) {
@@ -84,15 +130,11 @@ std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>&
   out << "  jingles the console played (" << record.jingles.size() << "): " << list(record.jingles) << "\n";
 
   out << "\nPhones' outcomes\n";
-  for (const auto& [message, count] : record.outcomes) out << "  " << count << " x " << message << "\n";
+  for (const auto& [message, count] : record.outcomes) out << "  " << count << " x " << message << meaning(message) << "\n";
   out << "  alerts shown " << record.alerts << ", pressed " << record.alertsPressed << "\n";
 
   out << "\nPrograms\n";
-  for (const auto& program : record.programs) {
-    out << "  " << program.name << ": " << program.end << ", " << program.errors.size() << " error(s), " << program.warnings
-        << " warning(s)" << (program.failed ? "  FAILED" : "") << "\n";
-    for (std::size_t i = 0; i < program.errors.size() && i < 5; ++i) out << "      " << program.errors[i] << "\n";
-  }
+  programLines(out, record);
 
   out << "\nChecks\n";
   for (const auto& finding : findings) {
@@ -108,11 +150,14 @@ nlohmann::json reportJson(const ShowRecord& record, const std::vector<VotingGrou
   using nlohmann::json;
   json report;
   report["phones"] = record.phones;
+  report["drawnPhones"] = record.drawnPhones;
   report["timeScale"] = record.timeScale;
   report["seed"] = record.seed;
   report["wallSeconds"] = record.wallSeconds;
   report["showSeconds"] = record.showSeconds;
   report["showEnded"] = record.showEnded;
+  report["cpuSeconds"] = record.cpuSeconds;
+  report["peakMemoryBytes"] = record.peakMemoryBytes;
   report["stopReason"] = record.stopReason;
   json voteList = json::array();
   for (const auto& vote : votes(record, groups)) {
@@ -134,7 +179,7 @@ nlohmann::json reportJson(const ShowRecord& record, const std::vector<VotingGrou
   for (const auto& program : record.programs) {
     programs.push_back({{"name", program.name}, {"end", program.end}, {"failed", program.failed}, {"errors", program.errors},
                         {"warnings", program.warnings}, {"log", program.logFile},
-                        {"lastLine", program.lastLine}});
+                        {"lastLine", program.lastLine}, {"phone", program.phone}});
   }
   report["programs"] = programs;
   json checks = json::array();

@@ -1,5 +1,7 @@
 #include "ShowLog.h"
 
+#include <algorithm>
+
 namespace zv::rehearse {
 
 void ShowLog::levels(ProgramRecord& program, const LogLine& line) {
@@ -70,6 +72,11 @@ void ShowLog::phoneLine(ProgramRecord& phone, const std::string& raw) {
 
 void ShowLog::reckonClock(double seconds) {
   if (stamped_) return;
+  clock_ = std::max(clock_, seconds);
+  record_.showSeconds = clock_;
+}
+
+void ShowLog::observeClock(double seconds) {
   clock_ = std::max(clock_, seconds);
   record_.showSeconds = clock_;
 }

@@ -21,6 +21,9 @@ class ShowLog {
   // The console's clock as the caller reckons it (from the wall clock), for a console whose
   // lines carry no stamps (its window run); stamped lines always win.
   void reckonClock(double seconds);
+  // The console's clock as the clock link has it: exact, so it wins over the stamps too (which
+  // lag behind it between lines).
+  void observeClock(double seconds);
   double consoleClock() const { return clock_; }
   const std::string& consoleStatus() const { return status_; }
   // How many status changes the console has written; the rehearsal notes when each came.

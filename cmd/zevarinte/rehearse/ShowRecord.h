@@ -18,7 +18,7 @@ struct Jump {
   std::optional<long long> duca, rigoletto;  // the counts the console weighed, when it logged them
 };
 
-// A program the rehearsal ran, and how it went.
+// A program the rehearsal ran, or one of its phones, and how it went.
 struct ProgramRecord {
   std::string name;
   std::vector<std::string> errors;  // error lines
@@ -27,6 +27,7 @@ struct ProgramRecord {
   bool failed = false;              // ended on its own before the rehearsal stopped it, or not with 0
   std::string logFile;
   std::string lastLine;             // the last line it wrote, for one that failed
+  bool phone = false;               // a phone ("phone 7"): the report groups those that went well
 };
 
 // When the rehearsal first saw a clue in the server's set, and what the console was doing then.
@@ -46,9 +47,12 @@ struct VoteCount {
 // server's final state.
 struct ShowRecord {
   int phones = 0;
+  int drawnPhones = 0;
   double timeScale = 1;
   unsigned seed = 0;
   double wallSeconds = 0;
+  double cpuSeconds = 0;                 // of every program the rehearsal ran, once they ended
+  unsigned long long peakMemoryBytes = 0;  // the largest sum of their resident memory seen
   double showSeconds = 0;  // the console's clock at the end
   bool showEnded = false;  // the console stopped the show
   std::string stopReason;  // why the rehearsal ended

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +76,9 @@ TEST_F(RehearsalProgram, AFewPhonesPlayAConsistentShow) {
   GTEST_SKIP() << "no zevarinte-app in this build";
 #else
   const auto file = fs::path(folder.path()) / "report.json";
-  auto run = rehearse({"--phones", "4", "--time-scale", "60", "--seed", "3", "--report", file.string()}, "rehearse-4.log");
+  // Three light phones in one process and one drawn phone, all on the console's clock.
+  auto run = rehearse({"--phones", "4", "--drawn-phones", "1", "--time-scale", "60", "--seed", "3", "--report", file.string()},
+                      "rehearse-4.log");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const auto report = readJson(file);
   expectConsistent(report, run);
@@ -84,7 +87,24 @@ TEST_F(RehearsalProgram, AFewPhonesPlayAConsistentShow) {
   EXPECT_EQ(votes, 3u * 4u);  // every phone votes once in each of the three votes
   EXPECT_FALSE(report["clues"]["reportedByPhones"].empty());
   EXPECT_FALSE(report["jingles"].empty());
+  EXPECT_EQ(report["drawnPhones"], 1);
+  EXPECT_NE(run.output.find("4 phones: stopped at the end, no errors"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("(already collected)"), std::string::npos) << "the Italian outcomes are explained";
 #endif
+}
+
+// A kept folder of an earlier rehearsal holds its journal, whose votes would count twice.
+TEST_F(RehearsalProgram, AKeptFolderInUseIsRefused) {
+  const auto kept = fs::path(folder.path()) / "kept";
+  fs::create_directories(kept / "journal");
+  std::ofstream(kept / "journal" / "show.sqlite") << "an earlier show";
+  const auto errorsFile = fs::path(folder.path()) / "rehearse-kept.log";
+  auto run = rehearse({"--phones", "0", "--keep", kept.string()}, errorsFile.string());
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  std::ifstream log(errorsFile);
+  std::stringstream errors;
+  errors << log.rdbuf();
+  EXPECT_NE((run.output + errors.str()).find("not a new or empty folder"), std::string::npos) << run.output;
 }
 
 // The processes the rehearsal started, and the name each runs.
@@ -120,7 +140,13 @@ TEST_F(RehearsalProgram, EveryChildStopsWhenOneDiesOrOnCtrlC) {
     }
     ASSERT_NE(output.find("Rehearsing with"), std::string::npos) << output;
     std::vector<std::pair<pid_t, std::string>> children;
-    for (int i = 0; i < 100 && children.size() < 2; ++i) {
+    // A child between fork and exec shows the rehearsal's own name, or none.
+    auto started = [&] {
+      return children.size() == 2 && std::all_of(children.begin(), children.end(), [](const auto& child) {
+               return child.second == "zevarinte-server" || child.second == "zevarinte-console";
+             });
+    };
+    for (int i = 0; i < 100 && !started(); ++i) {
       children = childrenOf(program.pid());
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -10,9 +10,12 @@ namespace zv::rehearse {
 namespace {
 
 TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
-  const auto options = RehearseOptions::parse({"--phones", "500", "--time-scale", "0.1", "--seed", "1000000000", "--fps",
-                                               "1", "--window", "--report", "r.json", "--keep", "kept"});
-  EXPECT_EQ(options.phones, 500);
+  const auto options = RehearseOptions::parse({"--phones", "5000", "--time-scale", "0.1", "--seed", "1000000000", "--fps",
+                                               "1", "--window", "--report", "r.json", "--keep", "kept", "--drawn-phones",
+                                               "5000", "--phones-per-process", "1"});
+  EXPECT_EQ(options.phones, 5000);
+  EXPECT_EQ(options.drawnPhones, 5000);
+  EXPECT_EQ(options.phonesPerProcess, 1);
   EXPECT_DOUBLE_EQ(options.timeScale, 0.1);
   EXPECT_EQ(options.seed, 1000000000u);
   EXPECT_EQ(options.phoneFps, 1);
@@ -29,6 +32,23 @@ TEST(RehearseOptions, NoArgumentsMeanTheDefaults) {
   EXPECT_EQ(options.phoneFps, RehearseOptions::kDefaultPhoneFps);
   EXPECT_FALSE(options.report);
   EXPECT_FALSE(options.keep);
+  EXPECT_EQ(options.drawnPhones, 0) << "light phones unless drawn ones are asked for";
+  EXPECT_EQ(options.phonesPerProcess, RehearseOptions::kDefaultPhonesPerProcess);
+}
+
+// The window shows phone 0, so phone 0 is drawn then, whatever --drawn-phones says; with no
+// phones there is nothing to draw.
+TEST(RehearseOptions, TheWindowDrawsPhoneZero) {
+  struct Case {
+    std::vector<std::string> args;
+    int drawn;
+  };
+  for (const Case& c : {Case{{"--window"}, 1}, Case{{"--window", "--drawn-phones", "0"}, 1},
+                        Case{{"--window", "--drawn-phones", "3"}, 3}, Case{{"--window", "--phones", "0"}, 0},
+                        Case{{"--drawn-phones", "2"}, 2}}) {
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(RehearseOptions::parse(c.args).drawnPhones, c.drawn);
+  }
 }
 
 TEST(RehearseOptions, BadArgumentsAreRefusedSayingWhy) {
@@ -37,11 +57,13 @@ TEST(RehearseOptions, BadArgumentsAreRefusedSayingWhy) {
     std::string said;
   };
   for (const Case& c : {
-           Case{{"--phones", "501"}, "--phones needs a number from 0 to 500, not \"501\""},
-           Case{{"--phones", "-1"}, "--phones needs a number from 0 to 500, not \"-1\""},
-           Case{{"--phones", "4x"}, "--phones needs a number from 0 to 500, not \"4x\""},
-           Case{{"--phones", " 4"}, "--phones needs a number from 0 to 500, not \" 4\""},
-           Case{{"--phones", ""}, "--phones needs a number from 0 to 500, not \"\""},
+           Case{{"--phones", "5001"}, "--phones needs a number from 0 to 5000, not \"5001\""},
+           Case{{"--phones", "-1"}, "--phones needs a number from 0 to 5000, not \"-1\""},
+           Case{{"--phones", "4x"}, "--phones needs a number from 0 to 5000, not \"4x\""},
+           Case{{"--phones", " 4"}, "--phones needs a number from 0 to 5000, not \" 4\""},
+           Case{{"--phones", ""}, "--phones needs a number from 0 to 5000, not \"\""},
+           Case{{"--phones", "3", "--drawn-phones", "4"}, "--drawn-phones 4 is more than the 3 phones of --phones"},
+           Case{{"--phones-per-process", "0"}, "--phones-per-process needs a number from 1 to 5000, not \"0\""},
            Case{{"--fps", "0"}, "--fps needs a number from 1 to 240, not \"0\""},
            Case{{"--seed", "-1"}, "--seed needs a number from 0 to 1000000000, not \"-1\""},
            Case{{"--time-scale", "0.05"}, "--time-scale needs a number from 0.100000 to 1000.000000, not \"0.05\""},
