@@ -2,6 +2,7 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -13,14 +14,16 @@ namespace ssl = boost::asio::ssl;
 
 namespace {
 
-// OpenSSL's own reason for the last failure, which says more than asio's error code.
+// OpenSSL's own reasons for the last failure, innermost first ("no start line; PEM lib"), which
+// say more than asio's error code.
 std::string lastOpenSslError() {
-  unsigned long code = ERR_peek_last_error();
-  ERR_clear_error();
-  if (code == 0) return "unknown error";
-  char text[256];
-  ERR_error_string_n(code, text, sizeof text);
-  return text;
+  std::string reasons;
+  while (unsigned long code = ERR_get_error()) {
+    const char* reason = ERR_reason_error_string(code);
+    if (!reasons.empty()) reasons += "; ";
+    reasons += reason ? reason : "error " + std::to_string(code);
+  }
+  return reasons.empty() ? "unknown error" : reasons;
 }
 
 void requireReadable(const std::filesystem::path& file, const char* what) {
@@ -46,12 +49,15 @@ std::shared_ptr<ssl::context> TlsContext::load(const std::filesystem::path& cert
   if (SSL_CTX_use_certificate_chain_file(native, certificate.c_str()) != 1) {
     throw std::runtime_error("TLS certificate " + certificate.string() + ": " + lastOpenSslError());
   }
-  if (SSL_CTX_use_PrivateKey_file(native, key.c_str(), SSL_FILETYPE_PEM) != 1) {
-    throw std::runtime_error("TLS key " + key.string() + ": " + lastOpenSslError());
+  bool loaded = SSL_CTX_use_PrivateKey_file(native, key.c_str(), SSL_FILETYPE_PEM) == 1;
+  bool mismatch = !loaded && ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH;
+  if (!loaded && !mismatch) {
+    throw std::runtime_error("TLS key " + key.string() + ": " + lastOpenSslError() +
+                             " (the key must be an unencrypted PEM file)");
   }
-  if (SSL_CTX_check_private_key(native) != 1) {
-    throw std::runtime_error("TLS key " + key.string() + " does not belong to the certificate " +
-                             certificate.string() + ": " + lastOpenSslError());
+  if (mismatch || SSL_CTX_check_private_key(native) != 1) {
+    ERR_clear_error();
+    throw std::runtime_error("TLS key " + key.string() + " does not belong to the certificate " + certificate.string());
   }
   return context;
 }
