@@ -12,6 +12,7 @@
 #include "engine/World.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/qr/QrPicture.h"
+#include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/Texture.h"
 #include "ui/Canvas.h"
@@ -43,11 +44,37 @@ std::shared_ptr<Texture> qrTexture(const std::string& url) {
   return Texture::fromPixels(picture.width, picture.height, picture.rgba.data());
 }
 
-// Large enough to read across a foyer, small enough that the whole address fits one line.
-int urlFontSize(const std::string& url) {
-  const float averageAdvance = 0.62f;  // DejaVu Sans Bold, per em, for URL characters
-  int size = static_cast<int>((W - 2 * kMargin - 60) / (averageAdvance * static_cast<float>(url.size())));
-  return std::clamp(size, 34, 104);
+// The address as it is printed: one line as large as fits (up to 104 px), else lines of 48 px,
+// broken after a '/', '?', '&' or '.' where one lies in the second half of a line.
+struct PrintedUrl {
+  std::string text;
+  int size = 104;
+  int lines = 1;
+};
+
+PrintedUrl printedUrl(const std::string& url, FontLibrary& fonts, float width) {
+  auto fits = [&](const std::string& text, int size) { return fonts.measure(text, size, FontStyle::Bold) <= width; };
+  for (int size = 104; size >= 60; size -= 4) {
+    if (fits(url, size)) return {url, size, 1};
+  }
+  PrintedUrl printed{"", 48, 1};
+  std::string line;
+  for (char c : url) {
+    if (!line.empty() && !fits(line + c, printed.size)) {
+      auto cut = line.find_last_of("/?&.");
+      std::string rest;
+      if (cut != std::string::npos && cut >= line.size() / 2) {
+        rest = line.substr(cut + 1);
+        line.erase(cut + 1);
+      }
+      printed.text += line + "\n";
+      ++printed.lines;
+      line = rest;
+    }
+    line += c;
+  }
+  printed.text += line;
+  return printed;
 }
 
 void centredLabel(Object& parent, const std::string& name, const std::string& text, float top, float height, int size,
@@ -58,10 +85,10 @@ void centredLabel(Object& parent, const std::string& name, const std::string& te
 
 int render(const std::string& url, const std::filesystem::path& out) {
   World world;
-  buildJoinCard(world, url);
   auto canvas = SdlCanvas::offscreen(JoinCardPage::Width, JoinCardPage::Height);
   if (!canvas) return 1;
   auto& renderer = UiRenderer::install(world, std::move(canvas));
+  buildJoinCard(world, url, renderer.fonts());
   world.runFor(0.1);
   auto extension = out.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -112,7 +139,7 @@ std::optional<std::string> joinUrlProblem(const std::string& url) {
   return std::nullopt;
 }
 
-void buildJoinCard(World& world, const std::string& url) {
+void buildJoinCard(World& world, const std::string& url, FontLibrary& fonts) {
   Object& root = world.createObject("JoinCard");
   root.addComponent<Canvas>(Vector2{W, H});
   Object& page = Style::fill(root, "Page");
@@ -134,19 +161,25 @@ void buildJoinCard(World& world, const std::string& url) {
   centredLabel(page, "Scan", "Inquadra il codice con la fotocamera del telefono:\nsi apre Zevarinte, senza installare nulla.",
                below, 170, 54, Style::ink);
   centredLabel(page, "Or", "oppure scrivi nel browser", below + 200, 70, 44, Style::muted);
-  float panelTop = below + 280, panelHeight = 180;
+  float urlWidth = W - 2 * kMargin - 60;
+  auto printed = printedUrl(url, fonts, urlWidth);
+  float panelTop = below + 280;
+  float panelHeight = std::max(180.0f, static_cast<float>(printed.lines * fonts.lineHeight(printed.size, FontStyle::Bold) + 60));
   auto& panel = Style::rect(page, "UrlPanel", kMargin, panelTop, W - 2 * kMargin, panelHeight, Style::panel);
   // Plain text: an address is shown as typed, whatever markup-like characters it holds.
-  auto& address = Style::label(panel.object(), "Url", url, 30, 0, W - 2 * kMargin - 60, 180,
-                               urlFontSize(url), Style::ink, Text::Align::Center);
+  auto& address = Style::label(panel.object(), "Url", printed.text, 30, 0, urlWidth, panelHeight, printed.size,
+                               Style::ink, Text::Align::Center);
   address.vertical = Text::Align::Center;
   address.richText = false;
   address.fontStyle = FontStyle::Bold;
 
-  centredLabel(page, "Steps",
-               "Indaga: raccogli le prove inquadrando i codici in sala.\n"
-               "Vota: quando il telefono vibra, scegli da che parte va la storia.",
-               panelTop + panelHeight + 60, 160, 42, Style::muted);
+  // A long address takes the room of the two lines about the show.
+  if (panelTop + panelHeight + 60 + 160 <= H - 190) {
+    centredLabel(page, "Steps",
+                 "Indaga: raccogli le prove inquadrando i codici in sala.\n"
+                 "Vota: quando il telefono vibra, scegli da che parte va la storia.",
+                 panelTop + panelHeight + 60, 160, 42, Style::muted);
+  }
   centredLabel(page, "Courtesy", "Luminosità al minimo e suoneria spenta, per favore.", H - 170, 70, 40, Style::muted);
   Style::rect(page, "BottomRule", 0, H - 24, W, 24, Style::accent);
 }

@@ -5,6 +5,7 @@
 
 namespace zv {
 
+class FontLibrary;
 class World;
 
 // The poster at the theatre's door: the QR code of the app's address, the address in large type
@@ -23,7 +24,7 @@ struct JoinCardPage {
 // too long for a code a phone reads from a metre away), or nothing when it can.
 std::optional<std::string> joinUrlProblem(const std::string& url);
 
-// Builds the poster's canvas into world.
-void buildJoinCard(World& world, const std::string& url);
+// Builds the poster's canvas into world; fonts measure the address to fit it to the page.
+void buildJoinCard(World& world, const std::string& url, FontLibrary& fonts);
 
 }  // namespace zv
