@@ -83,6 +83,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
       options.limits.head = std::chrono::seconds(parseNumber(flag, value(), 1, 3600));
     } else if (flag == "--connections-per-address") {
       options.limits.connectionsPerAddress = parseNumber(flag, value(), 1, 10'000'000);
+    } else if (flag == "--votes-need-phone") {
+      options.votesNeedPhone = true;
     } else if (flag == "--verbose" || flag == "-v") {
       options.verbose = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -104,7 +106,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
 std::string ServerOptions::usage() {
   return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]\n"
          "                        [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]\n"
-         "                        [--head-timeout SECONDS] [--connections-per-address N] [--verbose]\n"
+         "                        [--head-timeout SECONDS] [--connections-per-address N] [--votes-need-phone]\n"
+         "                        [--verbose]\n"
          "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; port 0 picks a free one)\n"
          "  --data DIR          keep the show in DIR (default $XDG_DATA_HOME/zevarinte/server,\n"
          "                      else ~/.local/share/zevarinte/server)\n"
@@ -119,6 +122,8 @@ std::string ServerOptions::usage() {
          "  --head-timeout S    a request must be complete S seconds after its first byte (default 10)\n"
          "  --connections-per-address N\n"
          "                      connections one client address may hold at once (default 1000)\n"
+         "  --votes-need-phone  refuse a vote that carries no phone id (X-Zevarinte-Phone) instead of\n"
+         "                      counting it; a vote with one counts once per phone and vote group\n"
          "  --verbose           log every request\n";
 }
 

@@ -19,7 +19,8 @@ class UsageError : public std::runtime_error {
 
 // zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]
 //                  [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]
-//                  [--head-timeout SECONDS] [--connections-per-address N] [--verbose]
+//                  [--head-timeout SECONDS] [--connections-per-address N] [--votes-need-phone]
+//                  [--verbose]
 struct ServerOptions {
   enum class StoreKind { Journal, Memory, Redis };
 
@@ -33,6 +34,7 @@ struct ServerOptions {
   std::vector<std::string> operators;  // empty: loopback
   unsigned threads = 0;                // 0: one per core
   HttpLimits limits;
+  bool votesNeedPhone = false;  // a vote without a phone id is refused
   bool verbose = false;
   bool help = false;
 

@@ -13,14 +13,20 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
 HttpClient::HttpClient() : curl_(curl_easy_init()) {}
 HttpClient::~HttpClient() { curl_easy_cleanup(curl_); }
 
-HttpReply HttpClient::get(const std::string& url) {
+HttpReply HttpClient::get(const std::string& url, const std::vector<std::string>& headers) {
   HttpReply reply;
+  curl_slist* lines = nullptr;
+  for (const auto& header : headers) lines = curl_slist_append(lines, header.c_str());
+  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, lines);
   curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
   curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 20L);
   curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  if (curl_easy_perform(curl_) != CURLE_OK) {
+  const CURLcode result = curl_easy_perform(curl_);
+  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(lines);
+  if (result != CURLE_OK) {
     reply.transportError = true;
     return reply;
   }

@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 
 #include <string>
+#include <vector>
 
 namespace zv::showserver::testing {
 
@@ -21,7 +22,8 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  HttpReply get(const std::string& url);
+  // headers: "Name: value" lines sent with this request only.
+  HttpReply get(const std::string& url, const std::vector<std::string>& headers = {});
 
  private:
   CURL* curl_;
