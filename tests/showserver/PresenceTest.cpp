@@ -37,6 +37,14 @@ TEST(PhonePresence, CountsEachPhoneSeenWithinTheLastFiveSecondsOnce) {
   EXPECT_EQ(presence.online(start + 7s), 1);
 }
 
+TEST(PhonePresence, TheWindowEndsFiveSecondsAfterTheTickAPhoneWasSeenIn) {
+  PhonePresence presence;
+  const Clock::time_point start{2000s};  // the start of a tick
+  presence.seen(phoneNumber(1), start);
+  EXPECT_EQ(presence.online(start + 4999ms), 1);
+  EXPECT_EQ(presence.online(start + 5s), 0);
+}
+
 TEST(PhonePresence, APhoneSeenAgainMovesForwardAndOldPhonesAreForgotten) {
   PhonePresence presence;
   const Clock::time_point start{50s};
