@@ -111,7 +111,7 @@ int run(const ServerOptions& options) {
   auto clues = loadClues(options.clues);
   auto operators = options.operators.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(options.operators);
   auto store = openStore(options);
-  ShowService service(*store, voting, clues);
+  ShowService service(*store, voting, clues, VotePolicy{options.votesNeedPhone});
   unsigned threads = options.threads ? options.threads : usableCores();
   auto files = options.web.empty() ? nullptr : std::make_shared<StaticFiles>(options.web);
   auto server = listen(service, operators, options, threads, files);
@@ -138,7 +138,8 @@ int run(const ServerOptions& options) {
                   (files ? "web folder " + files->root().string() + ", " : std::string()) + "at most " +
                   std::to_string(options.limits.connectionsPerAddress) + " connections per address, requests within " +
                   std::to_string(options.limits.head.count()) + " s of their first byte; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
-                  std::to_string(voting.groupCount()) + " groups); " + clues.describe() + "; operators: " + operators.describe());
+                  std::to_string(voting.groupCount()) + " groups); votes once per phone and group" +
+                  (options.votesNeedPhone ? ", only with a phone id" : "") + "; " + clues.describe() + "; operators: " + operators.describe());
   server->start();
   signals.run();
 
