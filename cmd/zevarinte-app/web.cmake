@@ -1,0 +1,48 @@
+# zevarinte-app for the browser: the module (zevarinte-app.js, .wasm, .data with the content and
+# fonts) and the page around it, gathered in one folder of static files that the show server
+# serves (zevarinte-server --web DIR), each also precompressed as FILE.gz.
+set(ZEVARINTE_WEB_SITE_DIR "${PROJECT_BINARY_DIR}/site" CACHE PATH "Folder of the browser app's static files")
+set(web_dir "${PROJECT_SOURCE_DIR}/web")
+set(zxing_dir "${web_dir}/node_modules/zxing-wasm/dist")
+if(NOT EXISTS "${zxing_dir}/reader/zxing_reader.wasm")
+  message(FATAL_ERROR "zxing-wasm is not installed in ${web_dir}: run scripts/build-web.sh (npm ci there)")
+endif()
+
+add_executable(zevarinte-app BrowserMain.cpp)
+target_include_directories(zevarinte-app PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+target_link_libraries(zevarinte-app PRIVATE zevarinte_app_scene zevarinte_app_input zevarinte_app_device
+  zevarinte_platform_http zevarinte_platform_sdl zevarinte_platform_push zevarinte_platform_device)
+set_target_properties(zevarinte-app PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${ZEVARINTE_WEB_SITE_DIR}")
+
+# The content the app loads, at /assets in the module's file system; the fonts where FontLibrary
+# looks first (the asset folder's Fonts/).
+set(assets "${PROJECT_SOURCE_DIR}/assets")
+set(fonts "/usr/share/fonts/truetype/dejavu")
+set(packed
+  "${assets}/Clues@/assets/Clues" "${assets}/Textures@/assets/Textures" "${assets}/voting.json@/assets/voting.json")
+foreach(font DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique)
+  list(APPEND packed "${fonts}/${font}.ttf@/assets/Fonts/${font}.ttf")
+endforeach()
+set(preload)
+foreach(item ${packed})
+  list(APPEND preload "SHELL:--preload-file ${item}")
+endforeach()
+target_link_options(zevarinte-app PRIVATE
+  ${preload}
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=addRunDependency,removeRunDependency
+  -sMINIFY_HTML=0)
+set_property(TARGET zevarinte-app APPEND PROPERTY LINK_DEPENDS "${assets}/voting.json")
+
+# The page, the QR reader the page loads, and each file gzipped beside itself.
+set(site_files index.html boot.js)
+add_custom_command(TARGET zevarinte-app POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${ZEVARINTE_WEB_SITE_DIR}/zxing"
+  COMMAND ${CMAKE_COMMAND} -E copy "${web_dir}/page/index.html" "${web_dir}/page/boot.js" "${ZEVARINTE_WEB_SITE_DIR}"
+  COMMAND ${CMAKE_COMMAND} -E copy "${zxing_dir}/iife/reader/index.js" "${ZEVARINTE_WEB_SITE_DIR}/zxing/zxing-reader.js"
+  COMMAND ${CMAKE_COMMAND} -E copy "${zxing_dir}/reader/zxing_reader.wasm" "${ZEVARINTE_WEB_SITE_DIR}/zxing/zxing_reader.wasm"
+  COMMAND sh -c "find . -type f ! -name '*.gz' -exec gzip -9 -k -f -n {} +" 
+  WORKING_DIRECTORY "${ZEVARINTE_WEB_SITE_DIR}"
+  COMMENT "Gathering the browser app's page and QR reader in ${ZEVARINTE_WEB_SITE_DIR}"
+  VERBATIM)
