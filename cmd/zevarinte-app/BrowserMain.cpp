@@ -54,6 +54,22 @@ EM_JS(void, zv_frame_done, (double startedMs), {
 // Leaves the app's page, as the back key does on the phone once the app quits.
 EM_JS(void, zv_leave_page, (), { if (Module.zvOnQuit) Module.zvOnQuit(); });
 
+// Module.zvVisibleCentre(NAME): where the named object's centre lies on the app's 1080 x 1920
+// screen ([x, y]), or null; tests and rehearsals press it with real pointer events there.
+EM_JS(void, zv_install_page_hooks, (), {
+  Module.zvVisibleCentre = (name) => {
+    const length = lengthBytesUTF8(name) + 1;
+    const text = _malloc(length);
+    const out = _malloc(8);
+    stringToUTF8(name, text, length);
+    const found = _zv_visible_centre(text, out);
+    const centre = found ? [HEAPF32[out >> 2], HEAPF32[(out >> 2) + 1]] : null;
+    _free(text);
+    _free(out);
+    return centre;
+  };
+});
+
 struct App {
   std::unique_ptr<World> world;
   std::shared_ptr<AppTimeLogSink> sink;
@@ -104,6 +120,7 @@ void start() {
   Log::info("Server " + Globals::SERVER_URL + ", camera browser, data browser storage");
 
   buildCompanionScene(world, {std::make_shared<ServerData>(loadVotingFile(defaultVotingFile())), ""});
+  zv_install_page_hooks();
   emscripten_set_main_loop(frame, 0, false);
 }
 
@@ -119,6 +136,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zv_back_key() {
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     SDL_PushEvent(&event);
   }
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int zv_visible_centre(const char* name, float* xy) {
+  if (!zv::app) return 0;
+  auto centre = zv::visibleCentre(*zv::app->world, name);
+  if (!centre) return 0;
+  xy[0] = centre->x;
+  xy[1] = centre->y;
+  return 1;
 }
 
 int main() {
