@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-dejavu-core
   # the browser build (scripts/build-web.sh: emscripten, its JS optimizer's acorn, apt-get source)
   # and its tests in a real browser
-  emscripten node-acorn dpkg-dev nodejs chromium
+  emscripten node-acorn dpkg-dev nodejs chromium fonts-dejavu-core fonttools qrencode
   # servers and tools used by tests, benchmarks and content scripts
   redis-server mosquitto nginx-light wrk curl espeak-ng sox xvfb xauth imagemagick gstreamer1.0-tools
 )

@@ -138,3 +138,35 @@ test("the server going away and coming back leaves the page running", async () =
     await phone.close();
   }
 });
+
+test("the tutorial shows once per phone: the browser's storage remembers it across a reload", async () => {
+  await freshShow();
+  const phone = await openPhone(server);
+  try {
+    await phone.waitForLine("screen StartScreen");
+    assert.ok(await phone.visible("TutorialClose", 5000), "the first visit shows the tutorial");
+    const stored = await phone.page.evaluate(() => localStorage.getItem("zevarinte:/zevarinte/app/settings.json"));
+    assert.ok(stored && Object.keys(JSON.parse(stored)).length === 1, `settings kept: ${stored}`);
+    const reloadedAt = phone.lines.length;
+    await phone.page.reload();
+    await phone.waitForLine("screen StartScreen", 20000, reloadedAt);
+    await phone.page.waitForFunction(() => Module.zvFrameTimes && Module.zvFrameTimes.length > 30);
+    assert.equal(await phone.visible("TutorialClose", 0), false, "the second visit goes straight to the start screen");
+    await phone.screenshot(path.join(shots, "start-after-tutorial.png"));
+  } finally {
+    await phone.close();
+  }
+});
+
+test("the browser's back button is the app's back key", async () => {
+  await freshShow();
+  const phone = await openPhone(server);
+  try {
+    await phone.waitForLine("screen StartScreen");
+    await phone.page.goBack().catch(() => {});  // the app quits and the page is left
+    await phone.waitForLine("back key: the app quits");
+    await phone.waitForLine("The app stops");
+  } finally {
+    await phone.close();
+  }
+});

@@ -231,6 +231,16 @@ export class PhonePage {
     }
   }
 
+  // Whether the named object becomes visible within timeoutMs.
+  async visible(name, timeoutMs) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      if (await this.page.evaluate((n) => !!(Module.zvVisibleCentre && Module.zvVisibleCentre(n)), name)) return true;
+      if (Date.now() >= deadline) return false;
+      await this.page.waitForTimeout(100);
+    }
+  }
+
   async frameCount() { return this.page.evaluate(() => (Module.zvFrameTimes || []).length); }
 
   async screenshot(file) { await this.page.screenshot({ path: file }); }
