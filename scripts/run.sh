@@ -9,11 +9,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 export ZEVARINTE_BUILD_DIR="${ZEVARINTE_BUILD_DIR:-$root/build}"
-bash "$root/scripts/build.sh"
+# Only the programs it runs: the tests and benchmarks are scripts/test.sh's to build.
 if [ "${1:-}" = "--server" ]; then
   shift
+  ZEVARINTE_TARGETS="zevarinte-server" bash "$root/scripts/build.sh"
   exec "$ZEVARINTE_BUILD_DIR/bin/zevarinte-server" "$@"
 fi
+ZEVARINTE_TARGETS="zevarinte zevarinte-app zevarinte-console zevarinte-server" bash "$root/scripts/build.sh"
 # Headless unless windows are asked for: no display or sound card needed.
 if [[ " $* " != *" --window "* ]]; then
   export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"

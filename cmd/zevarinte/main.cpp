@@ -22,7 +22,7 @@ constexpr Command commands[] = {
     {"gallery", zv::runGallery, "gallery --out FILE.png | --window   one screen of every UI element"},
     {"app-screens", zv::runAppScreens, "app-screens --out DIR   pictures of the companion app's screens"},
     {"rehearse", zv::rehearse::runRehearse,
-     "rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE] [--keep DIR]   a whole show on this machine"},
+     "rehearse [--phones N] [--drawn-phones N] [--time-scale X] [--seed S] [--window] [--report FILE] [--keep DIR]   a whole show on this machine"},
     {"join-card", zv::runJoinCard, "join-card --url URL --out FILE.png|FILE.pdf   the door's poster: QR code and address of the app"},
     {"tester", zv::runTester, "tester [--server URL] [--headless --input FILE ...]   buttons for trying the show server"},
 };

@@ -59,24 +59,25 @@ TEST(FrameLoop, HeldFramesNeverPassTheOtherClock) {
   World world;
   world.setTargetFrameRate(10);
   std::optional<double> other;
-  std::vector<double> frameEnds;
-  long waits = 0;
+  double heldAt = -1;
+  int heldFor = 0;  // calls of afterFrame in a row at one world time: the loop waits
   FrameLoop::Options options;
   options.timeScale = 0.0;
   options.holdUntil = [&] { return other; };
   options.afterFrame = [&] {
-    if (frameEnds.empty() || frameEnds.back() != world.time()) frameEnds.push_back(world.time());
-    ++waits;
-    // The other clock starts late, then moves in steps that are not whole frames.
-    if (waits == 3) other = 0.25;
-    if (world.time() >= 0.2 - 1e-9 && other == 0.25) other = 0.62;
-    if (world.time() >= 0.6 - 1e-9) world.requestQuit();
+    EXPECT_LE(world.time(), other.value_or(0.0) + 1e-9) << "a frame ended past the other clock";
+    heldFor = world.time() == heldAt ? heldFor + 1 : 0;
+    heldAt = world.time();
+    // Once the loop has waited a while: the other clock starts late, then moves in steps that are
+    // not whole frames, each once the loop waits at the last.
+    if (heldFor == 3) {
+      if (!other) other = 0.25;
+      else if (*other == 0.25) other = 0.62;
+      else world.requestQuit();
+    }
   };
   FrameLoop(world).run(options);
-  ASSERT_FALSE(frameEnds.empty());
-  EXPECT_EQ(frameEnds.front(), 0.0) << "frames ran before the other clock started";
-  for (double end : frameEnds) EXPECT_LE(end, 0.62 + 1e-9);
-  EXPECT_NEAR(world.time(), 0.6, 1e-9);
+  EXPECT_NEAR(world.time(), 0.6, 1e-9) << "held at 0.2 below 0.25, then at 0.6 below 0.62";
   EXPECT_EQ(world.frameCount(), 6);
 }
 

@@ -1,5 +1,6 @@
 #include "Rehearsal.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <stdlib.h>
@@ -298,6 +299,19 @@ class Rehearsal {
     announce();
   }
 
+  // The wall time to expect: the show at the time scale, or longer when the phones need more CPU
+  // than the cores this rehearsal may use. A phone's cost per show second, every program's share
+  // included, as measured pinned to two cores (README, "Rehearsal").
+  double expectedWall() const {
+    constexpr double kLightPhoneCost = 0.00017, kDrawnPhoneCost = 0.0005;  // CPU seconds a show second
+    constexpr double kUsable = 0.9;  // of each core: the rehearsal itself, the kernel
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    const double perShowSecond = audience_.drawn * kDrawnPhoneCost + (options_.phones - audience_.drawn) * kLightPhoneCost;
+    return longestShow() * std::max(1.0 / options_.timeScale, perShowSecond / (kUsable * std::max(count, 1))) + 10;
+  }
+
   // What to expect: the phones, the time scale and the wall time the show takes at it.
   void announce() const {
     const int light = options_.phones - audience_.drawn;
@@ -306,15 +320,13 @@ class Rehearsal {
                 options_.phones, options_.phones == 1 ? "" : "s", light, audience_.lightGroups.size(),
                 audience_.lightGroups.size() == 1 ? "" : "es", audience_.drawn, scale().c_str(),
                 formatClock(longestShow()).c_str());
-    std::printf("Expect about %.0f s of wall time; the console waits for the slowest phone, so a machine that cannot keep "
-                "up takes longer rather than going wrong\n",
-                longestShow() / options_.timeScale + 10);
-    if (options_.timeScale > RehearseOptions::kHeldTimeScale) {
-      std::printf("Warning: at %sx a server answer of a few milliseconds takes a good part of a show second, so the "
-                  "phones' once-a-second polls lose their rhythm and the show may come out inconsistent; %gx or "
-                  "less holds\n",
-                  scale().c_str(), RehearseOptions::kHeldTimeScale);
-    }
+    std::printf("Expect about %.0f s of wall time; the console waits for the slowest phone, so a busier machine takes "
+                "longer rather than going wrong\n",
+                expectedWall());
+    std::printf("Progress every %s: the console's clock, the cue it plays, the status it wrote, the votes the phones "
+                "sent, the clues in the server's set, the jingles played, how far the slowest phone is behind, the "
+                "wall time\n",
+                isatty(STDOUT_FILENO) ? "second" : "10 s");
     std::fflush(stdout);
   }
 

@@ -15,9 +15,6 @@ struct RehearseOptions {
   // keeps up; the console waits for the slowest phone, so a slower machine takes longer instead
   // of going wrong.
   static constexpr double kDefaultTimeScale = 20.0;
-  // Beyond this a server answer of a few milliseconds takes a good part of a show second, and
-  // the phones' once-a-second polls no longer keep their rhythm: the rehearsal warns.
-  static constexpr double kHeldTimeScale = 100.0;
   // The phones' frames per app second; their timings (2.5 s, 3.5 s, 1-5 s) need no more.
   static constexpr int kDefaultPhoneFps = 10;
   // Light phones (no drawing, many worlds a process) a process: some processes, so that several

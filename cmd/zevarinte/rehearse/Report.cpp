@@ -105,7 +105,14 @@ std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>&
   std::ostringstream out;
   out << "Rehearsal: " << record.phones << " phones (" << record.drawnPhones << " drawn), time scale " << record.timeScale << ", seed " << record.seed << "\n";
   out << "Show time " << formatClock(record.showSeconds) << " in " << static_cast<long long>(record.wallSeconds + 0.5)
-      << " s of wall time; " << (record.showEnded ? "the show ran to its end" : "stopped early: " + record.stopReason) << "\n";
+      << " s of wall time";
+  if (record.wallSeconds > 0) {
+    // Below the time scale asked for when the console waited for the phones.
+    char pace[64];
+    std::snprintf(pace, sizeof pace, " (%.0fx real time)", record.showSeconds / record.wallSeconds);
+    out << pace;
+  }
+  out << "; " << (record.showEnded ? "the show ran to its end" : "stopped early: " + record.stopReason) << "\n";
   char cost[160];
   std::snprintf(cost, sizeof cost, "Cost: %.0f s of CPU (%.2f cores on average), at most %.0f MB of memory for all programs together\n",
                 record.cpuSeconds, record.wallSeconds > 0 ? record.cpuSeconds / record.wallSeconds : 0.0,
