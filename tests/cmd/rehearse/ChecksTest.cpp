@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "rehearse/Checks.h"
+#include "rehearse/Report.h"
 #include "shared/VotingFile.h"
 
 namespace zv::rehearse {
@@ -89,6 +90,29 @@ TEST_F(ChecksTest, ACluesJingleIsOwedOnlyWhenItCameDuringAnInvestigation) {
   EXPECT_TRUE(failing().empty());
   record.sightings[1].nearStatusChange = false;
   EXPECT_EQ(failing(), std::vector<std::string>{"every clue in the set during an investigation got its jingle"});
+}
+
+// A full house reads as one line for the phones that went well and a line for each other phone;
+// the app's Italian answers come with their meaning.
+TEST_F(ChecksTest, TheReportGroupsThePhonesThatEndedWellAndExplainsTheAnswers) {
+  for (int k = 0; k < 4; ++k) {
+    ProgramRecord phone{"phone " + std::to_string(k), {}, 1, "stopped at the end", false, "", "", true};
+    if (k == 2) {
+      phone.failed = true;
+      phone.end = "the phone stopped: bad frame";
+    }
+    if (k == 3) phone.errors = {"The camera cannot be opened"};
+    record.programs.push_back(phone);
+  }
+  record.outcomes = {{"Hai già questa prova", 5}, {"new clue", 2}};
+  const std::string text = reportText(record, groups, checkShow(record, groups));
+  EXPECT_NE(text.find("  2 phones: stopped at the end, no errors, 2 warning(s) in all\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  phone 2: the phone stopped: bad frame, 0 error(s), 1 warning(s)  FAILED\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  phone 3: stopped at the end, 1 error(s)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("phone 0:"), std::string::npos) << "a phone that ended well has no line of its own";
+  EXPECT_NE(text.find("  console: stopped, 0 error(s), 2 warning(s)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("5 x Hai già questa prova  (already collected)"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 x new clue\n"), std::string::npos) << text;
 }
 
 }  // namespace
