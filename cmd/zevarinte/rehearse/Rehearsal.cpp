@@ -381,13 +381,13 @@ class Rehearsal {
       const long long clue = item.get<long long>();
       if (seen_.insert(clue).second) {
         record_.sightings.push_back({clue, log_.consoleStatus(), false});
-        sightingTimes_.push_back(secondsSince(start_));
+        sightingTimes_.push_back(log_.consoleClock());
       }
     }
   }
 
   void noteStatusChanges() {
-    while (statusChangeTimes_.size() < log_.statusChanges()) statusChangeTimes_.push_back(secondsSince(start_));
+    while (statusChangeTimes_.size() < log_.statusChanges()) statusChangeTimes_.push_back(log_.consoleClock());
   }
 
   // How far the slowest phone is behind the console, in show seconds.
@@ -479,8 +479,10 @@ class Rehearsal {
     watchServer();
   }
 
+  // On the console's clock, so that a show held back by its phones is judged as one at full pace:
+  // 3 show seconds either way, and the 0.3 s of wall time between two looks at the server.
   void markSightingsNearStatusChanges() {
-    const double tolerance = 0.3 + 3.0 / options_.timeScale;
+    const double tolerance = 3.0 + 0.3 * options_.timeScale;
     for (std::size_t i = 0; i < record_.sightings.size(); ++i) {
       for (double change : statusChangeTimes_) {
         if (std::abs(sightingTimes_[i] - change) <= tolerance) record_.sightings[i].nearStatusChange = true;
@@ -587,8 +589,8 @@ class Rehearsal {
   Clock::time_point start_;
   Clock::time_point consoleStart_;
   std::set<long long> seen_;
-  std::vector<double> sightingTimes_;
-  std::vector<double> statusChangeTimes_;
+  std::vector<double> sightingTimes_;      // the console's clock when each clue was first seen
+  std::vector<double> statusChangeTimes_;  // and when each status change was read
 };
 
 }  // namespace
