@@ -10,16 +10,7 @@ build="${ZEVARINTE_BUILD_DIR:-$root/build}"
 duration="${1:-5}"
 connections=64
 
-work="$(mktemp -d /tmp/zevarinte-web-bench-XXXXXX)"
-chmod 755 "$work"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+source "$root/bench/server/common.sh"
 
 # A module that compresses about as well as a real one: half random bytes, half repeated text.
 mkdir -p "$work/www"

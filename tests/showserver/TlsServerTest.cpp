@@ -51,12 +51,8 @@ bool closedWithin(int fd, std::chrono::seconds timeout) {
 }
 
 int silentConnection(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int fd = connectToLoopback(port);
+  EXPECT_GE(fd, 0);
   return fd;
 }
 
