@@ -147,6 +147,10 @@ int run(const ServerOptions& options) {
                   std::to_string(options.limits.connectionsPerAddress) + " connections per address, requests within " +
                   std::to_string(options.limits.head.count()) + " s of their first byte; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
                   std::to_string(voting.groupCount()) + " groups); " + clues.describe() + "; operators: " + operators.describe());
+  if (files && options.tlsCertificate.empty() && !server->endpoint().address().is_loopback()) {
+    // Phones' browsers give the camera only to secure pages; loopback counts as secure, a hall's network does not.
+    ServerLog::warning("the web folder is served over plain HTTP: phones will get no camera; give --tls-cert and --tls-key");
+  }
   server->start();
   signals.run();
 
