@@ -107,6 +107,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
       options.tlsKey = nonEmptyPath(flag, value());
     } else if (flag == "--listen-plain") {
       setListenPlain(options, value());
+    } else if (flag == "--votes-need-phone") {
+      options.votesNeedPhone = true;
     } else if (flag == "--verbose" || flag == "-v") {
       options.verbose = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -135,7 +137,8 @@ std::string ServerOptions::usage() {
   return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]\n"
          "                        [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]\n"
          "                        [--head-timeout SECONDS] [--connections-per-address N] [--web DIR]\n"
-         "                        [--tls-cert FILE --tls-key FILE [--listen-plain HOST:PORT]] [--verbose]\n"
+         "                        [--tls-cert FILE --tls-key FILE [--listen-plain HOST:PORT]]\n"
+         "                        [--votes-need-phone] [--verbose]\n"
          "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; port 0 picks a free one)\n"
          "  --data DIR          keep the show in DIR (default $XDG_DATA_HOME/zevarinte/server,\n"
          "                      else ~/.local/share/zevarinte/server)\n"
@@ -155,6 +158,8 @@ std::string ServerOptions::usage() {
          "  --tls-key FILE      the certificate's PEM private key (not encrypted)\n"
          "  --listen-plain HOST:PORT\n"
          "                      also serve plain HTTP here, for the console and API clients\n"
+         "  --votes-need-phone  refuse a vote that carries no phone id (X-Zevarinte-Phone) instead of\n"
+         "                      counting it; a vote with one counts once per phone and vote group\n"
          "  --verbose           log every request\n";
 }
 

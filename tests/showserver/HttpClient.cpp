@@ -29,7 +29,13 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target) {
 HttpClient::HttpClient() : curl_(curl_easy_init()) {}
 HttpClient::~HttpClient() { curl_easy_cleanup(curl_); }
 
-HttpReply HttpClient::get(const std::string& url) { return get(url, {}); }
+HttpReply HttpClient::get(const std::string& url) { return get(url, HttpRequest{}); }
+
+HttpReply HttpClient::get(const std::string& url, const std::vector<std::string>& headers) {
+  HttpRequest request;
+  request.headers = headers;
+  return get(url, request);
+}
 
 HttpReply HttpClient::get(const std::string& url, const HttpRequest& request) {
   HttpReply reply;

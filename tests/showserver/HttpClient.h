@@ -34,6 +34,8 @@ class HttpClient {
 
   HttpReply get(const std::string& url);
   HttpReply get(const std::string& url, const HttpRequest& request);
+  // headers: "Name: value" lines sent with this request only.
+  HttpReply get(const std::string& url, const std::vector<std::string>& headers);
 
  private:
   CURL* curl_;
