@@ -140,21 +140,20 @@ async function startFront(apiOrigin) {
 }
 
 // A y4m video (one picture, which Chromium's fake camera loops) of a printed QR code holding text
-// in the middle of a 1280 x 720 picture; grey when text is null.
-export function cameraVideo(folder, text) {
-  const [width, height] = [1280, 720];
+// in the middle of a width x height picture; grey when text is null.
+export function cameraVideo(folder, text, width = 1280, height = 720) {
   let gray;
   if (text === null) {
     gray = Buffer.alloc(width * height, 120);
   } else {
-    const png = path.join(folder, `qr-${text}.png`);
+    const png = path.join(folder, `qr-${text}-${width}x${height}.png`);
     execFileSync("qrencode", ["-s", "12", "-m", "4", "-o", png, text]);
     const convert = fs.existsSync("/usr/bin/convert") ? "/usr/bin/convert" : "convert";
     gray = execFileSync(convert, [png, "-gravity", "center", "-background", "white", "-extent",
                                   `${width}x${height}`, "-depth", "8", "gray:-"], { maxBuffer: 1 << 24 });
   }
   const chroma = Buffer.alloc((width / 2) * (height / 2) * 2, 128);
-  const file = path.join(folder, `camera-${text === null ? "none" : text}.y4m`);
+  const file = path.join(folder, `qr-${text === null ? "none" : text}-${width}x${height}.y4m`);
   fs.writeFileSync(file, Buffer.concat([Buffer.from(`YUV4MPEG2 W${width} H${height} F30:1 Ip A1:1 C420jpeg\n`),
                                         Buffer.from("FRAME\n"), gray, chroma]));
   return file;
