@@ -10,7 +10,7 @@ PACKAGES=(
   # libraries
   libboost-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libhiredis-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  libzxing-dev libqrencode-dev libicu-dev libssl-dev libsndfile1-dev
+  libzxing-dev libqrencode-dev libicu-dev libssl-dev libsndfile1-dev libcairo2-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libmosquitto-dev
   fonts-dejavu-core
@@ -18,7 +18,7 @@ PACKAGES=(
   # and its tests in a real browser
   emscripten node-acorn dpkg-dev nodejs chromium fonts-dejavu-core fonttools qrencode
   # servers and tools used by tests, benchmarks and content scripts
-  redis-server mosquitto nginx-light wrk curl espeak-ng sox xvfb xauth imagemagick gstreamer1.0-tools
+  redis-server mosquitto nginx-light wrk curl openssl espeak-ng sox xvfb xauth imagemagick gstreamer1.0-tools
 )
 
 missing=()

@@ -13,8 +13,8 @@ HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport) : transport_(st
   if (!transport_) throw std::invalid_argument("HttpClient needs a transport");
 }
 
-std::shared_ptr<HttpRequest> HttpClient::get(std::string url) {
-  auto request = std::make_shared<HttpRequest>(std::move(url));
+std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::vector<HttpHeader> headers) {
+  auto request = std::make_shared<HttpRequest>(std::move(url), std::move(headers));
   send(request);
   return request;
 }

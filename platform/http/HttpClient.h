@@ -28,8 +28,8 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Creates and sends a GET of url.
-  std::shared_ptr<HttpRequest> get(std::string url);
+  // Creates and sends a GET of url, with these headers too.
+  std::shared_ptr<HttpRequest> get(std::string url, std::vector<HttpHeader> headers = {});
   // Sends a request made earlier; a request goes out only once (std::logic_error otherwise).
   void send(const std::shared_ptr<HttpRequest>& request);
 

@@ -146,7 +146,7 @@ test("the tutorial shows once per phone: the browser's storage remembers it acro
     await phone.waitForLine("screen StartScreen");
     assert.ok(await phone.visible("TutorialClose", 5000), "the first visit shows the tutorial");
     const stored = await phone.page.evaluate(() => localStorage.getItem("zevarinte:/zevarinte/app/settings.json"));
-    assert.ok(stored && Object.keys(JSON.parse(stored)).length === 1, `settings kept: ${stored}`);
+    assert.ok(stored && JSON.parse(stored).TUTORIAL_WATCHED, `settings kept: ${stored}`);
     const reloadedAt = phone.lines.length;
     await phone.page.reload();
     await phone.waitForLine("screen StartScreen", 20000, reloadedAt);
