@@ -57,6 +57,14 @@ test("the page loads from the show server and draws the start screen", async () 
     await phone.page.waitForFunction(() => Module.zvFrameTimes && Module.zvFrameTimes.length > 30);
     assert.ok(await drawnColours(phone, path.join(shots, "start.png")) > 50, "the page shows a drawn screen");
     assert.deepEqual(phone.linesWith("error"), []);
+    assert.deepEqual(phone.linesWith("warning: "), []);
+    // The phone's id goes with its requests: the server counts this (its first) phone online.
+    let phones = 0;
+    for (let tries = 0; tries < 50 && phones !== 1; ++tries) {
+      phones = (await server.query("get_presence")).PHONES;
+      if (phones !== 1) await phone.page.waitForTimeout(100);
+    }
+    assert.equal(phones, 1);
   } finally {
     await phone.close();
   }
