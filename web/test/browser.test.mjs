@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 
-import { ShowServer, cameraVideo, openPhone, siteDir, tempFolder } from "./harness.mjs";
+import { Broker, ShowServer, cameraVideo, freePort, openPhone, siteDir, tempFolder } from "./harness.mjs";
 
 const folder = tempFolder("browser");
 const shots = process.env.ZEVARINTE_SCREENSHOT_DIR || folder;
@@ -57,6 +57,14 @@ test("the page loads from the show server and draws the start screen", async () 
     await phone.page.waitForFunction(() => Module.zvFrameTimes && Module.zvFrameTimes.length > 30);
     assert.ok(await drawnColours(phone, path.join(shots, "start.png")) > 50, "the page shows a drawn screen");
     assert.deepEqual(phone.linesWith("error"), []);
+    assert.deepEqual(phone.linesWith("warning: "), []);
+    // The phone's id goes with its requests: the server counts this (its first) phone online.
+    let phones = 0;
+    for (let tries = 0; tries < 50 && phones !== 1; ++tries) {
+      phones = (await server.query("get_presence")).PHONES;
+      if (phones !== 1) await phone.page.waitForTimeout(100);
+    }
+    assert.equal(phones, 1);
   } finally {
     await phone.close();
   }
@@ -168,5 +176,31 @@ test("the browser's back button is the app's back key", async () => {
     await phone.waitForLine("The app stops");
   } finally {
     await phone.close();
+  }
+});
+
+test("push notifications over MQTT-over-WebSockets: a broker that comes late is retried, then a notification shows as the alert", async () => {
+  await freshShow();
+  const broker = new Broker(folder);
+  broker.tcpPort = await freePort();
+  broker.wsPort = await freePort();  // known before the broker is up: the page asks for it first
+  const phone = await openPhone(server, { query: `?push=${encodeURIComponent(`ws://127.0.0.1:${broker.wsPort}`)}` });
+  try {
+    await phone.waitForLine(`push: broker ws://127.0.0.1:${broker.wsPort} not reachable`);
+    await phone.page.waitForTimeout(2500);  // a retry or two meanwhile, not logged again
+    assert.equal(phone.linesWith("not reachable").length, 1);
+    await broker.start();
+    const topic = "zevarinte/3f6c2a1e-8b4d-4e7a-9c2f-5d1b7e9a0c46/notifications";
+    await phone.waitForLine(`push: connected to ws://127.0.0.1:${broker.wsPort}, listening on ${topic}`, 40000);
+    await broker.publish(topic, "not a notification");
+    await phone.waitForLine("push: dropped a malformed notification (18 bytes): not a notification");
+    await broker.publish(topic, JSON.stringify({ title: "Intervallo", message: "Si riprende tra 5 minuti" }));
+    await phone.waitForLine("push \"Intervallo\": Si riprende tra 5 minuti");
+    await phone.waitForLine("alert \"Intervallo\": Si riprende tra 5 minuti");
+    await phone.page.waitForTimeout(800);
+    await phone.screenshot(path.join(shots, "push-alert.png"));
+  } finally {
+    await phone.close();
+    await broker.stop();
   }
 });
