@@ -19,7 +19,7 @@ namespace {
 struct Channels {
   std::shared_ptr<GameEvent> itemsRequest, itemsRequestSuccessful, statusChanged, requestError, startLoading,
       endLoading;
-  std::shared_ptr<GameIntEvent> itemAcquired, votesRequest;
+  std::shared_ptr<GameIntEvent> itemAcquired, votesRequest, voteUndelivered;
   std::shared_ptr<GameStringEvent> voteForName;
 };
 
@@ -32,6 +32,7 @@ Channels loadChannels(World& world) {
           sceneChannel<GameEvent>(world, "OnServerEndLoading"),
           sceneChannel<GameIntEvent>(world, "OnServerItemAcquired"),
           sceneChannel<GameIntEvent>(world, "OnServerVotesRequest"),
+          sceneChannel<GameIntEvent>(world, "OnServerVoteUndelivered"),
           sceneChannel<GameStringEvent>(world, "OnServerVoteForName")};
 }
 
@@ -52,6 +53,7 @@ ServerManager& buildServerLink(World& world, const Channels& channels, const std
   server.OnServerRequestError = channels.requestError;
   server.OnServerStartLoading = channels.startLoading;
   server.OnServerEndLoading = channels.endLoading;
+  server.OnServerVoteUndelivered = channels.voteUndelivered;
   Ref<ServerManager> link(server);
   listen<GameEventListener>(host, channels.itemsRequest, [link] {
     if (link) link->OnServerItemsRequest();
@@ -93,6 +95,9 @@ CompanionScene buildCompanionScene(World& world, const CompanionSceneSetup& setu
   Ref<AppManager> app(*scene.app);
   listen<GameEventListener>(appHost, channels.statusChanged, [app] {
     if (app) app->OnServerStatusChanged();
+  });
+  listen<GameIntEventListener>(appHost, channels.voteUndelivered, [app](std::int32_t group) {
+    if (app) app->OnVoteUndelivered(group);
   });
   return scene;
 }
