@@ -3,6 +3,7 @@
 #include "app/AppManager.h"
 #include "app/ScreenManager.h"
 #include "app/screens/CompanionTemplates.h"
+#include "app/screens/ConnectionIndicator.h"
 #include "app/screens/SceneAssets.h"
 #include "engine/World.h"
 #include "server/ServerManager.h"
@@ -87,6 +88,8 @@ CompanionScene buildCompanionScene(World& world, const CompanionSceneSetup& setu
   scene.screens = &world.createObject("ScreenManager").addComponent<ScreenManager>();
   scene.screens->StartScreen = GameScreens::StartScreen;
   scene.screens->canvasRoot = &canvas;
+
+  ConnectionIndicator::build(world, state);
 
   Object& appHost = world.createObject("AppManager");
   scene.app = &appHost.addComponent<AppManager>();

@@ -100,6 +100,27 @@ TEST_F(InventoryScreenTest, NoCluesGiveAnEmptyListAndARefreshRebuildsTheList) {
   EXPECT_FALSE(visible("EmptyHint"));
 }
 
+// Offline or slow, the inventory says it is loading, not that nobody found anything, and asks
+// again until an answer comes.
+TEST_F(InventoryScreenTest, UntilItsFirstAnswerTheListSaysItIsLoadingAndAsksAgain) {
+  takeSent();
+  manager.ChangeScreen(GameScreens::InventoryScreen);
+  world.advance(kFrame);
+  while (!transport->waiting().empty()) transport->fail(0);
+  world.runFor(1.0);
+  EXPECT_TRUE(visible("LoadingHint"));
+  EXPECT_FALSE(visible("EmptyHint"));
+  takeSent();
+  world.runFor(InventoryScreen::kAskAgainAfter);
+  EXPECT_EQ(takeSent(), std::vector<std::string>{url("get_value_hash&key=ITEMS_COLLECTED")}) << "asked again";
+  answerAll(R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})");
+  world.advance(kFrame);
+  EXPECT_FALSE(visible("LoadingHint"));
+  EXPECT_TRUE(visible("EmptyHint"));
+  world.runFor(3 * InventoryScreen::kAskAgainAfter);
+  EXPECT_TRUE(takeSent().empty()) << "answered: it asks no more";
+}
+
 // The investigation screen's last poll can still be on its way when the menu opens the inventory:
 // its answer and the inventory's own both announce success while the inventory is shown.
 TEST_F(InventoryScreenTest, AnAnswerArrivingAfterAnotherAddsOnlyTheCluesNotListedYet) {
