@@ -175,6 +175,26 @@ TEST_F(InventoryScreenTest, AClueWithoutAPictureOrWithoutADescriptionKeepsTheTem
   EXPECT_TRUE(world.findObjectsOfType<ClueModal>().empty());
 }
 
+// A double tap on a tile: the second tap lands on the backdrop of the card it just opened, which
+// stays; once the card is in, a tap on the backdrop closes it.
+TEST_F(InventoryScreenTest, ADoubleTapOnATileOpensTheCardAndLeavesItOpen) {
+  enterWith("[12]");
+  Object* tile = world.find("Clue 12");
+  ASSERT_NE(tile, nullptr);
+  const auto where = visibleCentre(world, "Clue 12");
+  ASSERT_TRUE(where);
+  tapAt(events, where->x, where->y);
+  world.runFor(0.15);
+  tapAt(events, where->x, where->y);
+  Ref<ModalScreen> card = manager.currentModal;
+  ASSERT_TRUE(card);
+  world.runFor(1.0);
+  EXPECT_TRUE(card) << "still open";
+  tapAt(events, 20, 20);  // the backdrop, well outside the card
+  world.runFor(0.3);
+  EXPECT_FALSE(card);
+}
+
 TEST_F(InventoryScreenTest, TheCardBouncesInAndAQuickSecondCloseRestartsTheShrinkFromWhereItStands) {
   enterWith("[12]");
   tap("Clue 12");
