@@ -184,7 +184,7 @@ TEST_F(InventoryScreenTest, ADoubleTapOnATileOpensTheCardAndLeavesItOpen) {
   const auto where = visibleCentre(world, "Clue 12");
   ASSERT_TRUE(where);
   tapAt(events, where->x, where->y);
-  world.runFor(0.15);
+  world.runFor(0.08);  // a quick double tap: the card has only begun to grow
   tapAt(events, where->x, where->y);
   Ref<ModalScreen> card = manager.currentModal;
   ASSERT_TRUE(card);

@@ -165,7 +165,8 @@ TEST_F(DeliveryTest, ARetryWaitsForAStatusQuerySentAfterItsFailure) {
     return transport->waiting().size();
   };
   transport->fail(waitingVote());
-  world.advance(2.0);  // past the back-off
+  world.advance(0.01);  // the failure arrives
+  world.advance(2.0);   // past the back-off
   ASSERT_GE(transport->waiting().size(), 1u);
   transport->answerOk(0, R"({"STATUS":"OK","VALUE":"VOTING1"})");  // the query sent before the failure
   world.advance(0.01);
