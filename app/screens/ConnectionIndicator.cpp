@@ -18,16 +18,16 @@ ConnectionIndicator& ConnectionIndicator::build(World& world, std::shared_ptr<zv
   auto& indicator = root.addComponent<ConnectionIndicator>();
   indicator.ServerData = std::move(state);
 
-  Object& strip = ScreenStyle::box(root, ObjectName, 190, ScreenStyle::Height - 150, 700, 96);
+  Object& strip = ScreenStyle::box(root, ObjectName, 90, ScreenStyle::Height - 176, 900, 140);
   auto& group = strip.addComponent<FadeGroup>();
   group.alpha = 0;
   group.blocksRaycasts = false;
   indicator.Group = &group;
   auto& pill = strip.addComponent<Image>();
-  pill.color = ScreenStyle::panelRaised.withAlpha(0.94f);
+  pill.color = ScreenStyle::panelRaised;  // opaque: what lies below does not show through the words
   pill.raycastTarget = false;
-  ScreenStyle::rect(strip, "Mark", 0, 0, 12, 96, ScreenStyle::accent).raycastTarget = false;
-  auto& label = ScreenStyle::label(strip, "Text", Message, 40, 0, 640, 96, 42, ScreenStyle::ink, zv::Text::Align::Center);
+  ScreenStyle::rect(strip, "Mark", 0, 0, 12, 140, ScreenStyle::accent).raycastTarget = false;
+  auto& label = ScreenStyle::label(strip, "Text", Message, 40, 0, 840, 140, 44, ScreenStyle::ink, zv::Text::Align::Center);
   label.vertical = zv::Text::Align::Center;
   label.minFontSize = 30;
   return indicator;

@@ -41,7 +41,7 @@ TEST(ConnectionIndicatorTest, FadesInWhileTheServerIsUnreachableAndLetsPressesTh
   EXPECT_LT(indicator.Group->alpha, 1.0f) << "it fades in, it does not flash";
   world.runFor(0.5);
   EXPECT_FLOAT_EQ(indicator.Group->alpha, 1.0f);
-  tapAt(events, 540, 1920 - 150 + 48);  // on the strip
+  tapAt(events, 540, 1920 - 176 + 70);  // on the strip
   EXPECT_EQ(pressesBelow, 1) << "the app below it stays usable";
 
   state->ServerUnreachable = false;
