@@ -168,6 +168,8 @@ void ServerManager::applyStatus(const JsonResponse& answer, Sequence sequence) {
   ServerStatus status = StringToEnum(answer.VALUE);
   const bool changed = status != ServerData->ServerStatus;
   ServerData->ServerStatus = status;
+  // The show starts over (a reset, the next performance): this phone's votes are of the last one.
+  if (changed && status == ServerStatus::NotStarted) ServerData->OwnVotes.clear();
   // Before the announcement, so that whoever reacts to it sees which votes could not be counted.
   dropPassedDeliveries(sequence);
   if (changed) raise(OnServerStatusChanged);

@@ -228,6 +228,21 @@ TEST_F(DeliveryTest, WhatIsWaitingSurvivesARestartOfTheApp) {
   EXPECT_FALSE(Settings(folder / "settings.json").has(DeliveryFile::SettingsKey));
 }
 
+// The next performance (the server reset) votes afresh: the phone forgets the votes of the last.
+TEST_F(DeliveryTest, AShowStartingOverForgetsThisPhonesVotes) {
+  show.status = "VOTING1";
+  settle();
+  manager.OnServerVoteForName("voto1_duca");
+  world.runFor(0.5);
+  ASSERT_EQ(ownVote(0).State, OwnVote::Delivery::Counted);
+  show.status = "OK";
+  settle();
+  EXPECT_EQ(data->OwnVotes.count(0), 1u) << "kept while the show goes on";
+  show.status = "NOT_STARTED";
+  settle();
+  EXPECT_TRUE(data->OwnVotes.empty());
+}
+
 TEST_F(DeliveryTest, TheKeptListReadsBackAndSkipsWhatItCannotRead) {
   Delivery clue;
   clue.kind = Delivery::Kind::Clue;
