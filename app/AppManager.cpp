@@ -7,6 +7,7 @@
 #include "app/LogText.h"
 #include "app/ModalScreen.h"
 #include "app/ScreenManager.h"
+#include "app/VoteMemory.h"
 #include "app/device/AppDevice.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -52,6 +53,8 @@ void AppManager::OnServerStatusChanged() {
   if (!ServerData) return;
   const ServerStatus status = ServerData->ServerStatus;
   if (status == ServerStatus::Error) return;  // unknown: nothing to do, and nothing forgotten
+  // A new show begins: this phone's votes of the last one are no choice made in this one.
+  if (status == ServerStatus::NotStarted) VoteMemory::ForgetAll(world());
   const bool again = status == lastReaction_;
   lastReaction_ = status;
   const Reaction reaction = ReactionTo(status);

@@ -42,6 +42,9 @@ class ServerManager : public Component {
   // Raised with the vote group when a vote of this phone closed before the server counted it.
   std::shared_ptr<GameIntEvent> OnServerVoteUndelivered;
   bool PollOnStart = true;
+  // This phone's id (PhoneIdentity), sent with every request so the server counts the phone
+  // once; empty for the console and the tester, which send none.
+  std::string PhoneId;
 
   static constexpr double kSilenceBeforeUnreachable = 3.0;
   // An attempt to deliver that gets no answer within this long counts as failed.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/VoteMemory.h"
 #include "app/device/AppDevice.h"
 #include "app/screens/ModalMotion.h"
 #include "app/screens/VotePercentages.h"
@@ -41,9 +42,13 @@ void VotingModal::EnterScreen() {
   if (SelectTextCG) SelectTextCG->alpha = 1.0f;
   if (VotingPanelCG) VotingPanelCG->alpha = 0.0f;
   popIn(VoteModalRT.get());
+  // A vote cast before: still on its way (kept across a restart), or counted (remembered).
+  if (!ownVote()) {
+    if (auto option = VoteMemory::Recalled(world(), votingId)) ShowVoteCast(*option);
+  }
   startRoutine(PollServerForVotes());
   AppDevice::of(world()).vibrate();
-  showOwnVote();  // a vote cast before (a restart, a reopened vote) shows as it stands
+  showOwnVote();
 }
 
 bool VotingModal::isOpenVote() const {
@@ -73,7 +78,7 @@ void VotingModal::showOwnVote() {
     if (!slot.ButtonCaption || options[i].VotableDBField != vote->Key) continue;
     switch (vote->State) {
       case OwnVote::Delivery::Sending: slot.ButtonCaption->text = SendingCaption; break;
-      case OwnVote::Delivery::Counted: slot.ButtonCaption->text = CountedCaption; break;
+      case OwnVote::Delivery::Counted: slot.ButtonCaption->text = VotedCaption; break;
       case OwnVote::Delivery::Undelivered: slot.ButtonCaption->text = UndeliveredCaption; break;
     }
   }
@@ -81,10 +86,21 @@ void VotingModal::showOwnVote() {
     case OwnVote::Delivery::Sending:
       if (PromptLabel) PromptLabel->text = offline ? SendingOfflineText : SendingText;
       break;
-    case OwnVote::Delivery::Counted: revealResults(); break;
+    case OwnVote::Delivery::Counted:
+      rememberCounted(vote->Key);
+      revealResults();
+      break;
     case OwnVote::Delivery::Undelivered:
       if (PromptLabel) PromptLabel->text = UndeliveredText;
       break;
+  }
+}
+
+// Only a counted vote is remembered across a restart: one that never arrived is not a choice made.
+void VotingModal::rememberCounted(const std::string& key) {
+  const auto& options = ServerData->VotingGroup[static_cast<std::size_t>(votingId)].Element;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (options[i].VotableDBField == key) VoteMemory::Remember(world(), votingId, static_cast<std::int32_t>(i));
   }
 }
 
@@ -154,6 +170,17 @@ void VotingModal::SubmitVote(std::int32_t id) {
     ServerData->OwnVotes[votingId] = {key, OwnVote::Delivery::Sending};
   }
   showOwnVote();
+}
+
+void VotingModal::ShowVoteCast(std::int32_t option) {
+  if (option < 0 || static_cast<std::size_t>(option) >= VoteElements.size()) return;
+  const std::string& key =
+      ServerData->VotingGroup[static_cast<std::size_t>(votingId)].Element[static_cast<std::size_t>(option)].VotableDBField;
+  Log::info("vote " + key + " cast before, not sent again");
+  ServerData->OwnVotes[votingId] = {key, OwnVote::Delivery::Counted};  // remembered only once counted
+  resultsShown_ = true;  // at once, not faded in: it was cast before this modal opened
+  if (SelectTextCG) SelectTextCG->alpha = 0.0f;
+  if (VotingPanelCG) VotingPanelCG->alpha = 1.0f;
 }
 
 void VotingModal::OnServerStatusChanged() {

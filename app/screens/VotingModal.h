@@ -56,6 +56,9 @@ class VotingModal : public ModalScreen {
   void EnterScreen() override;
   void LeaveScreen() override {}
 
+  // On the chosen option's disabled button.
+  static constexpr const char* VotedCaption = "✓ Votato";
+
   void SubmitVote(std::int32_t id);
   void CloseModal();
   void OnServerStatusChanged();
@@ -74,7 +77,6 @@ class VotingModal : public ModalScreen {
       "Connessione persa: il tuo voto partirà appena torna, finché la votazione è aperta.";
   static constexpr const char* UndeliveredText = "Il tuo voto non è arrivato: non è stato contato.";
   static constexpr const char* SendingCaption = "Invio…";
-  static constexpr const char* CountedCaption = "✓ Votato";
   static constexpr const char* UndeliveredCaption = "Non arrivato";
 
  protected:
@@ -86,6 +88,9 @@ class VotingModal : public ModalScreen {
   // Shows where this phone's vote stands: the choice, on its way, counted, or lost.
   void showOwnVote();
   void revealResults();
+  void rememberCounted(const std::string& key);
+  // A vote this phone cast (and saw counted) before a restart: shown as cast; nothing is sent.
+  void ShowVoteCast(std::int32_t option);
 
   bool resultsShown_ = false;
   int shownState_ = -1;

@@ -98,7 +98,7 @@ TEST_F(VotingModalTest, OneTapSendsOneVoteForThatOptionAndShowsItCastOnlyOnceCou
 
   answerAll(R"({"STATUS":"OK"})");  // the vote's answer (and the poll's)
   world.advance(kFrame);
-  EXPECT_EQ(modal.VoteElements[1].ButtonCaption->text, VotingModal::CountedCaption);
+  EXPECT_EQ(modal.VoteElements[1].ButtonCaption->text, VotingModal::VotedCaption);
   world.runFor(0.5);
   EXPECT_EQ(modal.SelectTextCG->alpha, 0.0f);
   EXPECT_LT(modal.VotingPanelCG->alpha, 1.0f) << "the results fade in after the prompt has gone";
@@ -135,7 +135,7 @@ TEST_F(VotingModalTest, OpenedOnAVoteAlreadyCastItShowsThatVoteAndSendsNothing) 
   VotingModal& modal = open(0);
   world.runFor(1.2);
   EXPECT_FALSE(modal.VoteElements[1].Button->isInteractable());
-  EXPECT_EQ(modal.VoteElements[0].ButtonCaption->text, VotingModal::CountedCaption);
+  EXPECT_EQ(modal.VoteElements[0].ButtonCaption->text, VotingModal::VotedCaption);
   EXPECT_EQ(modal.VotingPanelCG->alpha, 1.0f);
   takeSent();
   modal.SubmitVote(1);
