@@ -114,6 +114,35 @@ TEST_F(BadNetworkProgramTest, AVoteCastOfflineIsCountedOnceTheLinkIsBack) {
   EXPECT_EQ(query("get_votes&id=0")["VOTES"]["voto1_duca"], 1);
 }
 
+// The vote reaches the server but its answer is lost with the link: the phone cannot know, so it
+// sends the vote again; the phone's id lets the server count it once.
+TEST_F(BadNetworkProgramTest, AVoteWhoseAnswerWasLostIsSentAgainAndCountedOnce) {
+  setStatus("VOTING1");
+  std::ofstream(path("vote.txt")) << "3 tap VoteOption1\n";
+  proxy.setAnswerDelay([](const std::string& head) {
+    return has(head, "increment_data") ? FlakyProxy::Delay(1500) : FlakyProxy::Delay(0);
+  });
+  std::thread cutter;
+  const auto run = runApp({"--camera", "denied", "--input", path("vote.txt")}, [&](const std::string& line) {
+    if (line.size() > 12 && line.substr(12) == "vote voto1_rigoletto" && !cutter.joinable()) {
+      cutter = std::thread([&] {
+        std::this_thread::sleep_for(700ms);  // the vote is in, its answer held back: cut the link
+        proxy.setAnswerDelay(nullptr);
+        proxy.setDown(true);
+        std::this_thread::sleep_for(300ms);
+        proxy.setDown(false);
+      });
+    }
+    return has(line, "vote voto1_rigoletto counted");
+  });
+  if (cutter.joinable()) cutter.join();
+  ASSERT_EQ(run.exitCode, 0) << run.all();
+  const auto failed = run.findContaining("increment_data&key=voto1_rigoletto failed");
+  ASSERT_LT(failed, run.lines.size()) << "the answer was lost\n" << run.all();
+  EXPECT_LT(failed, run.find("vote voto1_rigoletto counted"));
+  EXPECT_EQ(query("get_votes&id=0")["VOTES"]["voto1_rigoletto"], 1) << "sent twice, counted once";
+}
+
 // Offline through the "OK", an investigation and into the next vote: the old vote closes, the new
 // one opens, the vote tapped offline in the old one never counts and is told, and the new one does.
 TEST_F(BadNetworkProgramTest, APhoneThatMissesTheOkFollowsTheStatusIntoTheNextVote) {
