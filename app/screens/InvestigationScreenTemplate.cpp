@@ -53,7 +53,7 @@ void corner(Object& parent, const std::string& name, float x, float top, bool ri
       .raycastTarget = false;
 }
 
-void buildScanFrame(Object& root) {
+void buildScanFrame(Object& root, InvestigationScreen& screen) {
   // Corners only, no shade around the square: covering most of the picture again would cost a
   // software renderer as much as the picture itself.
   Object& frame = S::fill(root, "ScanFrame");
@@ -65,9 +65,10 @@ void buildScanFrame(Object& root) {
   corner(frame, "CornerBottomRight", right, windowBottom, true, true);
   Object& hint = S::rect(frame, "Hint", 90, 300, 900, 220, S::background.withAlpha(0.75f)).object();
   hint.getComponent<Image>()->raycastTarget = false;
-  S::label(hint, "Text", "<b>Inquadra il codice QR</b>\n<size=46>di una prova che trovi in sala</size>", 20, 0, 860,
-           220, 64, S::ink, Text::Align::Center)
-      .vertical = Text::Align::Center;
+  auto& text = S::label(hint, "Text", InvestigationScreen::kScanHint, 20, 0, 860, 220, 64, S::ink, Text::Align::Center);
+  text.vertical = Text::Align::Center;
+  text.minFontSize = 40;
+  screen.HintLabel = &text;
 }
 
 void buildWaitPanel(Object& root, InvestigationScreen& screen) {
@@ -133,7 +134,7 @@ void buildScreen(Object& root) {
   callOnSceneEvent(root, "OnServerEndLoading", screen, &InvestigationScreen::OnItemsAnswered);
 
   buildCameraPicture(root, screen);
-  buildScanFrame(root);
+  buildScanFrame(root, screen);
   buildWaitPanel(root, screen);
   buildClueFoundPanel(root, screen);
   buildMessagePanel(root, screen);
