@@ -76,6 +76,7 @@ inline constexpr std::string_view kClearWaitQuery = "set_wait_no";
 inline constexpr std::string_view kResetQuery = "reset";
 inline constexpr std::string_view kAddAllCluesQuery = "set_all_items";
 inline constexpr std::string_view kInvestigationResultQuery = "inv_result";
+inline constexpr std::string_view kPresenceQuery = "get_presence";
 
 // Answer members, and the words they carry.
 inline constexpr std::string_view kJsonMember = "JSON";
@@ -84,6 +85,8 @@ inline constexpr std::string_view kValueMember = "VALUE";
 inline constexpr std::string_view kItemsMember = "ITEMS";
 inline constexpr std::string_view kVotesMember = "VOTES";
 inline constexpr std::string_view kWaitMember = "WAIT";
+inline constexpr std::string_view kPhonesMember = "PHONES";  // phones online, in a presence answer
+inline constexpr std::string_view kVotedMember = "VOTED";    // phones that voted, by vote group index
 inline constexpr std::string_view kErrorMember = "ERROR";  // the server's reason, beside a STATUS that is not OK
 inline constexpr std::string_view kOk = "OK";              // STATUS of a request carried out
 inline constexpr std::string_view kNotOk = "ERROR";        // STATUS of a request refused

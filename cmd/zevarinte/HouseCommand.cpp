@@ -1,0 +1,150 @@
+#include "HouseCommand.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "HouseOptions.h"
+#include "engine/Clock.h"
+#include "engine/FrameLoop.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "house/HouseScene.h"
+#include "platform/http/HttpClient.h"
+#include "platform/sdl/SdlCanvas.h"
+#include "platform/sdl/SdlEventPump.h"
+#include "server/Globals.h"
+#include "shared/ServerData.h"
+#include "shared/VotingFile.h"
+#include "ui/EventSystem.h"
+#include "ui/UiRenderer.h"
+
+namespace zv {
+namespace {
+
+// The screen moves nothing faster than its tweens: half the app's rate is smooth enough on a
+// projector and halves the cost of a rehearsal running it beside the show.
+constexpr int kHeadlessFps = 30;
+
+volatile std::sig_atomic_t stopAsked = 0;
+void askToStop(int) { stopAsked = 1; }
+
+FrameLoop::Options loopOptions(World& world, const HouseOptions& options) {
+  std::signal(SIGINT, askToStop);
+  std::signal(SIGTERM, askToStop);
+  FrameLoop::Options loop;
+  loop.runFor = options.runFor;
+  loop.afterFrame = [&world] {
+    if (stopAsked) world.requestQuit();
+  };
+  return loop;
+}
+
+// Transfers a little longer than the screen waits for its reads, so that those it gave up on do
+// not pile up against a server that never answers.
+void installHttp(World& world) {
+  CurlTransport::Options curl;
+  curl.requestLimit = std::chrono::milliseconds(2500);
+  HttpClient::installCurl(world, curl);
+}
+
+// The server answers in real time: X times real time waits X times as long on the screen's clock.
+double answerLimit(const World& world, const HouseOptions& options) {
+  constexpr double kAnswerLimit = 2.0;
+  if (!world.clock().isVirtual()) return kAnswerLimit;
+  return options.timeScale > 0 ? kAnswerLimit * options.timeScale : 1e9;
+}
+
+void buildScene(World& world, const HouseOptions& options) {
+  HouseSceneSetup setup;
+  setup.serverData = std::make_shared<ServerData>(loadVotingFile(options.voting));
+  setup.joinUrl = options.joinUrl.value_or(HouseOptions::joinUrlFor(Globals::SERVER_URL));
+  setup.answerLimit = answerLimit(world, options);
+  World::ConstructionScope scope(world);
+  buildHouseScene(world, setup);
+}
+
+// Headless the picture is drawn only when one is due, not every frame.
+void takeScreenshotsAsDue(World& world, std::shared_ptr<UiRenderer> renderer, std::vector<HouseOptions::Screenshot> shots) {
+  auto pending = std::make_shared<std::vector<HouseOptions::Screenshot>>(std::move(shots));
+  world.addFrameHook(FrameStage::Render, [&world, renderer, pending] {
+    for (auto it = pending->begin(); it != pending->end();) {
+      if (it->time > world.time() + 1e-9) {
+        ++it;
+        continue;
+      }
+      if (renderer->saveScreenshot(it->file)) Log::info("House screen: screenshot " + it->file.string());
+      else Log::error("House screen: screenshot " + it->file.string() + " cannot be written");
+      it = pending->erase(it);
+    }
+  });
+}
+
+int runHeadless(const HouseOptions& options) {
+  World world;
+  world.setTargetFrameRate(kHeadlessFps);
+  installHttp(world);
+  if (!options.screenshots.empty()) {
+    auto canvas = SdlCanvas::offscreen(options.width, options.height);
+    if (!canvas) throw std::runtime_error("no offscreen canvas for the screenshots");
+    takeScreenshotsAsDue(world, std::make_shared<UiRenderer>(world, std::move(canvas)), options.screenshots);
+  }
+  buildScene(world, options);
+  auto loop = loopOptions(world, options);
+  loop.timeScale = options.timeScale;
+  FrameLoop(world).run(loop);
+  return 0;
+}
+
+void bindKeys(World& world, EventSystem& events, SdlCanvas& canvas) {
+  events.onKeyDown.add([&world, &canvas](const InputEvent& e) {
+    if (e.key == Key::Back) canvas.setFullscreen(false);
+    else if (e.character == U'f') canvas.setFullscreen(!canvas.fullscreen());
+    else if (e.character == U'q') world.requestQuit();
+  });
+}
+
+int runWindow(const HouseOptions& options) {
+  World world(std::make_shared<RealClock>());
+  installHttp(world);
+  std::shared_ptr<SdlCanvas> canvas =
+      SdlCanvas::openWindow("Zevarinte · schermo di sala", static_cast<int>(kHouseWidth), static_cast<int>(kHouseHeight));
+  if (!canvas) throw std::runtime_error("no window can be opened (use --headless without a display)");
+  canvas->setWindowSize(options.width, options.height);
+  if (options.mode == HouseOptions::Mode::Fullscreen) canvas->setFullscreen(true);
+  auto& renderer = UiRenderer::install(world, canvas);
+  renderer.clearColor = Color::rgb(0, 0, 0);  // the letterbox bars, black on a projector
+  auto& events = EventSystem::of(world);
+  auto pump = std::make_shared<SdlEventPump>(canvas.get());
+  events.setSource([pump] { return pump->poll(); });
+  bindKeys(world, events, *canvas);
+  buildScene(world, options);
+  FrameLoop(world).run(loopOptions(world, options));
+  return 0;
+}
+
+}  // namespace
+
+int runHouse(const std::vector<std::string>& args) {
+  try {
+    const auto options = HouseOptions::parse(args);
+    if (options.help) {
+      std::fputs(HouseOptions::usage(), stdout);
+      return 0;
+    }
+    if (options.server) {
+      if (auto why = Globals::checkServerUrl(*options.server)) throw std::invalid_argument("--server: " + *why);
+      Globals::SERVER_URL = *options.server;
+    }
+    return options.mode == HouseOptions::Mode::Headless ? runHeadless(options) : runWindow(options);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "zevarinte house: %s\n%s", e.what(), HouseOptions::usage());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zevarinte house: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace zv
