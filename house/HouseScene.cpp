@@ -48,6 +48,13 @@ Image& picture(Object& parent, const std::string& name, float x, float top, floa
   return image;
 }
 
+// As large as the address allows: a long one steps down so that it keeps to its lines.
+int addressSize(const std::string& address) {
+  if (address.size() <= 18) return 76;
+  if (address.size() <= 30) return 56;
+  return 40;
+}
+
 void buildJoin(Object& canvas, HouseView::JoinPanel& view, const std::string& joinUrl) {
   view.root = &panelRoot(canvas, "JoinPanel");
   Object& root = *view.root;
@@ -61,10 +68,11 @@ void buildJoin(Object& canvas, HouseView::JoinPanel& view, const std::string& jo
 
   constexpr float kTextX = kMargin + kCode + 90, kTextWidth = kHouseWidth - kMargin - kTextX;
   bold(S::label(root, "Kicker", HouseTexts::kJoinKicker, kTextX, 150, kTextWidth, 70, 44, S::accent));
-  view.title = &centred(bold(S::label(root, "Title", HouseTexts::kBeforeTheShow, kTextX, 230, kTextWidth, 230, 80)));
-  S::label(root, "Hint", HouseTexts::kJoinHint, kTextX, 500, kTextWidth, 70, 44, S::muted);
-  view.address = &centred(bold(S::label(root, "Address", HouseTexts::typedAddress(joinUrl), kTextX, 580, kTextWidth,
-                                        200, 76, S::accent)));
+  view.title = &centred(bold(S::label(root, "Title", HouseTexts::kBeforeTheShow, kTextX, 225, kTextWidth, 270, 70)));
+  S::label(root, "Hint", HouseTexts::kJoinHint, kTextX, 505, kTextWidth, 110, 42, S::muted);
+  const std::string address = HouseTexts::typedAddress(joinUrl);
+  view.address =
+      &centred(bold(S::label(root, "Address", address, kTextX, 615, kTextWidth, 190, addressSize(address), S::accent)));
   S::rect(root, "Rule", kTextX, 820, kTextWidth, 4, S::panelRaised).raycastTarget = false;
   view.phones = &centred(bold(S::label(root, "Phones", "", kTextX, 850, kTextWidth, 110, 64)));
 }

@@ -7,6 +7,7 @@
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/VotePercentages.h"
 #include "engine/AssetStore.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 #include "house/HousePoll.h"
@@ -58,7 +59,11 @@ void HouseScreen::Update() {
   const auto before = stage_.panel();
   stage_.tick(world().time());
   if (stage_.panel() != before) showPanel();
-  setActive(View.awayNotice, serverAway());
+  const bool away = serverAway();
+  if (View.awayNotice && View.awayNotice->activeSelf() != away) {
+    Log::info(away ? "House screen: server away, the picture stays" : "House screen: server back");
+  }
+  setActive(View.awayNotice, away);
 }
 
 void HouseScreen::OnRead() {
@@ -67,8 +72,30 @@ void HouseScreen::OnRead() {
   showPanel();
 }
 
+void HouseScreen::logPanel() {
+  using Panel = HouseStage::Panel;
+  std::string line;
+  switch (stage_.panel()) {
+    case Panel::Join: line = "join panel"; break;
+    case Panel::Clues: line = "clues panel"; break;
+    case Panel::Vote: line = "vote panel, vote group " + std::to_string(stage_.group().value_or(-1)); break;
+    case Panel::Reveal: {
+      const auto& outcome = *stage_.outcome();
+      const VotingGroup* group = groupOf(ServerData.get(), outcome.group);
+      line = "reveal: vote group " + std::to_string(outcome.group) + " goes to option " + std::to_string(outcome.winner) +
+             (group ? " (" + group->Element[static_cast<std::size_t>(outcome.winner)].VotableName + ")" : "") +
+             (outcome.tie ? ", a tie" : "");
+      break;
+    }
+  }
+  if (line == loggedPanel_) return;
+  loggedPanel_ = line;
+  Log::info("House screen: " + line);
+}
+
 void HouseScreen::showPanel() {
   using Panel = HouseStage::Panel;
+  logPanel();
   setActive(View.join.root, stage_.panel() == Panel::Join);
   setActive(View.clues.root, stage_.panel() == Panel::Clues);
   setActive(View.vote.root, stage_.panel() == Panel::Vote);

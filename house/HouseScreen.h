@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -38,6 +39,7 @@ class HouseScreen : public Component {
 
  private:
   void showPanel();
+  void logPanel();
   void fillJoin();
   void fillClues();
   void fillVote();
@@ -50,6 +52,7 @@ class HouseScreen : public Component {
   float shownShare_ = 0.5f;
   float targetShare_ = 0.5f;
   bool revealShown_ = false;
+  std::string loggedPanel_;
 };
 
 }  // namespace zv

@@ -27,6 +27,22 @@ namespace {
 // projector and halves the cost of a rehearsal running it beside the show.
 constexpr int kHeadlessFps = 30;
 
+// Headless the log goes to standard output, each line stamped with the screen's clock, for the
+// rehearsal and for whoever runs it.
+class StampedLogSink : public LogSink {
+ public:
+  explicit StampedLogSink(const World& world) : world_(world) {}
+  void write(const LogEntry& entry) override {
+    std::printf("[%9.3f] %s%s\n", world_.time(),
+                entry.level == LogLevel::Info ? "" : (std::string(toString(entry.level)) + ": ").c_str(),
+                entry.message.c_str());
+    std::fflush(stdout);
+  }
+
+ private:
+  const World& world_;
+};
+
 volatile std::sig_atomic_t stopAsked = 0;
 void askToStop(int) { stopAsked = 1; }
 
@@ -83,6 +99,9 @@ void takeScreenshotsAsDue(World& world, std::shared_ptr<UiRenderer> renderer, st
 
 int runHeadless(const HouseOptions& options) {
   World world;
+  auto sink = std::make_shared<StampedLogSink>(world);
+  Log::addSink(sink);
+  Log::setStderrEnabled(false);
   world.setTargetFrameRate(kHeadlessFps);
   installHttp(world);
   if (!options.screenshots.empty()) {
@@ -94,6 +113,8 @@ int runHeadless(const HouseOptions& options) {
   auto loop = loopOptions(world, options);
   loop.timeScale = options.timeScale;
   FrameLoop(world).run(loop);
+  Log::removeSink(sink);
+  Log::setStderrEnabled(true);
   return 0;
 }
 
