@@ -10,6 +10,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "house/HouseKeys.h"
 #include "house/HouseScene.h"
 #include "platform/http/HttpClient.h"
 #include "platform/sdl/SdlCanvas.h"
@@ -118,14 +119,6 @@ int runHeadless(const HouseOptions& options) {
   return 0;
 }
 
-void bindKeys(World& world, EventSystem& events, SdlCanvas& canvas) {
-  events.onKeyDown.add([&world, &canvas](const InputEvent& e) {
-    if (e.key == Key::Back) canvas.setFullscreen(false);
-    else if (e.character == U'f') canvas.setFullscreen(!canvas.fullscreen());
-    else if (e.character == U'q') world.requestQuit();
-  });
-}
-
 int runWindow(const HouseOptions& options) {
   World world(std::make_shared<RealClock>());
   installHttp(world);
@@ -139,7 +132,7 @@ int runWindow(const HouseOptions& options) {
   auto& events = EventSystem::of(world);
   auto pump = std::make_shared<SdlEventPump>(canvas.get());
   events.setSource([pump] { return pump->poll(); });
-  bindKeys(world, events, *canvas);
+  bindHouseKeys(world, events, *canvas);
   buildScene(world, options);
   FrameLoop(world).run(loopOptions(world, options));
   return 0;
