@@ -58,7 +58,10 @@ bool HouseScreen::serverAway() const {
 void HouseScreen::Update() {
   const auto before = stage_.panel();
   stage_.tick(world().time());
-  if (stage_.panel() != before) showPanel();
+  if (stage_.panel() != before) {
+    announceChange(before);
+    showPanel();
+  }
   const bool away = serverAway();
   if (View.awayNotice && View.awayNotice->activeSelf() != away) {
     Log::info(away ? "House screen: server away, the picture stays" : "House screen: server back");
@@ -68,16 +71,32 @@ void HouseScreen::Update() {
 
 void HouseScreen::OnRead() {
   if (!ServerData) return;
+  const auto before = stage_.panel();
   stage_.follow(ServerData->ServerStatus, *ServerData, world().time());
+  if (stage_.panel() != before) announceChange(before);
   showPanel();
+}
+
+void HouseScreen::announceChange(HouseStage::Panel before) {
+  if (beforePanelChange) beforePanelChange(before);
+}
+
+const char* HouseScreen::panelName(HouseStage::Panel panel) {
+  switch (panel) {
+    case HouseStage::Panel::Join: return "join";
+    case HouseStage::Panel::Clues: return "clues";
+    case HouseStage::Panel::Vote: return "vote";
+    case HouseStage::Panel::Reveal: return "reveal";
+  }
+  return "panel";
 }
 
 void HouseScreen::logPanel() {
   using Panel = HouseStage::Panel;
   std::string line;
   switch (stage_.panel()) {
-    case Panel::Join: line = "join panel"; break;
-    case Panel::Clues: line = "clues panel"; break;
+    case Panel::Join:
+    case Panel::Clues: line = std::string(panelName(stage_.panel())) + " panel"; break;
     case Panel::Vote: line = "vote panel, vote group " + std::to_string(stage_.group().value_or(-1)); break;
     case Panel::Reveal: {
       const auto& outcome = *stage_.outcome();

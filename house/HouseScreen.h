@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +26,13 @@ class HouseScreen : public Component {
   HousePoll* Poll = nullptr;
   std::shared_ptr<zv::ServerData> ServerData;
 
+  // Called with the panel on show just before it gives way to another, while the picture still
+  // shows it as it ended (the final bars, every clue found): the moment to keep a picture of it.
+  std::function<void(HouseStage::Panel)> beforePanelChange;
+
   // After each answer of the poll.
   void OnRead();
+  static const char* panelName(HouseStage::Panel panel);
 
   const HouseStage& stage() const { return stage_; }
   bool serverAway() const;
@@ -39,6 +45,7 @@ class HouseScreen : public Component {
 
  private:
   void showPanel();
+  void announceChange(HouseStage::Panel before);
   void logPanel();
   void fillJoin();
   void fillClues();

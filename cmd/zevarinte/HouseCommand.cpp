@@ -1,6 +1,7 @@
 #include "HouseCommand.h"
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "engine/World.h"
 #include "house/HouseKeys.h"
 #include "house/HouseScene.h"
+#include "house/HouseScreen.h"
 #include "platform/http/HttpClient.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlEventPump.h"
@@ -73,14 +75,35 @@ double answerLimit(const World& world, const HouseOptions& options) {
   return options.timeScale > 0 ? kAnswerLimit * options.timeScale : 1e9;
 }
 
-void buildScene(World& world, const HouseOptions& options) {
+HouseScreen& buildScene(World& world, const HouseOptions& options) {
   HouseSceneSetup setup;
   setup.serverData = std::make_shared<ServerData>(loadVotingFile(options.voting));
   setup.joinUrl = options.joinUrl.value_or(HouseOptions::joinUrlFor(Globals::SERVER_URL));
   setup.answerLimit = answerLimit(world, options);
   World::ConstructionScope scope(world);
-  buildHouseScene(world, setup);
+  return buildHouseScene(world, setup);
 }
+
+// Every panel's last picture before it gives way, numbered in the order they were on show.
+class PanelPictures {
+ public:
+  PanelPictures(std::filesystem::path folder, std::shared_ptr<UiRenderer> renderer)
+      : folder_(std::move(folder)), renderer_(std::move(renderer)) {
+    std::filesystem::create_directories(folder_);
+  }
+  void save(HouseStage::Panel panel) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%03d-%s.png", ++count_, HouseScreen::panelName(panel));
+    const auto file = folder_ / name;
+    if (renderer_->saveScreenshot(file)) Log::info("House screen: picture " + file.string());
+    else Log::error("House screen: picture " + file.string() + " cannot be written");
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::shared_ptr<UiRenderer> renderer_;
+  int count_ = 0;
+};
 
 // Headless the picture is drawn only when one is due, not every frame.
 void takeScreenshotsAsDue(World& world, std::shared_ptr<UiRenderer> renderer, std::vector<HouseOptions::Screenshot> shots) {
@@ -105,15 +128,23 @@ int runHeadless(const HouseOptions& options) {
   Log::setStderrEnabled(false);
   world.setTargetFrameRate(kHeadlessFps);
   installHttp(world);
-  if (!options.screenshots.empty()) {
+  std::shared_ptr<UiRenderer> renderer;
+  if (!options.screenshots.empty() || options.panelPictures) {
     auto canvas = SdlCanvas::offscreen(options.width, options.height);
     if (!canvas) throw std::runtime_error("no offscreen canvas for the screenshots");
-    takeScreenshotsAsDue(world, std::make_shared<UiRenderer>(world, std::move(canvas)), options.screenshots);
+    renderer = std::make_shared<UiRenderer>(world, std::move(canvas));
+    takeScreenshotsAsDue(world, renderer, options.screenshots);
   }
-  buildScene(world, options);
+  HouseScreen& screen = buildScene(world, options);
+  std::shared_ptr<PanelPictures> pictures;
+  if (options.panelPictures) {
+    pictures = std::make_shared<PanelPictures>(*options.panelPictures, renderer);
+    screen.beforePanelChange = [pictures](HouseStage::Panel panel) { pictures->save(panel); };
+  }
   auto loop = loopOptions(world, options);
   loop.timeScale = options.timeScale;
   FrameLoop(world).run(loop);
+  if (pictures) pictures->save(screen.stage().panel());  // the one on show at the end
   Log::removeSink(sink);
   Log::setStderrEnabled(true);
   return 0;

@@ -46,7 +46,7 @@ HouseOptions::Screenshot screenshot(const std::string& text) {
 const char* HouseOptions::usage() {
   return "usage: zevarinte house [--server URL] [--join-url URL] [--voting FILE] [--window [WxH] | --fullscreen]\n"
          "       zevarinte house --headless [--server URL] [--join-url URL] [--window WxH] [--time-scale X]\n"
-         "                       [--run-for S] [--screenshot-at T:FILE]...\n"
+         "                       [--run-for S] [--screenshot-at T:FILE]... [--panel-pictures DIR]\n"
          "  --server URL         the show server's script (default: the loopback default)\n"
          "  --join-url URL       the address the audience opens, in the QR code (default: the server's origin)\n"
          "  --voting FILE        the voting file (default: the authored one)\n"
@@ -57,6 +57,8 @@ const char* HouseOptions::usage() {
          "  --time-scale X       headless: seconds of the screen per real second (default 1; 0 = as fast as it goes)\n"
          "  --run-for S          exit 0 after S seconds of the screen's clock\n"
          "  --screenshot-at T:FILE  a PNG of the picture at time T; repeatable\n"
+         "  --panel-pictures DIR a PNG of every panel as it ended, just before the next one (and of the last,\n"
+         "                       at the end), numbered in order: 001-join.png, 002-clues.png, ...\n"
          "Keys: F full screen, Escape leaves full screen, Q quits.\n";
 }
 
@@ -81,11 +83,14 @@ HouseOptions HouseOptions::parse(const std::vector<std::string>& args) {
     else if (flag == "--time-scale") options.timeScale = seconds(flag, value()), timeScaleGiven = true;
     else if (flag == "--run-for") options.runFor = seconds(flag, value());
     else if (flag == "--screenshot-at") options.screenshots.push_back(screenshot(value()));
+    else if (flag == "--panel-pictures") options.panelPictures = value();
     else if (flag == "--help" || flag == "-h") options.help = true;
     else throw std::invalid_argument("unknown argument \"" + flag + "\"");
   }
   if (fullscreen && (window || headless)) throw std::invalid_argument("--fullscreen goes with neither --window nor --headless");
-  if (!headless && !options.screenshots.empty()) throw std::invalid_argument("--screenshot-at needs --headless");
+  if (!headless && (!options.screenshots.empty() || options.panelPictures)) {
+    throw std::invalid_argument("--screenshot-at and --panel-pictures need --headless");
+  }
   if (!headless && timeScaleGiven) throw std::invalid_argument("--time-scale needs --headless (a window runs in real time)");
   options.mode = headless ? Mode::Headless : fullscreen ? Mode::Fullscreen : Mode::Window;
   if (headless && !options.sizeGiven) options.width = 1920, options.height = 1080;

@@ -24,6 +24,7 @@ struct HouseOptions {
   double timeScale = 1.0;
   std::optional<double> runFor;
   std::vector<Screenshot> screenshots;
+  std::optional<std::filesystem::path> panelPictures;  // a folder for every panel's last picture
   bool help = false;
 
   // Throws std::invalid_argument with a message for the user.

@@ -39,7 +39,8 @@ TEST(HouseProgram, HeadlessItDrawsTheJoinCodeOfTheServerAndThenTheVote) {
   bool voteAsked = false;
   auto run = runProgram(ZEVARINTE_BIN,
                         {"house", "--headless", "--server", server.url(), "--window", "1280x720", "--run-for", "4",
-                         "--screenshot-at", "1.5:" + join.string(), "--screenshot-at", "3.8:" + vote.string()},
+                         "--screenshot-at", "1.5:" + join.string(), "--screenshot-at", "3.8:" + vote.string(),
+                         "--panel-pictures", (fs::path(folder.path()) / "panels").string()},
                         "house-program.log", [&](const std::string& line) {
                           // Once the first picture is out, the show moves on to the vote.
                           if (!voteAsked && line.find("screenshot " + join.string()) != std::string::npos) {
@@ -56,6 +57,12 @@ TEST(HouseProgram, HeadlessItDrawsTheJoinCodeOfTheServerAndThenTheVote) {
   EXPECT_EQ(qrIn(join), origin);
   EXPECT_EQ(qrIn(vote), std::nullopt) << "the vote panel shows no code";
   EXPECT_EQ(pngSize(vote), (std::pair<unsigned, unsigned>(1280, 720)));
+  // Each panel's last picture: the join panel as it gave way to the vote, and the vote at the end.
+  const fs::path panels = fs::path(folder.path()) / "panels";
+  EXPECT_EQ(qrIn(panels / "001-join.png"), origin);
+  EXPECT_EQ(pngSize(panels / "002-vote.png"), (std::pair<unsigned, unsigned>(1280, 720)));
+  EXPECT_FALSE(fs::exists(panels / "003-vote.png"));
+  EXPECT_LT(run.findContaining("House screen: vote panel, vote group 0"), run.lines.size()) << run.all();
 }
 
 TEST(HouseProgram, ABadCommandLineSaysWhyAndExits2) {
@@ -63,6 +70,7 @@ TEST(HouseProgram, ABadCommandLineSaysWhyAndExits2) {
            {"--fullscreen", "--headless"},
            {"--window", "1280x720", "--fullscreen"},
            {"--screenshot-at", "1:x.png"},
+           {"--panel-pictures", "shots"},
            {"--headless", "--screenshot-at", "x.png"},
            {"--headless", "--window", "12x"},
            {"--time-scale", "4"},
