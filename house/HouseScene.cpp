@@ -83,7 +83,7 @@ void buildClueSlot(Object& parent, HouseView::ClueSlot& slot, std::size_t index,
   slot.root = &card;
   slot.rect = card.getComponent<RectTransform>();
   slot.picture = &picture(card, "Picture", 20, 20, w - 40, w - 40);
-  slot.title = &centred(bold(S::label(card, "Title", "", 20, w - 10, w - 40, 150, 40, S::ink, Text::Align::Center)));
+  slot.title = &centred(bold(S::label(card, "Title", "", 20, w - 10, w - 40, 150, 36, S::ink, Text::Align::Center)));
   card.setActive(false);
 }
 
