@@ -122,8 +122,8 @@ void buildOptionCard(Object& parent, HouseView::OptionCard& card, std::size_t in
   const std::string n = std::to_string(index);
   S::rect(parent, "Frame" + n, x, 320, kCardWidth, 430, kSideColors[index]).raycastTarget = false;
   S::rect(parent, "Card" + n, x + 8, 328, kCardWidth - 16, 414, S::panel).raycastTarget = false;
-  card.picture = &picture(parent, "Picture" + n, x + 24, 345, 380, 380);
-  card.name = &centred(bold(S::label(parent, "Name" + n, "", x + 420, 345, kCardWidth - 450, 380, 60, S::ink,
+  card.picture = &picture(parent, "Picture" + n, x + 24, 355, 360, 360);
+  card.name = &centred(bold(S::label(parent, "Name" + n, "", x + 400, 345, kCardWidth - 420, 380, 56, S::ink,
                                      Text::Align::Center)));
   S::rect(parent, "Track" + n, x, 790, kCardWidth, 130, S::panelRaised).raycastTarget = false;
   card.bar = &S::rect(parent, "Bar" + n, x, 790, kCardWidth, 130, kSideColors[index]);
@@ -138,9 +138,10 @@ void buildOptionCard(Object& parent, HouseView::OptionCard& card, std::size_t in
 void buildVote(Object& canvas, HouseView::VotePanel& view) {
   view.root = &panelRoot(canvas, "VotePanel");
   Object& root = *view.root;
-  bold(S::label(root, "Kicker", HouseTexts::kVoteKicker, kMargin, 70, kContentWidth, 70, 48, S::accent,
+  bold(S::label(root, "Kicker", HouseTexts::kVoteKicker, kMargin, 45, kContentWidth, 60, 44, S::accent,
                 Text::Align::Center));
-  view.question = &centred(bold(S::label(root, "Question", "", kMargin, 140, kContentWidth, 160, 68, S::ink,
+  // Room for a question of two lines above the cards.
+  view.question = &centred(bold(S::label(root, "Question", "", kMargin, 110, kContentWidth, 195, 64, S::ink,
                                          Text::Align::Center)));
   for (std::size_t i = 0; i < view.options.size(); ++i) buildOptionCard(root, view.options[i], i);
   view.counts = &centred(S::label(root, "Counts", "", kMargin, 950, kContentWidth, 90, 52, S::muted, Text::Align::Center));

@@ -253,6 +253,7 @@ TEST_F(HouseScreenTest, EveryPanelDrawsAndTheJoinCodeScans) {
       {"vote", [&] { wait = false; status = "VOTING1"; votes = {{"voto1_duca", 412}, {"voto1_rigoletto", 228}}; }},
       {"reveal", [&] { status = "OK"; }},
       {"tie", [&] { status = "VOTING2"; votes = {{"voto2_duca", 300}, {"voto2_rigoletto", 300}}; }},
+      {"vote-long", [&] { status = "VOTING4"; votes = {{"voto3_duca", 90}, {"voto3_rigoletto", 210}}; }},
       {"between", [&] { status = "IN_PROGRESS"; }},
       {"away", [&] { down = true; }},
   };
