@@ -235,6 +235,18 @@ TEST_F(HouseScreenTest, ALateAnswerDoesNotTurnThePictureBack) {
   EXPECT_FALSE(showing(view().vote.root));
 }
 
+// An address no QR code can hold leaves the code out, logged, and the address still shows.
+TEST(HouseScene, AJoinAddressTooLongForACodeShowsTheAddressAlone) {
+  World world;
+  HttpClient::install(world, std::make_shared<ScriptedTransport>());
+  const std::string url = "http://theatre.test/" + std::string(4000, 'a');
+  World::ConstructionScope scope(world);
+  auto& screen = buildHouseScene(world, {std::make_shared<ServerData>(loadVotingFile(defaultVotingFile())), url, 2.0});
+  EXPECT_FALSE(screen.View.join.code->sprite);
+  EXPECT_FALSE(screen.View.join.code->object().activeInHierarchy());
+  EXPECT_EQ(screen.View.join.address->text, HouseTexts::typedAddress(url));
+}
+
 // Pictures of every panel as the projector shows them, at full size and at 1280 x 720, written
 // under the build folder for a person to look at; the join code must scan from either.
 TEST_F(HouseScreenTest, EveryPanelDrawsAndTheJoinCodeScans) {
