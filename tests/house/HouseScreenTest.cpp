@@ -243,7 +243,7 @@ TEST(HouseScene, AJoinAddressTooLongForACodeShowsTheAddressAlone) {
   World::ConstructionScope scope(world);
   auto& screen = buildHouseScene(world, {std::make_shared<ServerData>(loadVotingFile(defaultVotingFile())), url, 2.0});
   EXPECT_FALSE(screen.View.join.code->sprite);
-  EXPECT_FALSE(screen.View.join.code->object().activeInHierarchy());
+  EXPECT_FALSE(screen.View.join.code->object().parent()->activeSelf()) << "the white card is left out";
   EXPECT_EQ(screen.View.join.address->text, HouseTexts::typedAddress(url));
 }
 
