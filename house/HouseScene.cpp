@@ -61,10 +61,12 @@ void buildJoin(Object& canvas, HouseView::JoinPanel& view, const std::string& jo
   // The code on a white card, as large as the screen's height allows: the back of the stalls
   // scans it from the projection.
   constexpr float kCode = 820.0f, kCodeTop = (kHouseHeight - kCode) / 2 + 20;
-  S::rect(root, "CodeCard", kMargin - 10, kCodeTop - 10, kCode + 20, kCode + 20, Color::rgb(255, 255, 255)).raycastTarget =
-      false;
-  view.code = &picture(root, "JoinCode", kMargin, kCodeTop, kCode, kCode);
+  Image& card = S::rect(root, "CodeCard", kMargin - 10, kCodeTop - 10, kCode + 20, kCode + 20, Color::rgb(255, 255, 255));
+  card.raycastTarget = false;
+  view.code = &picture(card.object(), "JoinCode", 10, 10, kCode, kCode);
   view.code->sprite = joinCodePicture(joinUrl);
+  // An address too long for a code: no empty white card, the address alone says where to go.
+  if (!view.code->sprite) card.object().setActive(false);
 
   constexpr float kTextX = kMargin + kCode + 90, kTextWidth = kHouseWidth - kMargin - kTextX;
   bold(S::label(root, "Kicker", HouseTexts::kJoinKicker, kTextX, 150, kTextWidth, 70, 44, S::accent));
