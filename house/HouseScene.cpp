@@ -1,5 +1,7 @@
 #include "house/HouseScene.h"
 
+#include <algorithm>
+
 #include "app/screens/ScreenStyle.h"
 #include "app/screens/WaitPanelText.h"
 #include "engine/Object.h"
@@ -48,11 +50,24 @@ Image& picture(Object& parent, const std::string& name, float x, float top, floa
   return image;
 }
 
-// As large as the address allows: a long one steps down so that it keeps to its lines.
-int addressSize(const std::string& address) {
-  if (address.size() <= 18) return 76;
-  if (address.size() <= 30) return 56;
-  return 40;
+// As large as the address allows: the path goes on a line of its own, and the type steps down
+// until the longer line keeps to the column (a word is never broken, so it must fit whole). Bold
+// DejaVu is a little over 0.6 of its size wide a character.
+constexpr float kCharWidth = 0.63f;
+constexpr int kLargestAddress = 76, kSmallestAddress = 28;
+
+std::string addressLines(const std::string& address) {
+  const auto slash = address.find('/');
+  if (slash == std::string::npos || slash == 0) return address;
+  return address.substr(0, slash) + "\n" + address.substr(slash);
+}
+
+int addressSize(const std::string& lines, float width) {
+  std::size_t longest = 0, start = 0;
+  for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) longest = std::max(longest, end - start);
+  longest = std::max(longest, lines.size() - start);
+  const int fitting = static_cast<int>(width / (kCharWidth * static_cast<float>(std::max<std::size_t>(longest, 1))));
+  return std::clamp(fitting, kSmallestAddress, kLargestAddress);
 }
 
 void buildJoin(Object& canvas, HouseView::JoinPanel& view, const std::string& joinUrl) {
@@ -72,9 +87,9 @@ void buildJoin(Object& canvas, HouseView::JoinPanel& view, const std::string& jo
   bold(S::label(root, "Kicker", HouseTexts::kJoinKicker, kTextX, 150, kTextWidth, 70, 44, S::accent));
   view.title = &centred(bold(S::label(root, "Title", HouseTexts::kBeforeTheShow, kTextX, 225, kTextWidth, 270, 70)));
   S::label(root, "Hint", HouseTexts::kJoinHint, kTextX, 505, kTextWidth, 110, 42, S::muted);
-  const std::string address = HouseTexts::typedAddress(joinUrl);
-  view.address =
-      &centred(bold(S::label(root, "Address", address, kTextX, 615, kTextWidth, 190, addressSize(address), S::accent)));
+  const std::string address = addressLines(HouseTexts::typedAddress(joinUrl));
+  view.address = &centred(bold(
+      S::label(root, "Address", address, kTextX, 615, kTextWidth, 190, addressSize(address, kTextWidth), S::accent)));
   S::rect(root, "Rule", kTextX, 820, kTextWidth, 4, S::panelRaised).raycastTarget = false;
   view.phones = &centred(bold(S::label(root, "Phones", "", kTextX, 850, kTextWidth, 110, 64)));
 }

@@ -25,6 +25,18 @@ namespace fs = std::filesystem;
 
 using HouseScreenTest = HouseFixture;
 
+// What the real decoder reads in a drawn picture.
+std::optional<std::string> decodeQr(const Texture& picture) {
+  CameraFrame frame{picture.width(), picture.height(), {}, 1};
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const std::uint32_t p = picture.pixel(x, y);
+      frame.rgba.insert(frame.rgba.end(), {std::uint8_t(p >> 24), std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+    }
+  }
+  return QrDecoder().decode(frame);
+}
+
 TEST_F(HouseScreenTest, EachStatusShowsItsPanel) {
   struct Case {
     const char* status;
@@ -244,7 +256,28 @@ TEST(HouseScene, AJoinAddressTooLongForACodeShowsTheAddressAlone) {
   auto& screen = buildHouseScene(world, {std::make_shared<ServerData>(loadVotingFile(defaultVotingFile())), url, 2.0});
   EXPECT_FALSE(screen.View.join.code->sprite);
   EXPECT_FALSE(screen.View.join.code->object().parent()->activeSelf()) << "the white card is left out";
-  EXPECT_EQ(screen.View.join.address->text, HouseTexts::typedAddress(url));
+  EXPECT_EQ(screen.View.join.address->text, "theatre.test\n/" + std::string(4000, 'a'));
+}
+
+// The address keeps to its column whatever its length (a person looks at build/house-shots).
+TEST(HouseScene, ALongerAddressStepsDownAndStillScans) {
+  const char* buildDir = std::getenv("ZEVARINTE_BUILD_DIR");
+  const fs::path out = fs::path(buildDir ? buildDir : fs::temp_directory_path().string()) / "house-shots";
+  fs::create_directories(out);
+  for (const std::string url : {"http://zevarinte.teatro.local/", "https://teatro-comunale.example.org:8443/zevarinte/"}) {
+    SCOPED_TRACE(url);
+    World world;
+    HttpClient::install(world, std::make_shared<ScriptedTransport>());
+    {
+      World::ConstructionScope scope(world);
+      buildHouseScene(world, {std::make_shared<ServerData>(loadVotingFile(defaultVotingFile())), url, 2.0});
+    }
+    world.advance(1.0 / 30.0);
+    UiRenderer renderer(world, SdlCanvas::offscreen(1280, 720));
+    const fs::path file = out / ("join-address-" + std::to_string(url.size()) + ".png");
+    ASSERT_TRUE(renderer.saveScreenshot(file));
+    EXPECT_EQ(decodeQr(*renderer.canvas().capture()), url);
+  }
 }
 
 // Pictures of every panel as the projector shows them, at full size and at 1280 x 720, written
@@ -284,15 +317,7 @@ TEST_F(HouseScreenTest, EveryPanelDrawsAndTheJoinCodeScans) {
       ASSERT_TRUE(renderer.saveScreenshot(file));
       EXPECT_EQ(pngSize(file), (std::pair<unsigned, unsigned>(width, height)));
       if (std::string(shot.name) == "join" || std::string(shot.name) == "between") {
-        auto picture = renderer.canvas().capture();
-        CameraFrame frame{picture->width(), picture->height(), {}, 1};
-        for (int y = 0; y < frame.height; ++y) {
-          for (int x = 0; x < frame.width; ++x) {
-            const std::uint32_t p = picture->pixel(x, y);
-            frame.rgba.insert(frame.rgba.end(), {std::uint8_t(p >> 24), std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
-          }
-        }
-        EXPECT_EQ(QrDecoder().decode(frame), kJoin);
+        EXPECT_EQ(decodeQr(*renderer.canvas().capture()), kJoin);
       }
     }
     down = false;
