@@ -52,7 +52,7 @@ Routine HousePoll::readPresence(std::uint64_t sequence) {
   if (!reply.reachedServer()) co_return;
   presenceApplied_ = sequence;
   // An error (a server without the query) or an answer without the count: no count at all.
-  presence_ = Presence::from(reply);
+  presence_ = AudiencePresence::read(reply.body);
   if (onRead) onRead();
 }
 

@@ -7,7 +7,7 @@
 #include "console/ServerLink.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
-#include "house/Presence.h"
+#include "console/AudiencePresence.h"
 #include "server/ServerQuery.h"
 
 namespace zv {
@@ -29,7 +29,7 @@ class HousePoll : public Component {
   std::function<void()> onRead;
 
   const ServerLink& link() const { return link_; }
-  const std::optional<Presence>& presence() const { return presence_; }
+  const std::optional<AudiencePresence>& presence() const { return presence_; }
 
   Routine Poll();
 
@@ -44,7 +44,7 @@ class HousePoll : public Component {
   std::uint64_t stateApplied_ = 0;
   std::uint64_t presenceApplied_ = 0;
   ServerLink link_;
-  std::optional<Presence> presence_;
+  std::optional<AudiencePresence> presence_;
 };
 
 }  // namespace zv

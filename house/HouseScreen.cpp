@@ -191,9 +191,9 @@ void HouseScreen::fillVote() {
   const auto count0 = group->Element[0].Result, count1 = group->Element[1].Result;
   const VoteShares shares = voteShares(count0, count1);
   const auto& presence = Poll ? Poll->presence() : std::nullopt;
-  const auto voted = presence && groupIndex ? presence->votedIn(*groupIndex) : std::nullopt;
-  setText(View.vote.counts, HouseTexts::votesSoFar(std::max<std::int64_t>(0, count0) + std::max<std::int64_t>(0, count1),
-                                                  voted ? *voted : -1));
+  const std::int64_t voted = presence && groupIndex ? presence->votedIn(*groupIndex) : -1;
+  setText(View.vote.counts,
+          HouseTexts::votesSoFar(std::max<std::int64_t>(0, count0) + std::max<std::int64_t>(0, count1), voted));
   if (shares.share0 == targetShare_) return;
   targetShare_ = shares.share0;
   Tweens::kill(*this);

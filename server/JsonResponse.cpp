@@ -72,32 +72,6 @@ bool readVotes(const Json& value, std::vector<std::pair<std::string, std::int32_
   return true;
 }
 
-// A count beside the counts: of another shape it reads as absent rather than spoiling the answer.
-bool readCount(const Json& value, std::int32_t& field) {
-  if (!value.is_number_integer()) return false;
-  try {
-    field = toInt32(value, "PHONES");
-  } catch (const JsonResponse::DecodeError&) {
-    return false;
-  }
-  return true;
-}
-
-bool readCountsByGroup(const Json& value, std::vector<std::pair<std::string, std::int32_t>>& counts) {
-  if (!value.is_object()) return false;
-  std::vector<std::pair<std::string, std::int32_t>> read;
-  for (const auto& [key, count] : value.items()) {
-    if (!count.is_number_integer()) return false;
-    try {
-      read.emplace_back(key, toInt32(count, "VOTED." + key));
-    } catch (const JsonResponse::DecodeError&) {
-      return false;
-    }
-  }
-  counts = std::move(read);
-  return true;
-}
-
 // Reads one member into its field; other names are skipped.
 void readMember(const std::string& name, const Json& value, JsonResponse& response) {
   bool present = false;
@@ -114,10 +88,6 @@ void readMember(const std::string& name, const Json& value, JsonResponse& respon
     present = readItems(value, response.ITEMS), member = Member::ITEMS;
   } else if (name == protocol::kVotesMember) {
     present = readVotes(value, response.VOTES), member = Member::VOTES;
-  } else if (name == protocol::kPhonesMember) {
-    present = readCount(value, response.PHONES), member = Member::PHONES;
-  } else if (name == protocol::kVotedMember) {
-    present = readCountsByGroup(value, response.VOTED), member = Member::VOTED;
   }
   if (present) response.present |= static_cast<unsigned>(member);
 }

@@ -14,7 +14,7 @@ namespace zv {
 // leave their field empty, and so do null ones and text members of another type.
 struct JsonResponse {
   // The members an answer can carry, as bits of `present`.
-  enum class Member : unsigned { JSON = 1, STATUS = 2, VALUE = 4, ITEMS = 8, VOTES = 16, WAIT = 32, PHONES = 64, VOTED = 128 };
+  enum class Member : unsigned { JSON = 1, STATUS = 2, VALUE = 4, ITEMS = 8, VOTES = 16, WAIT = 32 };
 
   std::string JSON;
   std::string STATUS;                                       // "OK" when the server carried the request out
@@ -22,16 +22,13 @@ struct JsonResponse {
   std::vector<std::int32_t> ITEMS;                          // collected clues, for an items query
   std::vector<std::pair<std::string, std::int32_t>> VOTES;  // counter key and count, in the answer's order
   std::string WAIT;                                         // "YES" while the wait flag is set
-  std::int32_t PHONES = 0;                                  // phones online, for a presence query
-  std::vector<std::pair<std::string, std::int32_t>> VOTED;  // vote group index (as text) and phones that voted in it
   unsigned present = 0;                                     // the members read, as Member bits
 
   bool has(Member member) const { return (present & static_cast<unsigned>(member)) != 0; }
 
   // nullopt for an empty body. Throws JsonResponse::DecodeError when the body is not one JSON
   // object, or ITEMS or VOTES has the wrong shape (not an array, or an object, of 32-bit
-  // integers). A text member that is not a string, PHONES or VOTED of another shape, and any
-  // member that is null, read as absent.
+  // integers). A text member that is not a string, and any member that is null, read as absent.
   static std::optional<JsonResponse> decode(std::string_view body);
 
   class DecodeError : public std::runtime_error {

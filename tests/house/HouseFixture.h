@@ -66,7 +66,7 @@ class HouseFixture : public ::testing::Test {
     if (down) return HttpResponse::failure("Couldn't connect to server");
     const std::string query = url.substr(url.find('?') + 1);
     if (query == "inv_result") return HttpResponse::answer(200, invResult());
-    // Today's server knows no presence query: it answers an error.
+    // A server without the presence query (an older one) answers it with an error.
     if (query == "get_presence") {
       return presence ? HttpResponse::answer(200, *presence)
                       : HttpResponse::answer(400, R"({"STATUS":"ERROR","ERROR":"unknown operation 'get_presence'"})");

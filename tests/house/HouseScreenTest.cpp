@@ -71,7 +71,7 @@ TEST_F(HouseScreenTest, ThePhoneCountShowsOnlyWhatTheServerSays) {
     std::optional<std::string> presence;
     std::string shown;
   } cases[] = {
-      {std::nullopt, ""},  // today's server: an error
+      {std::nullopt, ""},  // an older server: an error
       {R"({"STATUS":"OK","PHONES":812,"VOTED":{"0":640,"1":0,"2":0,"3":0}})", "812 telefoni collegati"},
       {R"({"STATUS":"OK","PHONES":1,"VOTED":{}})", "1 telefono collegato"},
       {R"({"STATUS":"OK","PHONES":"812"})", ""},

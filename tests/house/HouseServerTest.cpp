@@ -61,8 +61,10 @@ class Server {
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/server/index.php"; }
   // An operator's request from the test, as the console sends it.
-  void ask(const std::string& query) {
-    auto reply = http_.get(url() + "?" + query);
+  void ask(const std::string& query, const std::string& phone = "") {
+    std::vector<std::string> headers;
+    if (!phone.empty()) headers.push_back("X-Zevarinte-Phone: " + std::string(32 - phone.size(), '0') + phone);
+    auto reply = http_.get(url() + "?" + query, headers);
     ASSERT_FALSE(reply.transportError) << query;
     ASSERT_NE(reply.body.find("\"OK\""), std::string::npos) << query << ": " << reply.body;
   }
@@ -112,8 +114,11 @@ TEST_F(HouseServer, FollowsAShowOnTheRealServerAndOnlyReads) {
   run(1.5);
   EXPECT_TRUE(showing(view().join.root));
   EXPECT_EQ(text(view().join.title), HouseTexts::kBeforeTheShow);
-  // This server has no presence query yet: no count at all, rather than a made-up one.
-  EXPECT_EQ(text(view().join.phones), "");
+  // The house itself is no phone: nobody is online yet.
+  EXPECT_EQ(text(view().join.phones), "0 telefoni collegati");
+  for (const char* phone : {"a1", "b2", "c3"}) server.ask("get_value&key=STATUS", phone);
+  run(1.0);
+  EXPECT_EQ(text(view().join.phones), "3 telefoni collegati");
 
   server.ask("send_data&key=STATUS&value=INVESTIGATION1");
   server.ask("add_to_set&value=7");
@@ -132,15 +137,16 @@ TEST_F(HouseServer, FollowsAShowOnTheRealServerAndOnlyReads) {
   EXPECT_FALSE(showing(view().clues.wait));
 
   server.ask("send_data&key=STATUS&value=VOTING1");
-  for (const char* key : {"voto1_duca", "voto1_duca", "voto1_duca", "voto1_rigoletto"}) {
-    server.ask(std::string("increment_data&key=") + key);
-  }
+  // Four phones vote; the first votes twice, which counts once.
+  const std::pair<const char*, const char*> votes[] = {
+      {"voto1_duca", "a1"}, {"voto1_duca", "b2"}, {"voto1_duca", "c3"}, {"voto1_rigoletto", "d4"}, {"voto1_rigoletto", "a1"}};
+  for (const auto& [key, phone] : votes) server.ask(std::string("increment_data&key=") + key, phone);
   run(1.0 + HouseScreen::kBarSeconds + 0.2);
   ASSERT_TRUE(showing(view().vote.root));
   const VoteShares shares = voteShares(3, 1);
   EXPECT_NEAR(view().vote.options[0].bar->fillAmount, shares.share0, 1e-5);
   EXPECT_EQ(text(view().vote.options[0].percent), std::to_string(shares.percent0) + "%");
-  EXPECT_EQ(text(view().vote.counts), "4 voti");
+  EXPECT_EQ(text(view().vote.counts), "4 voti · 4 telefoni hanno votato");
 
   server.ask("send_data&key=STATUS&value=OK");
   run(1.0);

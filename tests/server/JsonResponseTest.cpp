@@ -137,34 +137,3 @@ TEST(JsonResponse, AnErrorShowsOnlyTheStartOfALargeAnswer) {
 
 }  // namespace
 }  // namespace zv
-
-namespace zv {
-namespace {
-
-// The presence answer's two counts; of another shape they read as absent and the rest stays.
-TEST(JsonResponse, ReadsThePresenceCountsAndDropsThemWhenMisshapen) {
-  using M = JsonResponse::Member;
-  using Count = std::pair<std::string, std::int32_t>;
-  auto answer = JsonResponse::decode(R"({"STATUS":"OK","PHONES":812,"VOTED":{"0":640,"1":0,"2":0,"3":0}})");
-  ASSERT_TRUE(answer);
-  EXPECT_TRUE(answer->has(M::PHONES));
-  EXPECT_TRUE(answer->has(M::VOTED));
-  EXPECT_EQ(answer->PHONES, 812);
-  EXPECT_EQ(answer->VOTED, (std::vector<Count>{{"0", 640}, {"1", 0}, {"2", 0}, {"3", 0}}));
-
-  for (const char* body : {R"({"STATUS":"OK","PHONES":"812","VOTED":[640]})",
-                           R"({"STATUS":"OK","PHONES":1.5,"VOTED":{"0":"640"}})",
-                           R"({"STATUS":"OK","PHONES":4294967296,"VOTED":{"0":1,"1":4294967296}})",
-                           R"({"STATUS":"OK","PHONES":null,"VOTED":null})"}) {
-    SCOPED_TRACE(body);
-    auto misshapen = JsonResponse::decode(body);
-    ASSERT_TRUE(misshapen);
-    EXPECT_EQ(misshapen->STATUS, "OK");
-    EXPECT_FALSE(misshapen->has(M::PHONES));
-    EXPECT_FALSE(misshapen->has(M::VOTED));
-    EXPECT_TRUE(misshapen->VOTED.empty());
-  }
-}
-
-}  // namespace
-}  // namespace zv
