@@ -6,6 +6,7 @@
 
 #include "AppScreens.h"
 #include "Gallery.h"
+#include "HouseCommand.h"
 #include "JoinCard.h"
 #include "rehearse/Rehearsal.h"
 #include "tester/Tester.h"
@@ -24,6 +25,8 @@ constexpr Command commands[] = {
     {"rehearse", zv::rehearse::runRehearse,
      "rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE] [--keep DIR]   a whole show on this machine"},
     {"join-card", zv::runJoinCard, "join-card --url URL --out FILE.png|FILE.pdf   the door's poster: QR code and address of the app"},
+    {"house", zv::runHouse,
+     "house [--server URL] [--join-url URL] [--window [WxH] | --fullscreen | --headless ...]   the projector's view of the show"},
     {"tester", zv::runTester, "tester [--server URL] [--headless --input FILE ...]   buttons for trying the show server"},
 };
 
