@@ -20,7 +20,7 @@ class UsageError : public std::runtime_error {
 // zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]
 //                  [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]
 //                  [--head-timeout SECONDS] [--connections-per-address N] [--votes-need-phone]
-//                  [--verbose]
+//                  [--seats-secret FILE] [--verbose]
 struct ServerOptions {
   enum class StoreKind { Journal, Memory, Redis };
 
@@ -35,6 +35,7 @@ struct ServerOptions {
   unsigned threads = 0;                // 0: one per core
   HttpLimits limits;
   bool votesNeedPhone = false;  // a vote without a phone id is refused
+  std::filesystem::path seatsSecret;  // one vote per seat, codes made under this secret
   bool verbose = false;
   bool help = false;
 
