@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "engine/World.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/http/FetchTransport.h"
+#endif
 
 namespace zv {
 
@@ -27,8 +30,12 @@ HttpClient& HttpClient::install(World& world, std::shared_ptr<HttpTransport> tra
   return world.installService(std::make_shared<HttpClient>(std::move(transport)), FrameStage::Network, &HttpClient::pump);
 }
 
+#ifdef __EMSCRIPTEN__
+HttpClient& HttpClient::installFetch(World& world) { return install(world, std::make_shared<FetchTransport>()); }
+#else
 HttpClient& HttpClient::installCurl(World& world, CurlTransport::Options options) {
   return install(world, std::make_shared<CurlTransport>(options));
 }
+#endif
 
 }  // namespace zv
