@@ -184,7 +184,7 @@ void HttpSession::handle(const Request& request) {
                 keepAlive);
   }
   std::string_view query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
-  Caller caller{fromOperator_, checks.foreignPage, phoneIdOf(request, peer_)};
+  Caller caller{fromOperator_, checks.foreignPage, phoneIdOf(request, peer_), seatCodeOf(request)};
   service_.handle(query, caller, [self = shared_from_this(), keepAlive](Answer answer) {
     // A journal commit answers from its own thread: hop back onto this connection's thread.
     auto executor = self->stream_.get_executor();

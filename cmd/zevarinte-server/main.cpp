@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "showserver/HostPort.h"
@@ -18,6 +19,7 @@
 #include "showserver/MemoryStore.h"
 #include "showserver/RedisStore.h"
 #include "showserver/ServerLog.h"
+#include "showserver/SeatTickets.h"
 #include "showserver/ServerOptions.h"
 #include "showserver/ShowService.h"
 #include "showserver/StaticFiles.h"
@@ -123,7 +125,9 @@ int run(const ServerOptions& options) {
   auto clues = loadClues(options.clues);
   auto operators = options.operators.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(options.operators);
   auto store = openStore(options);
-  ShowService service(*store, voting, clues, VotePolicy{options.votesNeedPhone});
+  std::optional<SeatTickets> seats;
+  if (!options.seatsSecret.empty()) seats = SeatTickets::load(options.seatsSecret);
+  ShowService service(*store, voting, clues, VotePolicy{options.votesNeedPhone, seats ? &*seats : nullptr});
   unsigned threads = options.threads ? options.threads : usableCores();
   auto files = options.web.empty() ? nullptr : std::make_shared<StaticFiles>(options.web);
   auto server = listen(service, operators, options, threads, files);
@@ -146,8 +150,9 @@ int run(const ServerOptions& options) {
                   " open files, " + describeWeb(options, *server, files.get()) + "at most " +
                   std::to_string(options.limits.connectionsPerAddress) + " connections per address, requests within " +
                   std::to_string(options.limits.head.count()) + " s of their first byte; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
-                  std::to_string(voting.groupCount()) + " groups); votes once per phone and group" +
-                  (options.votesNeedPhone ? ", only with a phone id" : "") + "; " + clues.describe() + "; operators: " + operators.describe());
+                  std::to_string(voting.groupCount()) + " groups); votes once per " +
+                  (seats ? std::string("seat and group, only with a seat code") :
+                   std::string("phone and group") + (options.votesNeedPhone ? ", only with a phone id" : "")) + "; " + clues.describe() + "; operators: " + operators.describe());
   if (files && options.tlsCertificate.empty() && !server->endpoint().address().is_loopback()) {
     // Phones' browsers give the camera only to secure pages; loopback counts as secure, a hall's network does not.
     ServerLog::warning("the web folder is served over plain HTTP: phones will get no camera; give --tls-cert and --tls-key");
