@@ -124,6 +124,12 @@ void BrowserCameraFeed::onAnswered(bool granted, std::string why) {
 void BrowserCameraFeed::pump(double) {
   if (answer_ && permission() == CameraPermission::Pending) answerPermission(*answer_);
   if (!playing_ || permission() != CameraPermission::Granted) return;
+  // A picture copied in one frame is handed over in the next: the copy and the reader's work
+  // (showing and decoding it) then fall in different frames.
+  if (copied_) {
+    setNewestFrame(std::move(copied_));
+    return;
+  }
   const int size = zv_camera_poll(id_, kKeepRows);
   if (size <= 0) return;
   auto frame = std::make_shared<CameraFrame>();
@@ -132,7 +138,7 @@ void BrowserCameraFeed::pump(double) {
   frame->rgba.resize(static_cast<std::size_t>(frame->width) * frame->height * 4);
   zv_camera_copy(id_, frame->rgba.data(), frame->width, frame->height);
   frame->sequence = ++sequence_;
-  setNewestFrame(std::move(frame));
+  copied_ = std::move(frame);
 }
 
 }  // namespace zv

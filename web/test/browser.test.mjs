@@ -205,3 +205,30 @@ test("push notifications over MQTT-over-WebSockets: a broker that comes late is 
     await broker.stop();
   }
 });
+
+test("the menu, the inventory and a clue open and close under a finger", async () => {
+  await freshShow("INVESTIGATION1");
+  assert.equal((await server.query("add_to_set&value=3")).STATUS, "OK");
+  const phone = await openPhone(server);
+  try {
+    await phone.tap("AlertButton");  // the investigation's alert; its screen asks for the camera
+    await phone.waitForLine("screen InvestigationScreen");
+    await phone.tap("AlertButton");  // the refused camera's alert
+    await phone.tap("MenuButton");
+    await phone.waitForLine("modal MenuModal opened");
+    await phone.page.waitForTimeout(800);
+    await phone.screenshot(path.join(shots, "menu.png"));
+    await phone.tap("MenuInventory");
+    await phone.waitForLine("screen InventoryScreen");
+    await phone.page.waitForTimeout(1500);
+    await phone.screenshot(path.join(shots, "inventory.png"));
+    await phone.tap("Clue 3");
+    await phone.waitForLine("modal ClueModal opened");
+    await phone.page.waitForTimeout(800);
+    await phone.screenshot(path.join(shots, "clue.png"));
+    await phone.tap("ClueClose");
+    await phone.waitForLine("modal ClueModal closed");
+  } finally {
+    await phone.close();
+  }
+});
