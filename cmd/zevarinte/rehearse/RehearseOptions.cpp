@@ -23,7 +23,7 @@ T number(const std::string& flag, const std::string& text, T minimum, T maximum)
 
 const char* RehearseOptions::usage() {
   return "usage: zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]\n"
-         "                          [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N]\n"
+         "                          [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N] [--house]\n"
          "Runs a whole show on this machine: the show server, the console playing the cue sheet and an\n"
          "audience of N phones (default 20, at most 5000) that scan, vote and answer alerts; prints what\n"
          "happened and exits 0 only when the show was consistent. The phones run the real app on the\n"
@@ -32,7 +32,9 @@ const char* RehearseOptions::usage() {
          "--time-scale: the console runs that many times real time (default 20), waiting for the slowest\n"
          "phone; --fps: the phones' frames per app second (default 10); --report FILE: the report as\n"
          "JSON too; --keep DIR: a new or empty folder for logs, journal and pictures (kept; otherwise a\n"
-         "temporary folder, removed); --window: the console's and phone 0's windows, in real time.\n";
+         "temporary folder, removed); --window: the console's and phone 0's windows, in real time;\n"
+         "--house: the house screen beside the show (with --window in a window of its own; otherwise\n"
+         "headless, keeping each panel's last picture in the folder's house/).\n";
 }
 
 RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
@@ -53,6 +55,7 @@ RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
     else if (flag == "--report") options.report = value();
     else if (flag == "--keep") options.keep = value();
     else if (flag == "--fps") options.phoneFps = number<int>(flag, value(), 1, 240);
+    else if (flag == "--house") options.house = true;
     else if (flag == "--help" || flag == "-h") options.help = true;
     else throw std::invalid_argument("unknown argument \"" + flag + "\"");
   }

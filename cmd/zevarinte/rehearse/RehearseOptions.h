@@ -7,7 +7,7 @@
 namespace zv::rehearse {
 
 // zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]
-//                    [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N]
+//                    [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N] [--house]
 struct RehearseOptions {
   static constexpr int kDefaultPhones = 20;
   static constexpr int kMaxPhones = 5000;
@@ -30,6 +30,7 @@ struct RehearseOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> keep;
   int phoneFps = kDefaultPhoneFps;
+  bool house = false;  // the house screen beside the show
   bool help = false;
 
   // The light phones: the audience less the drawn ones.

@@ -12,16 +12,18 @@ namespace {
 TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   const auto options = RehearseOptions::parse({"--phones", "5000", "--time-scale", "0.1", "--seed", "1000000000", "--fps",
                                                "1", "--window", "--report", "r.json", "--keep", "kept", "--drawn-phones",
-                                               "5000", "--phones-per-process", "1"});
+                                               "5000", "--phones-per-process", "1", "--house"});
   EXPECT_EQ(options.phones, 5000);
   EXPECT_EQ(options.drawnPhones, 5000);
   EXPECT_EQ(options.phonesPerProcess, 1);
+  EXPECT_TRUE(options.house);
   EXPECT_DOUBLE_EQ(options.timeScale, 0.1);
   EXPECT_EQ(options.seed, 1000000000u);
   EXPECT_EQ(options.phoneFps, 1);
   EXPECT_TRUE(options.window);
   EXPECT_EQ(options.report, "r.json");
   EXPECT_EQ(options.keep, "kept");
+  EXPECT_TRUE(options.house);
   EXPECT_FALSE(options.help);
 }
 
@@ -32,6 +34,7 @@ TEST(RehearseOptions, NoArgumentsMeanTheDefaults) {
   EXPECT_EQ(options.phoneFps, RehearseOptions::kDefaultPhoneFps);
   EXPECT_FALSE(options.report);
   EXPECT_FALSE(options.keep);
+  EXPECT_FALSE(options.house);
   EXPECT_EQ(options.drawnPhones, 0) << "light phones unless drawn ones are asked for";
   EXPECT_EQ(options.phonesPerProcess, RehearseOptions::kDefaultPhonesPerProcess);
 }
