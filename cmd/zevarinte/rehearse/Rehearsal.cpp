@@ -173,8 +173,9 @@ class Rehearsal {
   }
 
   void startServer() {
-    // Every phone keeps a connection, all from the loopback address.
-    const int connections = std::max(1000, options_.phones + 100);
+    // All the phones come from the loopback address, each with up to one connection a request
+    // it has in flight (the status, the items and the counts can overlap).
+    const int connections = std::max(1000, options_.phones * 4 + 100);
     auto& server = launch("server", Running::Role::Server, "zevarinte-server",
                           {"--listen", "127.0.0.1:0", "--data", (folder_.path() / "journal").string(), "--voting",
                            defaultVotingFile().string(), "--connections-per-address", std::to_string(connections)});

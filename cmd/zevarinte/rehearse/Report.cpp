@@ -69,12 +69,14 @@ void programLine(std::ostringstream& out, const ProgramRecord& program) {
   out << "  " << program.name << ": " << (program.end.empty() ? "-" : program.end) << ", " << program.errors.size()
       << " error(s), " << program.warnings << " warning(s)" << (program.failed ? "  FAILED" : "") << "\n";
   for (std::size_t i = 0; i < program.errors.size() && i < 5; ++i) out << "      " << program.errors[i] << "\n";
+  if (!program.firstWarning.empty()) out << "      first warning: " << program.firstWarning << "\n";
 }
 
 // The programs, then the phones: one line for all those that ended as they should (stopped at the
 // end, no error), then each other phone on a line of its own.
 void programLines(std::ostringstream& out, const ShowRecord& record) {
   std::size_t clean = 0, warnings = 0;
+  std::string firstWarning;
   std::vector<const ProgramRecord*> others;
   for (const auto& program : record.programs) {
     if (!program.phone) {
@@ -82,6 +84,7 @@ void programLines(std::ostringstream& out, const ShowRecord& record) {
     } else if (!program.failed && program.errors.empty()) {
       ++clean;
       warnings += program.warnings;
+      if (firstWarning.empty()) firstWarning = program.firstWarning;
     } else {
       others.push_back(&program);
     }
@@ -89,6 +92,7 @@ void programLines(std::ostringstream& out, const ShowRecord& record) {
   if (clean > 0) {
     out << "  " << clean << " phone" << (clean == 1 ? "" : "s") << ": stopped at the end, no errors, " << warnings
         << " warning(s) in all\n";
+    if (!firstWarning.empty()) out << "      first warning: " << firstWarning << "\n";
   }
   for (const auto* phone : others) programLine(out, *phone);
 }

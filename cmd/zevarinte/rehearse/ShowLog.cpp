@@ -7,7 +7,7 @@ namespace zv::rehearse {
 void ShowLog::levels(ProgramRecord& program, const LogLine& line) {
   if (!line.message.empty()) program.lastLine = line.message;
   if (line.level == LogLine::Level::Error) program.errors.push_back(line.message);
-  if (line.level == LogLine::Level::Warning) ++program.warnings;
+  if (line.level == LogLine::Level::Warning && program.warnings++ == 0) program.firstWarning = line.message;
 }
 
 void ShowLog::consoleLine(ProgramRecord& console, const std::string& raw) {

@@ -28,6 +28,7 @@ struct ProgramRecord {
   std::string logFile;
   std::string lastLine;             // the last line it wrote, for one that failed
   bool phone = false;               // a phone ("phone 7"): the report groups those that went well
+  std::string firstWarning = {};    // so that a count of warnings says what they are about
 };
 
 // When the rehearsal first saw a clue in the server's set, and what the console was doing then.

@@ -102,11 +102,15 @@ TEST_F(ChecksTest, TheReportGroupsThePhonesThatEndedWellAndExplainsTheAnswers) {
       phone.end = "the phone stopped: bad frame";
     }
     if (k == 3) phone.errors = {"The camera cannot be opened"};
+    if (k == 1) phone.firstWarning = "ServerManager: get_value failed";
     record.programs.push_back(phone);
   }
   record.outcomes = {{"Hai già questa prova", 5}, {"new clue", 2}};
   const std::string text = reportText(record, groups, checkShow(record, groups));
-  EXPECT_NE(text.find("  2 phones: stopped at the end, no errors, 2 warning(s) in all\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  2 phones: stopped at the end, no errors, 2 warning(s) in all\n"
+                      "      first warning: ServerManager: get_value failed\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("  phone 2: the phone stopped: bad frame, 0 error(s), 1 warning(s)  FAILED\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  phone 3: stopped at the end, 1 error(s)"), std::string::npos) << text;
   EXPECT_EQ(text.find("phone 0:"), std::string::npos) << "a phone that ended well has no line of its own";
