@@ -231,3 +231,27 @@ test("the menu, the inventory and a clue open and close under a finger", async (
     await phone.close();
   }
 });
+
+test("an answer that redirects, or one larger than 64 MiB, is a transport failure and the polls go on", async () => {
+  await freshShow();
+  const phone = await openPhone(server);
+  try {
+    await phone.waitForLine("screen StartScreen");
+    // The next three status polls meet a redirect, an oversized answer, then the real server.
+    let seen = 0;
+    await phone.page.route("**/server/index.php?get_value*", async (route) => {
+      seen += 1;
+      if (seen === 1) return route.fulfill({ status: 302, headers: { Location: "/server/index.php?get_value&key=STATUS" } });
+      if (seen === 2) {
+        return route.fulfill({ status: 200, contentType: "application/json", body: Buffer.alloc((64 << 20) + 1, 32) });
+      }
+      return route.continue();
+    });
+    await phone.waitForLine("get_value&key=STATUS failed: the server answered with a redirect, not followed");
+    await phone.waitForLine("get_value&key=STATUS failed: answer larger than 67108864 bytes", 40000);
+    await server.query("send_data&key=STATUS&value=VOTING1");
+    await phone.waitForLine("modal VotingModal opened", 40000);
+  } finally {
+    await phone.close();
+  }
+});
