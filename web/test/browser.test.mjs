@@ -255,3 +255,21 @@ test("an answer that redirects, or one larger than 64 MiB, is a transport failur
     await phone.close();
   }
 });
+
+test("a QR reader that cannot load is reported once; the app runs on without scanning", async () => {
+  await freshShow("INVESTIGATION1");
+  const phone = await openPhone(server, { camera: cameraVideo(folder, "7"), blocked: "**/zxing_reader.wasm" });
+  try {
+    await phone.waitForLine("error: the QR reader cannot start");
+    await phone.tap("AlertButton");
+    await phone.waitForLine("screen InvestigationScreen");
+    await phone.waitForLine("warning: QR decoder failed");
+    const frames = await phone.frameCount();
+    await phone.page.waitForTimeout(2000);  // some sixty camera pictures meanwhile
+    assert.ok(await phone.frameCount() > frames + 30, "frames go on");
+    assert.equal(phone.linesWith("QR decoder failed").length, 1);
+    assert.equal(phone.linesWith("code \"").length, 0);
+  } finally {
+    await phone.close();
+  }
+});

@@ -161,8 +161,9 @@ export function cameraVideo(folder, text, width = 1280, height = 720) {
 }
 
 // Headless Chromium with a phone-sized page of the app. camera: a y4m file the fake camera shows
-// (permission granted), or "refused" (the page asks and is refused).
-export async function openPhone(server, { camera = "refused", query = "" } = {}) {
+// (permission granted), or "refused" (the page asks and is refused); query: added to the page's
+// address; blocked: a URL pattern the page cannot load.
+export async function openPhone(server, { camera = "refused", query = "", blocked = null } = {}) {
   const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--disable-quic", "--use-fake-device-for-media-stream", "--autoplay-policy=no-user-gesture-required"];
   if (camera !== "refused") args.push(`--use-file-for-fake-video-capture=${camera}`);
@@ -172,6 +173,7 @@ export async function openPhone(server, { camera = "refused", query = "" } = {})
   if (camera !== "refused") await context.grantPermissions(["camera"], { origin: server.origin });
   const page = await context.newPage();
   const app = new PhonePage(browser, page);
+  if (blocked) await page.route(blocked, (route) => route.abort());
   await page.goto(`${server.origin}/${query}`);
   return app;
 }
