@@ -106,7 +106,8 @@ test("VOTING1 opens the vote, one tap votes once and reaches the server, OK clos
     await phone.screenshot(path.join(shots, "voted.png"));
     const votes = (await server.query("get_votes&id=0")).VOTES;
     assert.deepEqual(votes, { voto1_duca: 1, voto1_rigoletto: 0 });
-    assert.equal(phone.linesWith("vote voto1_").length, 1);
+    // One vote cast (the manager then logs "vote KEY counted" once the server has it).
+    assert.equal(phone.linesWith("vote voto1_").filter((line) => /vote voto1_\w+$/.test(line)).length, 1);
     await server.query("send_data&key=STATUS&value=OK");
     await phone.waitForLine("modal VotingModal closed");
     await phone.screenshot(path.join(shots, "vote-closed.png"));
