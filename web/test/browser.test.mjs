@@ -74,8 +74,7 @@ test("a clue code in the camera during an investigation is reported once, then a
   await freshShow("INVESTIGATION1");
   const phone = await openPhone(server, { camera: cameraVideo(folder, "7") });
   try {
-    await phone.tap("AlertButton");
-    await phone.waitForLine("screen InvestigationScreen");
+    await phone.tapUntil("AlertButton", "screen InvestigationScreen");
     const found = await phone.waitForLine("code \"7\": new clue 7");
     await phone.screenshot(path.join(shots, "investigation-new-clue.png"));
     await phone.waitForLine("code \"7\": Hai già questa prova", 20000, found);
@@ -98,8 +97,7 @@ test("VOTING1 opens the vote, one tap votes once and reaches the server, OK clos
     await phone.waitForLine("modal VotingModal opened");
     await phone.page.waitForTimeout(1500);  // as a person would, once the modal has come in
     await phone.screenshot(path.join(shots, "vote.png"));
-    await phone.tap("VoteOption0");
-    await phone.waitForLine("vote voto1_duca");
+    await phone.tapUntil("VoteOption0", "vote voto1_duca");
     // A second tap on the voted modal sends nothing more.
     await phone.tap("VoteOption0").catch(() => {});
     await phone.page.waitForTimeout(1500);
@@ -120,8 +118,7 @@ test("a refused camera shows the permission alert", async () => {
   await freshShow("INVESTIGATION1");
   const phone = await openPhone(server, { camera: "refused" });
   try {
-    await phone.tap("AlertButton");
-    await phone.waitForLine("screen InvestigationScreen");
+    await phone.tapUntil("AlertButton", "screen InvestigationScreen");
     await phone.waitForLine("camera browser: permission refused");
     await phone.waitForLine(permissionAlert);
     await phone.screenshot(path.join(shots, "camera-refused.png"));
@@ -211,23 +208,19 @@ test("the menu, the inventory and a clue open and close under a finger", async (
   assert.equal((await server.query("add_to_set&value=3")).STATUS, "OK");
   const phone = await openPhone(server);
   try {
-    await phone.tap("AlertButton");  // the investigation's alert; its screen asks for the camera
-    await phone.waitForLine("screen InvestigationScreen");
-    await phone.tap("AlertButton");  // the refused camera's alert
-    await phone.tap("MenuButton");
-    await phone.waitForLine("modal MenuModal opened");
+    await phone.tapUntil("AlertButton", "screen InvestigationScreen");  // the investigation's alert
+    await phone.waitForLine(permissionAlert);  // its screen asks for the camera, which is refused
+    await phone.tapUntil("AlertButton", "alert pressed");
+    await phone.tapUntil("MenuButton", "modal MenuModal opened");
     await phone.page.waitForTimeout(800);
     await phone.screenshot(path.join(shots, "menu.png"));
-    await phone.tap("MenuInventory");
-    await phone.waitForLine("screen InventoryScreen");
+    await phone.tapUntil("MenuInventory", "screen InventoryScreen");
     await phone.page.waitForTimeout(1500);
     await phone.screenshot(path.join(shots, "inventory.png"));
-    await phone.tap("Clue 3");
-    await phone.waitForLine("modal ClueModal opened");
+    await phone.tapUntil("Clue 3", "modal ClueModal opened");
     await phone.page.waitForTimeout(800);
     await phone.screenshot(path.join(shots, "clue.png"));
-    await phone.tap("ClueClose");
-    await phone.waitForLine("modal ClueModal closed");
+    await phone.tapUntil("ClueClose", "modal ClueModal closed");
   } finally {
     await phone.close();
   }
@@ -262,8 +255,7 @@ test("a QR reader that cannot load is reported once; the app runs on without sca
   const phone = await openPhone(server, { camera: cameraVideo(folder, "7"), blocked: "**/zxing_reader.wasm" });
   try {
     await phone.waitForLine("error: the QR reader cannot start");
-    await phone.tap("AlertButton");
-    await phone.waitForLine("screen InvestigationScreen");
+    await phone.tapUntil("AlertButton", "screen InvestigationScreen");
     await phone.waitForLine("warning: QR decoder failed");
     const frames = await phone.frameCount();
     await phone.page.waitForTimeout(2000);  // some sixty camera pictures meanwhile

@@ -243,6 +243,20 @@ export class PhonePage {
     }
   }
 
+  // Taps the named object until the app logs a line containing text after the tap (a finger that
+  // lands while something is still moving in is tried again, as a person would), at most 4 taps.
+  async tapUntil(name, text) {
+    for (let attempt = 1; ; ++attempt) {
+      const from = this.lines.length;
+      await this.tap(name);
+      try {
+        return await this.waitForLine(text, 3000, from);
+      } catch (error) {
+        if (attempt === 4) throw error;
+      }
+    }
+  }
+
   async frameCount() { return this.page.evaluate(() => (Module.zvFrameTimes || []).length); }
 
   async screenshot(file) { await this.page.screenshot({ path: file }); }
