@@ -46,6 +46,21 @@ class StampedLogSink : public LogSink {
   const World& world_;
 };
 
+// The stamped log for as long as the headless run lasts, however it ends.
+struct StampedLog {
+  explicit StampedLog(const World& world) : sink(std::make_shared<StampedLogSink>(world)) {
+    Log::addSink(sink);
+    Log::setStderrEnabled(false);
+  }
+  ~StampedLog() {
+    Log::removeSink(sink);
+    Log::setStderrEnabled(true);
+  }
+  StampedLog(const StampedLog&) = delete;
+  StampedLog& operator=(const StampedLog&) = delete;
+  std::shared_ptr<StampedLogSink> sink;
+};
+
 volatile std::sig_atomic_t stopAsked = 0;
 void askToStop(int) { stopAsked = 1; }
 
@@ -123,9 +138,7 @@ void takeScreenshotsAsDue(World& world, std::shared_ptr<UiRenderer> renderer, st
 
 int runHeadless(const HouseOptions& options) {
   World world;
-  auto sink = std::make_shared<StampedLogSink>(world);
-  Log::addSink(sink);
-  Log::setStderrEnabled(false);
+  StampedLog log(world);
   world.setTargetFrameRate(kHeadlessFps);
   installHttp(world);
   std::shared_ptr<UiRenderer> renderer;
@@ -145,8 +158,6 @@ int runHeadless(const HouseOptions& options) {
   loop.timeScale = options.timeScale;
   FrameLoop(world).run(loop);
   if (pictures) pictures->save(screen.stage().panel());  // the one on show at the end
-  Log::removeSink(sink);
-  Log::setStderrEnabled(true);
   return 0;
 }
 

@@ -86,5 +86,14 @@ TEST(HouseProgram, ABadCommandLineSaysWhyAndExits2) {
   }
 }
 
+TEST(HouseProgram, AStartThatFailsSaysWhyAndExits1) {
+  useHeadlessSdl();
+  auto run = runProgram(ZEVARINTE_BIN, {"house", "--headless", "--voting", "/nonexistent/voting.json", "--run-for", "1"},
+                        "house-program-start.log");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.errors.find("zevarinte house: cannot read voting file /nonexistent/voting.json"), std::string::npos)
+      << run.errors;
+}
+
 }  // namespace
 }  // namespace zv::test

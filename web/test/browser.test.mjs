@@ -114,6 +114,40 @@ test("VOTING1 opens the vote, one tap votes once and reaches the server, OK clos
   }
 });
 
+test("a page reloaded during a vote shows the vote made and sends nothing; the server counts the phone once", async () => {
+  await freshShow();
+  const phone = await openPhone(server);
+  try {
+    await phone.waitForLine("screen StartScreen");
+    await server.query("send_data&key=STATUS&value=VOTING1");
+    await phone.waitForLine("modal VotingModal opened");
+    await phone.page.waitForTimeout(1500);
+    await phone.tap("VoteOption1");
+    await phone.waitForLine("vote voto1_rigoletto");
+    await phone.page.waitForTimeout(1000);  // the vote reaches the server
+    const phoneId = () => phone.page.evaluate(() => JSON.parse(localStorage.getItem("zevarinte:/zevarinte/app/settings.json")).PHONE_ID);
+    const before = await phoneId();
+    assert.match(before, /^[0-9a-f]{32}$/);
+    const reloadedAt = phone.lines.length;
+    await phone.page.reload();
+    await phone.waitForLine("vote voto1_rigoletto cast before, not sent again", 20000, reloadedAt);
+    await phone.page.waitForTimeout(1500);
+    await phone.screenshot(path.join(shots, "vote-after-reload.png"));
+    await phone.tap("VoteOption0").catch(() => {});  // the other option cannot be tapped
+    await phone.page.waitForTimeout(1000);
+    const cast = (key) => phone.linesWith(`vote ${key}`).filter((line) => line.endsWith(`vote ${key}`));
+    assert.deepEqual(cast("voto1_duca"), []);
+    assert.equal(cast("voto1_rigoletto").length, 1, "cast once, before the reload");
+    assert.deepEqual((await server.query("get_votes&id=0")).VOTES, { voto1_duca: 0, voto1_rigoletto: 1 });
+    assert.equal(await phoneId(), before, "the page keeps its phone id across the reload");
+    const presence = await server.query("get_presence");
+    assert.ok(presence.PHONES >= 1, "the server sees the page's id");
+    assert.equal(presence.VOTED["0"], 1);
+  } finally {
+    await phone.close();
+  }
+});
+
 test("a refused camera shows the permission alert", async () => {
   await freshShow("INVESTIGATION1");
   const phone = await openPhone(server, { camera: "refused" });
