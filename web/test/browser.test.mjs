@@ -122,8 +122,7 @@ test("a page reloaded during a vote shows the vote made and sends nothing; the s
     await server.query("send_data&key=STATUS&value=VOTING1");
     await phone.waitForLine("modal VotingModal opened");
     await phone.page.waitForTimeout(1500);
-    await phone.tap("VoteOption1");
-    await phone.waitForLine("vote voto1_rigoletto");
+    await phone.tapUntil("VoteOption1", "vote voto1_rigoletto");
     await phone.page.waitForTimeout(1000);  // the vote reaches the server
     const phoneId = () => phone.page.evaluate(() => JSON.parse(localStorage.getItem("zevarinte:/zevarinte/app/settings.json")).PHONE_ID);
     const before = await phoneId();
