@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/LogText.h"
 #include "ConsoleOptions.h"
 #include "console/Branch.h"
 #include "console/ClockText.h"
@@ -275,10 +276,10 @@ int main(int argc, char** argv) {
   try {
     return zv::run(zv::ConsoleOptions::parse(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "zevarinte-console: %s\n%s", e.what(), zv::ConsoleOptions::usage());
+    std::fprintf(stderr, "zevarinte-console: %s\n%s", zv::oneLogLine(e.what()).c_str(), zv::ConsoleOptions::usage());
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zevarinte-console: %s\n", e.what());
+    std::fprintf(stderr, "zevarinte-console: %s\n", zv::oneLogLine(e.what()).c_str());
     return 1;
   }
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/LogText.h"
 #include "TesterLog.h"
 #include "TesterScene.h"
 #include "engine/Clock.h"
@@ -185,10 +186,10 @@ int runTester(const std::vector<std::string>& args) {
     }
     return options.headless ? runHeadless(options) : runWindow(options);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "zevarinte tester: %s\n%s", e.what(), kUsage);
+    std::fprintf(stderr, "zevarinte tester: %s\n%s", zv::oneLogLine(e.what()).c_str(), kUsage);
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zevarinte tester: %s\n", e.what());
+    std::fprintf(stderr, "zevarinte tester: %s\n", zv::oneLogLine(e.what()).c_str());
     return 1;
   }
 }
