@@ -7,6 +7,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "server/Protocol.h"
+#include "showserver/HostPort.h"
 #include "showserver/ServerLog.h"
 
 namespace zv::showserver {
@@ -41,6 +42,30 @@ bool onlyChunked(beast::string_view list, std::size_t& codings) {
   return true;
 }
 
+// An Origin ("SCHEME://HOST[:PORT]") names this server when its scheme is ours and its host and
+// port are those the request was sent to (Host), the scheme's default port standing for none.
+// Compared parsed, so that no look-alike ("http://HOST.other.example", "http://HOST:80@other")
+// passes for the server's own page.
+bool sameOrigin(std::string_view origin, std::string_view hostField) {
+  const std::string text = lower(origin);
+  std::uint16_t defaultPort = 0;
+  std::string_view rest;
+  if (text.starts_with("http://")) {
+    defaultPort = 80, rest = std::string_view(text).substr(7);
+  } else if (text.starts_with("https://")) {
+    defaultPort = 443, rest = std::string_view(text).substr(8);
+  } else {
+    return false;  // "null", and any other scheme
+  }
+  try {
+    const HostPort page = HostPort::parse(rest);
+    const HostPort self = HostPort::parse(lower(hostField));
+    return !self.host.empty() && page.host == self.host && page.port.value_or(defaultPort) == self.port.value_or(defaultPort);
+  } catch (const std::invalid_argument&) {
+    return false;  // not an address at all
+  }
+}
+
 // What the head says about a request beyond its target, found in one pass over its fields.
 struct HeadChecks {
   // The only transfer coding a request may carry is "chunked" alone. Anything else would be read
@@ -60,9 +85,7 @@ HeadChecks inspect(const http::request<http::string_body>& request) {
       codingField = true;
       if (!onlyChunked(field.value(), codings)) checks.badTransferCoding = true;
     } else if (field.name() == http::field::origin) {
-      auto origin = lower(trim(field.value()));
-      auto host = lower(trim(request[http::field::host]));
-      if (host.empty() || (origin != "http://" + host && origin != "https://" + host)) checks.foreignPage = true;
+      if (!sameOrigin(trim(field.value()), trim(request[http::field::host]))) checks.foreignPage = true;
     } else if (beast::iequals(field.name_string(), "Sec-Fetch-Site")) {
       auto site = lower(trim(field.value()));
       if (site != "same-origin" && site != "none") checks.foreignPage = true;

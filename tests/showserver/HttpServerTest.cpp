@@ -383,6 +383,13 @@ TEST(HttpServer, OperatorOperationsFromAForeignPageAreRefused) {
       {"Origin: http://evil.example\r\n", true},
       {"Origin: null\r\n", true},
       {"Origin: http://127.0.0.1:1\r\n", true},
+      // Look-alikes that begin with the server's own origin.
+      {"Origin: http://" + host + ".other.example\r\n", true},
+      {"Origin: http://" + host + "0\r\n", true},
+      {"Origin: http://" + host + "@other.example\r\n", true},
+      {"Origin: http://" + host + "/\r\n", true},
+      {"Origin: ftp://" + host + "\r\n", true},
+      {"Origin: HTTPS://" + host + "\r\n", false},
       {"Sec-Fetch-Site: cross-site\r\n", true},
       {"Sec-Fetch-Site: same-site\r\n", true},
       {"Origin: http://" + host + "\r\nSec-Fetch-Site: same-origin\r\n", false},
