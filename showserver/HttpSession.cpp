@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/asio/dispatch.hpp>
 #include <cctype>
+#include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
@@ -66,6 +67,17 @@ bool sameOrigin(std::string_view origin, std::string_view hostField) {
   }
 }
 
+// A target in absolute form ("http://HOST/server/index.php?..."), as a client sends it to a proxy,
+// names the same resource as its path and query: every HTTP/1.1 server accepts both.
+std::string_view originForm(std::string_view target) {
+  const std::string scheme = lower(target.substr(0, std::min<std::size_t>(target.size(), 8)));
+  std::size_t start = scheme.starts_with("http://") ? 7 : scheme.starts_with("https://") ? 8 : 0;
+  if (start == 0) return target;
+  const auto path = target.find_first_of("/?", start);
+  if (path == std::string_view::npos) return "/";
+  return target.substr(path);
+}
+
 // What the head says about a request beyond its target, found in one pass over its fields.
 struct HeadChecks {
   // The only transfer coding a request may carry is "chunked" alone. Anything else would be read
@@ -113,6 +125,8 @@ void HttpSession::start() { read(); }
 
 void HttpSession::read() {
   answered_ = false;
+  headDeadlineSet_ = false;
+  continueSent_ = false;
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(limits_.headerBytes));
   parser_->body_limit(limits_.bodyBytes);
@@ -132,20 +146,56 @@ void HttpSession::waitForRequest() {
 }
 
 // A request usually comes whole in one read: parsed here, it needs no further read nor deadline.
+// After "need more" the bytes left are handed to the parser again only with more behind them
+// (Beast's own read would parse them a second time as they are, which its chunk parser does not
+// expect).
 void HttpSession::parseBuffered() {
   for (;;) {
     beast::error_code error;
     auto used = parser_->put(buffer_.data(), error);
     buffer_.consume(used);
-    if (error == http::error::need_more || (!error && used == 0 && !parser_->is_done())) return readRequest();
-    if (error || parser_->is_done()) return onRead(error);
+    if (error && error != http::error::need_more) return onRead(error);
+    if (parser_->is_done()) return onRead({});
+    if (owesContinue()) return sendContinue();
+    if (error == http::error::need_more || used == 0) {
+      // Beast's chunk parser asserts when it meets the last chunk again with fewer than five bytes
+      // ("0\r\n\r\n" is five): in a chunked body, wait for that many before parsing again.
+      resumeAt_ = parser_->is_header_done() && parser_->chunked() ? kLastChunkBytes : 0;
+      return readMore();
+    }
   }
 }
 
-void HttpSession::readRequest() {
-  stream_.expires_after(limits_.head);
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
+// A client that asked to hear before sending its body waits for this, or for its deadline; one
+// that sent its body anyway has no need of it.
+bool HttpSession::owesContinue() const {
+  return !continueSent_ && parser_->is_header_done() && buffer_.size() == 0 &&
+         beast::iequals(parser_->get()[http::field::expect], "100-continue");
+}
+
+void HttpSession::sendContinue() {
+  continueSent_ = true;
+  static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+  net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                   [self = shared_from_this()](beast::error_code error, std::size_t) {
+                     if (error) return self->onRead(error);
+                     self->parseBuffered();
+                   });
+}
+
+// The rest of a request that has begun, within its deadline and the buffer's bound.
+void HttpSession::readMore() {
+  if (!headDeadlineSet_) stream_.expires_after(limits_.head);
+  headDeadlineSet_ = true;
+  const std::size_t room = buffer_.max_size() - buffer_.size();
+  if (room == 0) return onRead(http::error::buffer_overflow);
+  stream_.async_read_some(buffer_.prepare(std::min<std::size_t>(4096, room)),
+                          [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                            if (error) return self->onRead(error);
+                            self->buffer_.commit(bytes);
+                            if (self->buffer_.size() < self->resumeAt_) return self->readMore();
+                            self->parseBuffered();
+                          });
 }
 
 void HttpSession::onRead(beast::error_code error) {
@@ -181,6 +231,7 @@ void HttpSession::handle(const Request& request) {
     return send(Answer::error(400, "the only transfer coding accepted is chunked"), false);
   }
   if (request.method() != http::verb::get) return send(Answer::error(405, "only GET is served"), keepAlive);
+  target = originForm(target);
   auto mark = target.find('?');
   if (target.substr(0, mark) != protocol::kScriptPath) {
     return send(Answer::error(404, "no such path; the server answers " + std::string(protocol::kScriptPath) + "?QUERY"),

@@ -364,6 +364,84 @@ TEST(HttpServer, OtherTransferCodingsAreRefusedAndTheConnectionClosed) {
   EXPECT_TRUE(chunked.starts_with("HTTP/1.1 200")) << chunked.substr(0, 80);
 }
 
+// A request whose pieces arrive apart, cut inside the chunk framing, down to its last byte: the
+// buffered bytes go back to the parser only with more behind them (Beast's chunk parser aborts a
+// build with assertions when it meets the same bytes of a last chunk twice).
+TEST(HttpServer, ARequestCutInsideItsChunksIsReadWhenTheRestArrives) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string head = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                           "Transfer-Encoding: chunked\r\n\r\n";
+  for (const auto& [first, rest] : {std::pair<std::string, std::string>{"5\r\nab", "cde\r\n0\r\n\r\n"},
+                                    {"5\r", "\nabcde\r\n0\r\n\r\n"},
+                                    {"5\r\nabcde\r\n0\r\n", "\r\n"},
+                                    {"0\r\n", "\r"},  // and the last byte after one more pause
+                                    {"0\r\n\r", "\n"}}) {
+    SCOPED_TRACE(first);
+    int fd = connectTo(live.port(), 5);
+    const std::string start = head + first;
+    send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // so that the server reads the first piece alone
+    send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+    if (!std::string(head + first + rest).ends_with("\r\n\r\n")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      send(fd, "\n", 1, MSG_NOSIGNAL);
+    }
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 80);
+  }
+}
+
+// A client that asks to hear "100 Continue" before it sends its body gets it at once, then its
+// answer; one that sent its body anyway gets only the answer.
+TEST(HttpServer, ExpectContinueIsAnsweredBeforeTheBody) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string head = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                           "Content-Length: 3\r\nExpect: 100-continue\r\n\r\n";
+  int fd = connectTo(live.port(), 3);
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  char buffer[4096];
+  ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "HTTP/1.1 100 Continue\r\n\r\n");
+  send(fd, "abc", 3, MSG_NOSIGNAL);
+  std::string answer;
+  for (; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 80);
+
+  bool closed = false;
+  answer = rawExchange(live.port(), head + "abc", closed);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 80);
+}
+
+// A target in absolute form names the same resource as its path; the host in it is not checked
+// (Host is, for a page's origin).
+TEST(HttpServer, AbsoluteFormTargetsAreServed) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string host = "127.0.0.1:" + std::to_string(live.port());
+  struct Case {
+    std::string target;
+    const char* status;
+  };
+  for (const auto& [target, status] : {Case{"http://" + host + "/server/index.php?get_value&key=STATUS", "HTTP/1.1 200"},
+                                       Case{"HTTP://other.example/server/index.php?get_value&key=STATUS", "HTTP/1.1 200"},
+                                       Case{"https://" + host + "/server/index.php?get_value&key=STATUS", "HTTP/1.1 200"},
+                                       Case{"http://" + host + "/other.php?get_value&key=STATUS", "HTTP/1.1 404"},
+                                       Case{"http://" + host, "HTTP/1.1 404"}}) {
+    bool closed = false;
+    auto answer = rawExchange(live.port(), "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n", closed);
+    EXPECT_TRUE(answer.starts_with(status)) << target << "\n" << answer.substr(0, 80);
+    if (std::string_view(status).ends_with("200")) {
+      EXPECT_NE(answer.find(R"("VALUE":"NOT_STARTED")"), std::string::npos) << answer;
+    }
+  }
+}
+
 // A web page of another site, open in the operator's browser, reaches the server from the
 // operator's own address: its requests must not run the show.
 TEST(HttpServer, OperatorOperationsFromAForeignPageAreRefused) {
