@@ -127,6 +127,7 @@ void HttpSession::read() {
   answered_ = false;
   headDeadlineSet_ = false;
   continueSent_ = false;
+  headBytes_ = 0;
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(limits_.headerBytes));
   parser_->body_limit(limits_.bodyBytes);
@@ -152,9 +153,11 @@ void HttpSession::waitForRequest() {
 void HttpSession::parseBuffered() {
   for (;;) {
     beast::error_code error;
+    const bool inHead = !parser_->is_header_done();
     auto used = parser_->put(buffer_.data(), error);
     buffer_.consume(used);
     if (error && error != http::error::need_more) return onRead(error);
+    if (inHead && headTooLong(used)) return onRead(http::error::header_limit);
     if (parser_->is_done()) return onRead({});
     if (owesContinue()) return sendContinue();
     if (error == http::error::need_more || used == 0) {
@@ -164,6 +167,14 @@ void HttpSession::parseBuffered() {
       return readMore();
     }
   }
+}
+
+// Beast applies its header limit to what one parse sees, so a head that arrives in pieces could
+// grow past it; counting the head's bytes ourselves keeps the bound exact, the blank line included.
+bool HttpSession::headTooLong(std::size_t parsed) {
+  headBytes_ += parsed;
+  const std::size_t pending = parser_->is_header_done() ? 0 : buffer_.size();  // all of it head
+  return headBytes_ + pending > limits_.headerBytes;
 }
 
 // A client that asked to hear before sending its body waits for this, or for its deadline; one

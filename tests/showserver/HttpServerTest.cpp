@@ -158,6 +158,39 @@ TEST(HttpServer, ARequestThatNeverEndsItsFramingIsCutOffAtTheBufferLimit) {
   EXPECT_EQ(store.status(), "NOT_STARTED");
 }
 
+// Each size limit at its bound: a request just inside it is served, one byte more is refused.
+TEST(HttpServer, EachSizeLimitHoldsAtItsBound) {
+  MemoryStore store;
+  LiveServer live(store);
+  const auto status = [&](const std::string& bytes) {
+    bool closed = false;
+    return rawExchange(live.port(), bytes, closed, 5).substr(0, 12);
+  };
+  const std::string start = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+  // A head of `total` bytes, from the request line to the blank line that ends it.
+  const auto head = [&](std::size_t total) {
+    const std::string field = "X-Pad: ";
+    return start + field + std::string(total - start.size() - field.size() - 4, 'p') + "\r\n\r\n";
+  };
+  const auto withBody = [&](std::size_t bytes) {
+    return start + "Content-Length: " + std::to_string(bytes) + "\r\n\r\n" + std::string(bytes, 'b');
+  };
+  // One chunk whose size line, with its extension, is `line` bytes long: the buffer must hold the
+  // whole line before it can be read.
+  const auto withChunkLine = [&](std::size_t line) {
+    return start + "Transfer-Encoding: chunked\r\n\r\n1;e=" + std::string(line - 6, 'e') + "\r\na\r\n0\r\n\r\n";
+  };
+  // The documented limits, written out: a change to them must show here.
+  const std::size_t headBytes = 8 * 1024, bodyBytes = 1024, bufferBytes = headBytes + bodyBytes + 1024;
+  ASSERT_EQ(head(headBytes).size(), headBytes);
+  EXPECT_EQ(status(head(headBytes)), "HTTP/1.1 200");
+  EXPECT_EQ(status(head(headBytes + 1)), "HTTP/1.1 431");
+  EXPECT_EQ(status(withBody(bodyBytes)), "HTTP/1.1 200");
+  EXPECT_EQ(status(withBody(bodyBytes + 1)), "HTTP/1.1 413");
+  EXPECT_EQ(status(withChunkLine(bufferBytes)), "HTTP/1.1 200");
+  EXPECT_EQ(status(withChunkLine(bufferBytes + 1)), "HTTP/1.1 413");
+}
+
 // A client still sending when its oversized request is refused gets the answer and then an
 // orderly end: a close with its input unread would reset the connection, and a reset can arrive
 // before a distant client has read the answer.
