@@ -134,7 +134,7 @@ Routine PCAppManager::DecideVote(BranchingVote vote) {
   if (Server) {
     ServerQuery query = Server->ask(
         Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) + std::to_string(vote.group),
-        VoteCountsLimit);
+        AnswerLimit);
     co_await query.done;
     reply = query.reply();
   }
@@ -142,7 +142,7 @@ Routine PCAppManager::DecideVote(BranchingVote vote) {
   if (reply.ok() && Server) {
     Server->apply(RequestType::GetVotes, reply);
   } else {
-    source = "no counts answer within " + secondsText(VoteCountsLimit) + " s: on the last counts known";
+    source = "no counts answer within " + secondsText(AnswerLimit) + " s: on the last counts known";
     Log::warning("No counts answer for " + std::string(vote.status) + ": deciding on the last counts known");
   }
   const bool duca = StatusRules::ducaWins(ServerData.get(), vote.group);
@@ -204,12 +204,12 @@ Routine PCAppManager::GetRequest(std::string uri) {
     Log::error("The console has no server manager: " + uri + " not sent");
     co_return;
   }
-  ServerQuery query = Server->ask(std::move(uri), RequestLimit);
+  ServerQuery query = Server->ask(std::move(uri), AnswerLimit);
   co_await query.done;
   const ServerReply reply = query.reply();
   using Outcome = ServerReply::Outcome;
   if (reply.outcome == Outcome::NoAnswer) {
-    Log::warning("Request Error: no answer within " + secondsText(RequestLimit) + " s");
+    Log::warning("Request Error: no answer within " + secondsText(AnswerLimit) + " s");
   } else if (!reply.reachedServer()) {
     Log::warning("Request Error");
   }

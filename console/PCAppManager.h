@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/AnswerLimit.h"
 #include "console/Branch.h"
 #include "console/ConsoleView.h"
 #include "console/ServerLink.h"
@@ -65,12 +66,10 @@ class PCAppManager : public Component {
   Ref<ServerManager> Server;
 
   // Seconds of the console's clock. A finished vote is decided on counts asked for when it ends;
-  // past VoteCountsLimit without an answer, on the last counts known. The console's own items
-  // query gives up after RequestLimit: a server that accepts and never answers is then told of
-  // within seconds, and its queries do not pile up. (A rehearsal faster than real time scales
-  // them, since the server answers in real time.)
-  double VoteCountsLimit = 2.0;
-  double RequestLimit = 2.0;
+  // past this without an answer, on the last counts known. The console's own items query gives
+  // up after it too: a server that accepts and never answers is then told of within seconds, and
+  // its queries do not pile up.
+  double AnswerLimit = kAnswerLimitSeconds;
   // On a virtual clock every frame time is exact, so status ticks a whole second apart would land
   // exactly on the whole-second cue boundaries (each derived as "OK") whenever the play position
   // started on a whole second. A live tick falls anywhere within the second: the first tick after

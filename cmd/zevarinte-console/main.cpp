@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "console/AnswerLimit.h"
 #include "engine/LogText.h"
 #include "ConsoleOptions.h"
 #include "console/Branch.h"
@@ -52,11 +53,11 @@ class StampedLogSink : public LogSink {
   const World& world_;
 };
 
-// Transfers a little longer than the console waits for its own polls (2 s), so that those it has
-// given up on do not pile up against a server that never answers.
+// Transfers a little longer than the console waits for its own polls, so that those it has given
+// up on do not pile up against a server that never answers, and its own limit is the one seen.
 void installHttp(World& world) {
   CurlTransport::Options curl;
-  curl.requestLimit = std::chrono::milliseconds(2500);
+  curl.requestLimit = std::chrono::milliseconds(static_cast<long>(kAnswerLimitSeconds * 1000) + 500);
   HttpClient::installCurl(world, curl);
 }
 
@@ -170,11 +171,10 @@ Show loadShow(const ConsoleOptions& options, World& world) {
 }
 
 // The server answers in real time: a rehearsal at X times real time waits X times as long on its
-// own clock, and one as fast as it goes leaves the limit to the transfers' own (2.5 s).
+// own clock, and one as fast as it goes leaves the limit to the transfers' own (half a second more).
 double answerLimit(const World& world, const ConsoleOptions& options) {
-  constexpr double kAnswerLimit = 2.0;
-  if (!world.clock().isVirtual()) return kAnswerLimit;
-  return options.timeScale > 0 ? kAnswerLimit * options.timeScale : 1e9;
+  if (!world.clock().isVirtual()) return kAnswerLimitSeconds;
+  return options.timeScale > 0 ? kAnswerLimitSeconds * options.timeScale : 1e9;
 }
 
 PCAppManager& startScene(World& world, const Show& show, std::shared_ptr<AudioPlayer> player, const ConsoleOptions& options) {
