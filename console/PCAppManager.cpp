@@ -28,8 +28,6 @@ std::string secondsText(double seconds) {
 
 }  // namespace
 
-void PCAppManager::Awake() { Instance = this; }
-
 void PCAppManager::Start() {
   for (const auto& branch : kBranchTimes) Branches[branch.branch] = branch.seconds;
   if (Slider) Slider->setValueWithoutNotify(0.0f);

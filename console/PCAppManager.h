@@ -43,8 +43,6 @@ class Slider;
 // (VoteDisplay) and the server link (ServerLink); its requests go through the scene's ServerManager.
 class PCAppManager : public Component {
  public:
-  static inline Ref<PCAppManager> Instance;
-
   // Configuration, set by the scene.
   std::shared_ptr<zv::ServerData> ServerData;
   std::shared_ptr<zv::Timecodes> Timecodes;
@@ -137,7 +135,6 @@ class PCAppManager : public Component {
   ConsoleView view() const;
 
  protected:
-  void Awake() override;
   void Start() override;
   void Update() override;
 

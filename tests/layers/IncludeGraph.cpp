@@ -9,7 +9,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // What each folder may use besides itself, as DESIGN.md draws the layers (arrows point down).
-// tween animates UI elements, so it sits on ui; utils serves nobody and may use what lies below.
+// tween animates UI elements, so it sits on ui; utils serves nobody and stands beside app and
+// console, on what lies below them.
 const std::map<std::string, std::set<std::string>>& allowedUses() {
   static const std::map<std::string, std::set<std::string>> table{
       {"engine", {}},
@@ -20,7 +21,7 @@ const std::map<std::string, std::set<std::string>>& allowedUses() {
       {"server", {"shared", "platform", "engine"}},
       {"console", {"server", "shared", "ui", "tween", "platform", "engine"}},
       {"app", {"server", "shared", "ui", "tween", "platform", "engine"}},
-      {"utils", {"app", "server", "shared", "ui", "tween", "platform", "engine"}},
+      {"utils", {"server", "shared", "ui", "tween", "platform", "engine"}},
       {"showserver", {"server", "shared"}},  // narrowed further below
   };
   return table;
