@@ -162,19 +162,22 @@ void PCAppManager::ApplyEndOfTrackRules() {
 
 // Server sync.
 
+// Once at once, then on a fixed schedule, start + k seconds: a tick that comes a frame late does
+// not put off the ones after it.
 Routine PCAppManager::SendServerData() {
+  const double start = world().time() + (world().clock().isVirtual() ? kVirtualTickPhase : 0.0);
+  for (long k = 1;; ++k) {
+    statusTick();
+    co_await WaitUntilTime{start + static_cast<double>(k) * Globals::POLLING_TIME};
+  }
+}
+
+void PCAppManager::statusTick() {
   prevServerStatus = serverStatus;
   serverStatus = ServerStatusBasedOnTime();
   BranchIfVotingEnds();
   if (waitFlag_.needsClear(json.WAIT, world().time())) clearWait();
   writeStatus();
-  double phase = 0.0;
-  if (!tickPhased_) {
-    tickPhased_ = true;
-    if (world().clock().isVirtual()) phase = kVirtualTickPhase;
-  }
-  co_await WaitForSeconds{Globals::POLLING_TIME + phase};
-  startRoutine(SendServerData());
 }
 
 // The status at this moment, that is after any jump, unless a vote has just ended.
@@ -185,16 +188,19 @@ void PCAppManager::writeStatus() {
   Log::info("Status written: " + status);
 }
 
+// The items, and the counts during a vote, once a second on a fixed schedule as the status.
 Routine PCAppManager::Poll() {
-  startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
-  for (const auto& vote : kBranchingVotes) {
-    if (serverStatus == vote.status) {
-      raise(OnServerVotesRequest, vote.group);
-      break;
+  const double start = world().time();
+  for (long k = 1;; ++k) {
+    startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
+    for (const auto& vote : kBranchingVotes) {
+      if (serverStatus == vote.status) {
+        raise(OnServerVotesRequest, vote.group);
+        break;
+      }
     }
+    co_await WaitUntilTime{start + static_cast<double>(k) * Globals::POLLING_TIME};
   }
-  co_await WaitForSeconds{Globals::POLLING_TIME};
-  startRoutine(Poll());
 }
 
 Routine PCAppManager::GetRequest(std::string uri) {

@@ -70,8 +70,9 @@ class PCAppManager : public Component {
   double AnswerLimit = kAnswerLimitSeconds;
   // On a virtual clock every frame time is exact, so status ticks a whole second apart would land
   // exactly on the whole-second cue boundaries (each derived as "OK") whenever the play position
-  // started on a whole second. A live tick falls anywhere within the second: the first tick after
-  // start-up waits this much longer, so the later ones fall between whole seconds too.
+  // started on a whole second. A live tick falls anywhere within the second: on a virtual clock
+  // the schedule after the start-up tick is set this much later, so its ticks fall between whole
+  // seconds too.
   static constexpr double kVirtualTickPhase = 0.37;
   // The phones close their vote only when they read "OK", once a second: after a vote's jump the
   // status written stays "OK" for this many seconds (so until the second tick after it), although
@@ -115,6 +116,8 @@ class PCAppManager : public Component {
 
   // Server sync, votes and the clue jingle.
   Routine SendServerData();
+  // One status tick: derive the status, decide a vote that just ended, write the status.
+  void statusTick();
   Routine Poll();
   Routine GetRequest(std::string uri);
   // Asks for the counts of the vote that just ended and takes its branch.
@@ -148,7 +151,6 @@ class PCAppManager : public Component {
   ServerLink serverLink_;
   WaitFlagKeeper waitFlag_;
   bool audioLost_ = false;
-  bool tickPhased_ = false;
   double okHeldUntil_ = -1.0;
 };
 
