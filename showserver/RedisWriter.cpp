@@ -131,6 +131,8 @@ void RedisWriter::write(std::deque<Pending>& batch) {
         std::string refusal(reply->str, reply->len);
         if (refusal.starts_with("NOSCRIPT")) digests_.clear();  // its scripts were flushed: load them again
         pending.done(refusal.starts_with("SETFULL") ? ChangeResult::setFull() : ChangeResult::failed("Redis: " + refusal));
+      } else if (reply->type == REDIS_REPLY_STRING && std::string_view(reply->str, reply->len) == kAlreadyCountedReply) {
+        pending.done(ChangeResult::alreadyCounted());
       } else if (reply->type == REDIS_REPLY_INTEGER) {
         applied_.whenReached(static_cast<std::uint64_t>(reply->integer), std::move(pending.done), Clock::now() + kCopyWait);
       } else {

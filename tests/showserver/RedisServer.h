@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "showserver/ChildProcess.h"
+
+namespace zv::showserver::testing {
+
+// A redis-server of the test's own, on a free loopback port, keeping nothing on disk; it can be
+// stopped and started again on the same port.
+class RedisServer {
+ public:
+  explicit RedisServer(const TempFolder& folder);
+  bool ready() const { return ready_; }
+  std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+  void stop();
+  bool start();
+
+ private:
+  bool waitUntilUp();
+
+  const TempFolder& folder_;
+  int port_ = 0;
+  std::unique_ptr<ChildProcess> process_;
+  bool ready_ = false;
+};
+
+}  // namespace zv::showserver::testing
