@@ -13,6 +13,7 @@
 #include "platform/audio/AudioPlayer.h"
 #include "server/Globals.h"
 #include "server/Protocol.h"
+#include "server/VoteCounts.h"
 #include "server/ServerManager.h"
 #include "ui/Button.h"
 #include "ui/Slider.h"
@@ -144,8 +145,10 @@ Routine PCAppManager::DecideVote(BranchingVote vote) {
     reply = query.reply();
   }
   std::string source = "counts asked at its end";
-  if (reply.ok() && Server) {
-    Server->apply(RequestType::GetVotes, reply);
+  if (reply.ok() && ServerData && vote.group < static_cast<int>(ServerData->VotingGroup.size())) {
+    // Read here, by key, as the display reads the polls' answers: the decision needs no round trip.
+    auto& group = ServerData->VotingGroup[static_cast<std::size_t>(vote.group)];
+    takeCounts(group, groupCounts(*reply.json, group));
   } else {
     source = "no counts answer within " + secondsText(AnswerLimit) + " s: on the last counts known";
     Log::warning("No counts answer for " + std::string(vote.status) + ": deciding on the last counts known");

@@ -5,6 +5,7 @@
 #include "engine/World.h"
 #include "server/Globals.h"
 #include "server/JsonResponse.h"
+#include "server/VoteCounts.h"
 
 namespace zv {
 
@@ -93,13 +94,7 @@ void ServerManager::apply(RequestType requestType, const ServerReply& reply) {
 
 void ServerManager::applyVotes(const JsonResponse& answer) {
   // A key may belong to options of several groups: each of them gets the count.
-  for (const auto& [key, count] : answer.VOTES) {
-    for (auto& group : ServerData->VotingGroup) {
-      for (auto& option : group.Element) {
-        if (option.VotableDBField == key) option.Result = count;
-      }
-    }
-  }
+  for (auto& group : ServerData->VotingGroup) takeCounts(group, groupCounts(answer, group));
 }
 
 void ServerManager::applyItems(const JsonResponse& answer) {

@@ -11,13 +11,4 @@ void ServerData::Reset() {
   Wait = false;
 }
 
-std::optional<int> votingGroupFor(ServerStatus status) {
-  switch (status) {
-    case ServerStatus::Voting1: return 0;
-    case ServerStatus::Voting2: return 1;
-    case ServerStatus::Voting4: return 3;
-    default: return std::nullopt;
-  }
-}
-
 }  // namespace zv

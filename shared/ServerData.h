@@ -26,7 +26,4 @@ class ServerData : public ResettableAsset {
   void Reset() override;
 };
 
-// The vote group a status opens: Voting1 group 0, Voting2 group 1, Voting4 group 3.
-std::optional<int> votingGroupFor(ServerStatus status);
-
 }  // namespace zv
