@@ -38,14 +38,7 @@ std::string OptionReader::value() {
   return args_[next_++];
 }
 
-double OptionReader::number(double minimum, bool minimumAllowed) {
-  const std::string text = value();
-  const auto number = wholeNumber<double>(text);
-  if (!number || !std::isfinite(*number) || !(minimumAllowed ? *number >= minimum : *number > minimum)) {
-    refuse(std::string("a number ") + (minimumAllowed ? "of at least " : "above ") + boundText(minimum), text);
-  }
-  return *number;
-}
+double OptionReader::number(double minimum, bool minimumAllowed) { return numberOf(flag_, value(), minimum, minimumAllowed); }
 
 double OptionReader::numberIn(double minimum, double maximum) {
   const std::string text = value();
@@ -56,19 +49,28 @@ double OptionReader::numberIn(double minimum, double maximum) {
   return *number;
 }
 
-long long OptionReader::whole(long long minimum, long long maximum) {
-  const std::string text = value();
+long long OptionReader::whole(long long minimum, long long maximum) { return wholeOf(flag_, value(), minimum, maximum); }
+
+double OptionReader::numberOf(const std::string& name, const std::string& text, double minimum, bool minimumAllowed) {
+  const auto number = wholeNumber<double>(text);
+  if (!number || !std::isfinite(*number) || !(minimumAllowed ? *number >= minimum : *number > minimum)) {
+    refuse(name, std::string("a number ") + (minimumAllowed ? "of at least " : "above ") + boundText(minimum), text);
+  }
+  return *number;
+}
+
+long long OptionReader::wholeOf(const std::string& name, const std::string& text, long long minimum, long long maximum) {
   const auto number = wholeNumber<long long>(text);
   if (!number || *number < minimum || *number > maximum) {
-    refuse("a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum), text);
+    refuse(name, "a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum), text);
   }
   return *number;
 }
 
 void OptionReader::unknown() const { throw UsageError("unknown argument \"" + flag_ + "\""); }
 
-void OptionReader::refuse(const std::string& what, const std::string& text) const {
-  throw UsageError(flag_ + " needs " + what + ", not \"" + text + "\"");
+void OptionReader::refuse(const std::string& name, const std::string& what, const std::string& text) {
+  throw UsageError(name + " needs " + what + ", not \"" + text + "\"");
 }
 
 }  // namespace zv

@@ -44,9 +44,14 @@ class OptionReader {
     return static_cast<T>(whole(static_cast<long long>(minimum), static_cast<long long>(maximum)));
   }
 
+  // The same checks for a part of a value ("--window width"), named as given.
+  static double numberOf(const std::string& name, const std::string& text, double minimum, bool minimumAllowed = true);
+  static long long wholeOf(const std::string& name, const std::string& text, long long minimum, long long maximum);
+
   [[noreturn]] void unknown() const;
   // A refusal of the flag's value, in the common wording: "FLAG needs WHAT, not "VALUE"".
-  [[noreturn]] void refuse(const std::string& what, const std::string& text) const;
+  [[noreturn]] void refuse(const std::string& what, const std::string& text) const { refuse(flag_, what, text); }
+  [[noreturn]] static void refuse(const std::string& name, const std::string& what, const std::string& text);
 
  private:
   std::vector<std::string> args_;
