@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "engine/NumberText.h"  // header only: no blanks, "+" or trailing characters, any locale
-
 namespace zv {
 namespace {
 
@@ -28,6 +26,12 @@ std::optional<std::string> OptionReader::next() {
   return flag_;
 }
 
+std::vector<std::string> OptionReader::rest() {
+  std::vector<std::string> words(args_.begin() + static_cast<std::ptrdiff_t>(next_), args_.end());
+  next_ = args_.size();
+  return words;
+}
+
 std::string OptionReader::value() {
   if (inlineValue_) {
     std::string text = std::move(*inlineValue_);
@@ -49,20 +53,11 @@ double OptionReader::numberIn(double minimum, double maximum) {
   return *number;
 }
 
-long long OptionReader::whole(long long minimum, long long maximum) { return wholeOf(flag_, value(), minimum, maximum); }
 
 double OptionReader::numberOf(const std::string& name, const std::string& text, double minimum, bool minimumAllowed) {
   const auto number = wholeNumber<double>(text);
   if (!number || !std::isfinite(*number) || !(minimumAllowed ? *number >= minimum : *number > minimum)) {
     refuse(name, std::string("a number ") + (minimumAllowed ? "of at least " : "above ") + boundText(minimum), text);
-  }
-  return *number;
-}
-
-long long OptionReader::wholeOf(const std::string& name, const std::string& text, long long minimum, long long maximum) {
-  const auto number = wholeNumber<long long>(text);
-  if (!number || *number < minimum || *number > maximum) {
-    refuse(name, "a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum), text);
   }
   return *number;
 }

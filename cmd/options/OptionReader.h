@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/NumberText.h"  // header only: no blanks, "+" or trailing characters, any locale
+
 namespace zv {
 
 // A command line that cannot be used. Its message says why; the programs exit 2 with it and their
@@ -38,15 +40,23 @@ class OptionReader {
   // A number from `minimum` to `maximum`.
   double numberIn(double minimum, double maximum);
   // A whole number from `minimum` to `maximum`, in decimal digits.
-  long long whole(long long minimum, long long maximum);
   template <class T>
   T whole(T minimum, T maximum) {
-    return static_cast<T>(whole(static_cast<long long>(minimum), static_cast<long long>(maximum)));
+    return wholeOf<T>(flag_, value(), minimum, maximum);
   }
+  // The words after the flag, all of them (a program's "-- ARGS..."); the reader is then at the end.
+  std::vector<std::string> rest();
 
   // The same checks for a part of a value ("--window width"), named as given.
   static double numberOf(const std::string& name, const std::string& text, double minimum, bool minimumAllowed = true);
-  static long long wholeOf(const std::string& name, const std::string& text, long long minimum, long long maximum);
+  template <class T>
+  static T wholeOf(const std::string& name, const std::string& text, T minimum, T maximum) {
+    const auto number = wholeNumber<T>(text);
+    if (!number || *number < minimum || *number > maximum) {
+      refuse(name, "a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum), text);
+    }
+    return *number;
+  }
 
   [[noreturn]] void unknown() const;
   // A refusal of the flag's value, in the common wording: "FLAG needs WHAT, not "VALUE"".
