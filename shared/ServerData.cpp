@@ -9,6 +9,8 @@ void ServerData::Reset() {
     for (auto& option : group.Element) option.Result = 0;
   }
   Wait = false;
+  OwnVotes.clear();
+  ServerUnreachable = false;
 }
 
 }  // namespace zv

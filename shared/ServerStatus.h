@@ -31,4 +31,12 @@ constexpr std::optional<int> votingGroupFor(ServerStatus status) {
   }
 }
 
+// The status that opens a vote group, or nullopt for a group no status opens (group 2).
+constexpr std::optional<ServerStatus> votingStatusFor(int group) {
+  for (ServerStatus status : {ServerStatus::Voting1, ServerStatus::Voting2, ServerStatus::Voting4}) {
+    if (votingGroupFor(status) == group) return status;
+  }
+  return std::nullopt;
+}
+
 }  // namespace zv
