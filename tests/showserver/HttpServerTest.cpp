@@ -88,6 +88,26 @@ std::string rawExchange(int port, const std::string& bytes, bool& closed, int ti
   return answer;
 }
 
+// All that comes back on fd until the server closes it (or the read times out); closes fd.
+std::string readToEnd(int fd) {
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  return answer;
+}
+
+// Sends the pieces on a fresh connection a pause apart, so that the server reads each alone;
+// returns all that comes back.
+std::string piecewiseExchange(int port, const std::vector<std::string>& pieces) {
+  int fd = connectTo(port, 5);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    send(fd, pieces[i].data(), pieces[i].size(), MSG_NOSIGNAL);
+  }
+  return readToEnd(fd);
+}
+
 // Sends `head`, then `filler` again and again up to `total` bytes, as a client that never ends
 // its request would, stopping once the server answers or hangs up. Returns what came back.
 std::string floodExchange(int port, const std::string& head, const std::string& filler, std::size_t total) {
@@ -411,19 +431,9 @@ TEST(HttpServer, ARequestCutInsideItsChunksIsReadWhenTheRestArrives) {
                                     {"0\r\n", "\r"},  // and the last byte after one more pause
                                     {"0\r\n\r", "\n"}}) {
     SCOPED_TRACE(first);
-    int fd = connectTo(live.port(), 5);
-    const std::string start = head + first;
-    send(fd, start.data(), start.size(), MSG_NOSIGNAL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // so that the server reads the first piece alone
-    send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
-    if (!std::string(head + first + rest).ends_with("\r\n\r\n")) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      send(fd, "\n", 1, MSG_NOSIGNAL);
-    }
-    std::string answer;
-    char buffer[4096];
-    for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
-    close(fd);
+    std::vector<std::string> pieces{head + first, rest};
+    if (!(head + first + rest).ends_with("\r\n\r\n")) pieces.push_back("\n");
+    const std::string answer = piecewiseExchange(live.port(), pieces);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 80);
   }
 }
@@ -441,9 +451,7 @@ TEST(HttpServer, ExpectContinueIsAnsweredBeforeTheBody) {
   ssize_t got = recv(fd, buffer, sizeof buffer, 0);
   EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "HTTP/1.1 100 Continue\r\n\r\n");
   send(fd, "abc", 3, MSG_NOSIGNAL);
-  std::string answer;
-  for (; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
-  close(fd);
+  std::string answer = readToEnd(fd);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 80);
 
   bool closed = false;
