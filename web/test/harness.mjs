@@ -265,13 +265,22 @@ export class PhonePage {
   async close() { await this.browser.close(); }
 }
 
-// A free loopback port (for a server that cannot pick its own and say which).
+// A free loopback port (for a server that cannot pick its own and say which). Drawn below the
+// kernel's ephemeral range, so that the many outgoing connections of a parallel test run cannot
+// take it between this probe and the server's own bind.
 export async function freePort() {
-  const probe = net.createServer();
-  await new Promise((resolve) => probe.listen(0, "127.0.0.1", resolve));
-  const { port } = probe.address();
-  await new Promise((resolve) => probe.close(resolve));
-  return port;
+  for (;;) {
+    const port = 20000 + Math.floor(Math.random() * 12000);
+    const probe = net.createServer();
+    const free = await new Promise((resolve) => {
+      probe.once("error", () => resolve(false));
+      probe.listen(port, "127.0.0.1", () => resolve(true));
+    });
+    if (free) {
+      await new Promise((resolve) => probe.close(resolve));
+      return port;
+    }
+  }
 }
 
 // A mosquitto of the test's own on loopback: MQTT on tcpPort for the test, WebSockets on wsPort
