@@ -98,7 +98,11 @@ test("VOTING1 opens the vote, one tap votes once and reaches the server, OK clos
     await phone.screenshot(path.join(shots, "voted.png"));
     const votes = (await server.query("get_votes&id=0")).VOTES;
     assert.deepEqual(votes, { voto1_duca: 1, voto1_rigoletto: 0 });
-    assert.equal(phone.linesWith("vote voto1_").length, 1);
+    // One vote sent, and shown as cast once the server counted it.
+    const voteLines = phone.linesWith("vote voto1_");
+    assert.equal(voteLines.filter((line) => line.endsWith("vote voto1_duca")).length, 1);
+    assert.equal(voteLines.filter((line) => line.endsWith("vote voto1_duca counted")).length, 1);
+    assert.equal(voteLines.length, 2);
     await server.query("send_data&key=STATUS&value=OK");
     await phone.waitForLine("modal VotingModal closed");
     await phone.screenshot(path.join(shots, "vote-closed.png"));
