@@ -15,6 +15,7 @@
 
 #include "CameraScript.h"
 #include "Checks.h"
+#include "FlakyNetwork.h"
 #include "ChildProcess.h"
 #include "QrPictures.h"
 #include "RehearseOptions.h"
@@ -210,9 +211,13 @@ class Rehearsal {
   std::string backstop() const { return std::to_string(static_cast<long long>(longestShow() + 300)); }
 
   void startPhones() {
+    if (options_.flakyNetwork) {
+      network_ = std::make_unique<FlakyNetwork>(url_, options_.phones, options_.seed, options_.timeScale);
+      record_.flakyNetwork = network_->summary();
+    }
     for (int k = 0; k < options_.phones; ++k) {
       const fs::path phone = folder_.path() / ("phone-" + std::to_string(k));
-      std::vector<std::string> args{"--server", url_, "--voter", "random", "--ack-alerts",
+      std::vector<std::string> args{"--server", network_ ? network_->urlFor(k) : url_, "--voter", "random", "--ack-alerts",
                                     "--seed", std::to_string(options_.seed * 1000u + static_cast<unsigned>(k)),
                                     "--camera", "script:" + (phone / "camera.script").string(),
                                     "--data", (phone / "data").string(), "--run-for", backstop()};
@@ -291,6 +296,7 @@ class Rehearsal {
       waitForOutput(processes, milliseconds(50));
       for (auto& child : running_) readLines(child);
       log_.reckonClock(secondsSince(consoleStart_) * options_.timeScale);
+      if (network_) network_->tick(log_.consoleClock());
       noteStatusChanges();
       if (interrupted) {
         record_.stopReason = "interrupted (Ctrl-C)";
@@ -377,6 +383,7 @@ class Rehearsal {
     // the server; then stop it.
     stopRole(Running::Role::Phone);
     stopRole(Running::Role::Console);
+    if (network_) record_.flakyNetwork = network_->summary();
     markSightingsNearStatusChanges();
     bool serverUp = false;
     for (auto& child : running_) serverUp = serverUp || (child.role == Running::Role::Server && !child.process->hasEnded());
@@ -399,6 +406,7 @@ class Rehearsal {
   bool progressShown_ = false;
   std::string url_;
   std::unique_ptr<ServerQuery> query_;
+  std::unique_ptr<FlakyNetwork> network_;  // --flaky-network: the relays between phones and server
   std::vector<Running> running_;
   Clock::time_point start_;
   Clock::time_point consoleStart_;
