@@ -5,6 +5,7 @@
 #include "app/screens/InvestigationScreen.h"
 #include "app/screens/SceneAssets.h"
 #include "app/screens/ScreenStyle.h"
+#include "app/screens/WaitPanelText.h"
 #include "engine/AssetStore.h"
 #include "engine/Object.h"
 #include "shared/GameEvent.h"
@@ -77,10 +78,8 @@ void buildWaitPanel(Object& root, InvestigationScreen& screen) {
   Object& card = S::box(panel, "Card", 90, 560, 900, 820);
   card.addComponent<Image>().color = S::panel;
   S::rect(card, "Rule", 0, 0, 900, 10, S::accent).raycastTarget = false;
-  S::label(card, "Title", "<b>Guarda il palco!</b>", 40, 70, 820, 110, 80, S::accent, Text::Align::Center);
-  S::label(card, "Text",
-           "Sta succedendo qualcosa di importante.\nAspetta: l'indagine riprende tra poco.", 60, 220, 780, 300, 58,
-           S::ink, Text::Align::Center);
+  S::label(card, "Title", kWaitPanelTitle, 40, 70, 820, 110, 80, S::accent, Text::Align::Center);
+  S::label(card, "Text", kWaitPanelMessage, 60, 220, 780, 300, 58, S::ink, Text::Align::Center);
   S::spinner(card, 340, 540, 220);
   screen.WaitPanelGO = &panel;
   panel.setActive(false);

@@ -157,6 +157,7 @@ int phonesTheServerCanOpen() {
 RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const FleetSetup& setup) {
   RunResult result;
   result.store = store;
+  result.phoneIds = setup.phoneIds;
   result.phones = phones;
   result.plan = plan;
   if (phones > phonesTheServerCanOpen()) {
@@ -183,6 +184,7 @@ RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const Flee
   share.plan = plan;
   share.seed = setup.seed;
   share.voteKeys = setup.voteKeys;
+  share.phoneIds = setup.phoneIds;
 
   std::vector<Worker> workers;
   int perProcess = (phones + processes - 1) / processes;

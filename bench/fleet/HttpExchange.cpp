@@ -2,15 +2,25 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 namespace zv::fleet {
 
-std::string requestFor(std::string_view query) {
+std::string requestFor(std::string_view query, std::string_view phoneId) {
   std::string request = "GET /server/index.php?";
   request.append(query);
-  request.append(" HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  request.append(" HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  if (!phoneId.empty()) request.append("X-Zevarinte-Phone: ").append(phoneId).append("\r\n");
+  request.append("\r\n");
   return request;
+}
+
+std::string fleetPhoneId(std::uint64_t seed, int index) {
+  char id[33];
+  std::snprintf(id, sizeof id, "%016llx%016llx", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(index));
+  return id;
 }
 
 std::optional<HttpAnswer> AnswerReader::next() {

@@ -40,7 +40,8 @@ class Phone {
       : share(workerShare), result(shared), socket(context), tickTimer(context), voteTimer(context), retryTimer(context),
         random(share.seed * 1000003u + static_cast<std::uint64_t>(index)),
         source(asio::ip::make_address(share.sources[static_cast<std::size_t>(index) % share.sources.size()])),
-        target(asio::ip::make_address(share.host), share.port) {
+        target(asio::ip::make_address(share.host), share.port),
+        phoneId(share.phoneIds ? fleetPhoneId(share.seed, index) : std::string()) {
     std::uniform_real_distribution<double> unit(0, 1);
     phase = unit(random);
     auto connectAt = share.measureStart - seconds(share.warmupSeconds + share.connectSeconds) +
@@ -55,7 +56,7 @@ class Phone {
     if (!voteKey.empty()) {
       voteTimer.expires_at(voteAt);
       voteTimer.async_wait([this](auto error) {
-        if (!error) enqueue({RequestKind::Vote, requestFor("increment_data&key=" + voteKey), voteAt, voteKey});
+        if (!error) enqueue({RequestKind::Vote, request("increment_data&key=" + voteKey), voteAt, voteKey});
       });
     }
   }
@@ -69,6 +70,8 @@ class Phone {
   }
 
  private:
+  std::string request(std::string_view query) const { return requestFor(query, phoneId); }
+
   double showSeconds(Clock::time_point at) const {
     return std::chrono::duration<double>(at - share.measureStart).count();
   }
@@ -107,18 +110,18 @@ class Phone {
       finishIfIdle();
       return;
     }
-    enqueue({RequestKind::Status, requestFor("get_value&key=STATUS"), nextTick});
+    enqueue({RequestKind::Status, request("get_value&key=STATUS"), nextTick});
     Phase now = share.plan.phaseAt(show);
     if (now == Phase::Investigation) {
-      enqueue({RequestKind::Items, requestFor("get_value_hash&key=ITEMS_COLLECTED"), nextTick});
+      enqueue({RequestKind::Items, request("get_value_hash&key=ITEMS_COLLECTED"), nextTick});
       std::uniform_real_distribution<double> unit(0, 1);
       if (unit(random) < share.clueChancePerSecond) {
         std::uniform_int_distribution<int> clue(share.firstClue, share.lastClue);
         int number = clue(random);
-        enqueue({RequestKind::Clue, requestFor("add_to_set&value=" + std::to_string(number)), nextTick, "", number});
+        enqueue({RequestKind::Clue, request("add_to_set&value=" + std::to_string(number)), nextTick, "", number});
       }
     } else if (now == Phase::Vote) {
-      enqueue({RequestKind::Counts, requestFor("get_votes&id=0"), nextTick});
+      enqueue({RequestKind::Counts, request("get_votes&id=0"), nextTick});
     }
     nextTick += std::chrono::seconds(1);
     armTick();
@@ -214,6 +217,7 @@ class Phone {
   double phase = 0;
   Clock::time_point nextTick, voteAt;
   std::string voteKey;
+  std::string phoneId;
   std::deque<Request> queue;
   AnswerReader reader;
   std::array<char, 2048> incoming{};

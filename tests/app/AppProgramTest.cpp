@@ -223,6 +223,8 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
   query("send_data&key=STATUS&value=VOTING1");
   std::string topic;
   bool flooded = false;
+  bool counted = false;
+  std::size_t dropped = 0;
   AppRun run = runApp({"--headless", "--server", server.url(), "--camera", "denied", "--run-for", "60", "--push",
                        broker.url(), "--voter", "first", "--ack-alerts", "--seed", "9"},
                       [&](const std::string& line) {
@@ -234,7 +236,10 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
       }
       flooded = true;
     }
-    return line.find("vote voto1_duca counted") != std::string::npos;
+    if (line.find("vote voto1_duca counted") != std::string::npos) counted = true;
+    if (line.find("dropped: more than 3 alerts waiting") != std::string::npos) ++dropped;
+    // The flood may still be arriving when the vote is counted on a busy machine: wait for both.
+    return counted && dropped >= 990;
   });
   ASSERT_EQ(run.exitCode, 0) << run.all();
   ASSERT_TRUE(flooded) << run.all();
