@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "bench/fleet/ServerUnderTest.h"
+#include "cmd/options/OptionReader.h"
 
 namespace zv::fleet {
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// A bad command line: zv::UsageError, the one of every program.
+using zv::UsageError;
 
 struct FleetOptions {
   std::vector<StoreKind> stores{StoreKind::Memory, StoreKind::Journal, StoreKind::Redis};

@@ -224,7 +224,7 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
   std::string topic;
   bool flooded = false;
   bool counted = false;
-  std::size_t dropped = 0;
+  bool lastArrived = false;
   AppRun run = runApp({"--headless", "--server", server.url(), "--camera", "denied", "--run-for", "60", "--push",
                        broker.url(), "--voter", "first", "--ack-alerts", "--seed", "9"},
                       [&](const std::string& line) {
@@ -237,9 +237,9 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
       flooded = true;
     }
     if (line.find("vote voto1_duca counted") != std::string::npos) counted = true;
-    if (line.find("dropped: more than 3 alerts waiting") != std::string::npos) ++dropped;
+    if (line.find("push \"Avviso 999\"") != std::string::npos) lastArrived = true;
     // The flood may still be arriving when the vote is counted on a busy machine: wait for both.
-    return counted && dropped >= 990;
+    return counted && lastArrived;
   });
   ASSERT_EQ(run.exitCode, 0) << run.all();
   ASSERT_TRUE(flooded) << run.all();
@@ -248,7 +248,11 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
     return line.find("] alert \"Avviso") != std::string::npos && line.find("\": Novità in sala") != std::string::npos;
   });
   EXPECT_LE(shown, 1) << "at most one shown before the vote opened, none over it";
-  EXPECT_GE(run.countContaining("dropped: more than 3 alerts waiting"), 990u) << "the flood does not queue";
+  // Messages published before the subscription took hold are gone (MQTT keeps none for a topic
+  // nobody listened to yet); of those that came, all but the shown one and three waiting are dropped.
+  const auto received = run.countContaining("] push \"Avviso");
+  EXPECT_GE(received, 500u) << "a flood reached the phone";
+  EXPECT_GE(run.countContaining("dropped: more than 3 alerts waiting") + 4, received) << "the flood does not queue";
   EXPECT_EQ(nlohmann::json::parse(query("get_votes&id=0"))["VOTES"]["voto1_duca"], 1);
 }
 
@@ -283,7 +287,9 @@ TEST_F(AppProgramTest, BadOptionsAreRefusedWithTheReason) {
       {{"--time-scale", "-1"}, "--time-scale needs a number"},
       {{"--frame-time", "0"}, "--frame-time needs a number above 0"},
       {{"--screenshot-at", "shot.png"}, "--screenshot-at needs T:FILE"},
-      {{"--voter", "maybe"}, "--voter is first, second, random or none"},
+      {{"--voter", "maybe"}, "--voter needs first, second, random or none, not \"maybe\""},
+      {{"--fps=30x"}, "--fps needs a whole number from 1 to 240, not \"30x\""},
+      {{"--headless=yes"}, "--headless takes no value"},
       {{"--seed", "-3"}, "--seed needs a whole number"},
       {{"--camera", "webcam"}, "camera source \"webcam\""},
       {{"--push", "http://broker"}, "mqtt://"},
