@@ -42,6 +42,11 @@ std::string OptionReader::value() {
   return args_[next_++];
 }
 
+std::optional<std::string> OptionReader::optionalValue() {
+  if (inlineValue_ || (next_ < args_.size() && !args_[next_].starts_with("--"))) return value();
+  return std::nullopt;
+}
+
 double OptionReader::number(double minimum, bool minimumAllowed) { return numberOf(flag_, value(), minimum, minimumAllowed); }
 
 double OptionReader::numberIn(double minimum, double maximum) {

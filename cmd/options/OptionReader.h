@@ -35,6 +35,8 @@ class OptionReader {
 
   // The flag's value: after "=", else the next word ("FLAG needs a value" when there is none).
   std::string value();
+  // A value the flag may go without: after "=", else the next word unless it is a flag.
+  std::optional<std::string> optionalValue();
   // A finite number of at least `minimum` (above it, when `minimumAllowed` is false).
   double number(double minimum, bool minimumAllowed = true);
   // A number from `minimum` to `maximum`.

@@ -17,6 +17,7 @@
 #include "platform/push/MosquittoBroker.h"
 #include "showserver/ChildProcess.h"
 #include "showserver/HttpClient.h"
+#include "showserver/RedisServer.h"
 #include "support/PngSize.h"
 #include "support/ProgramRun.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using showserver::testing::HttpClient;
+using showserver::testing::RedisServer;
 using showserver::testing::ServerProcess;
 using showserver::testing::TempFolder;
 using test::pngSize;
@@ -159,6 +161,48 @@ TEST_F(AppProgramTest, ARestartDuringAVoteShowsTheChoiceMadeAndSendsNothing) {
   ASSERT_EQ(next.exitCode, 0) << next.all();
   EXPECT_TRUE(next.has("vote voto1_duca")) << next.all();
   EXPECT_EQ(ask("get_votes&id=0")["VOTES"], nlohmann::json({{"voto1_duca", 1}, {"voto1_rigoletto", 0}}));
+}
+
+// The phone votes and is stopped; the server restarts on the same store; the phone starts again
+// having lost the memory of its vote (stopped before it could note it, say) and votes again, for the
+// other side: the server counts it once, on the journal as on Redis.
+TEST_F(AppProgramTest, APhoneThatVotesAgainAfterARestartIsCountedOnceOnEveryStore) {
+  RedisServer redis(folder);
+  ASSERT_TRUE(redis.ready());
+  const std::vector<std::vector<std::string>> stores{{"--data", (fs::path(folder.path()) / "journal").string()},
+                                                     {"--redis", redis.url()}};
+  const auto settings = fs::path(folder.path()) / "data" / "settings.json";
+  auto forgetOwnVotes = [&] {
+    if (!fs::exists(settings)) return;
+    auto kept = nlohmann::json::parse(std::ifstream(settings));
+    kept.erase("OWN_VOTES");
+    std::ofstream(settings) << kept.dump();
+  };
+  for (const auto& store : stores) {
+    SCOPED_TRACE(store[0]);
+    auto show = std::make_unique<ServerProcess>(store, (fs::path(folder.path()) / "store-server.log").string());
+    auto ask = [&](const std::string& q) { return nlohmann::json::parse(http.get(show->url() + "?" + q).body); };
+    auto args = [&](std::initializer_list<std::string> more) {
+      std::vector<std::string> all{"--headless", "--server", show->url(), "--camera", "denied", "--time-scale", "4"};
+      all.insert(all.end(), more);
+      return all;
+    };
+    ask("reset");
+    ask("send_data&key=STATUS&value=VOTING1");
+    forgetOwnVotes();
+    AppRun first = runApp(args({"--run-for", "12", "--voter", "second", "--seed", "3"}),
+                          [](const std::string& line) { return line.find("vote voto1_rigoletto counted") != std::string::npos; });
+    ASSERT_TRUE(first.has("vote voto1_rigoletto counted")) << first.all();
+
+    show.reset();  // the journal is held by one server at a time
+    show = std::make_unique<ServerProcess>(store, (fs::path(folder.path()) / "store-server.log").string());
+    forgetOwnVotes();
+    AppRun again = runApp(args({"--run-for", "12", "--voter", "first", "--seed", "4"}),
+                          [](const std::string& line) { return line.find("vote voto1_duca counted") != std::string::npos; });
+    ASSERT_TRUE(again.has("vote voto1_duca")) << again.all();
+    EXPECT_EQ(ask("get_votes&id=0")["VOTES"], nlohmann::json({{"voto1_duca", 0}, {"voto1_rigoletto", 1}}));
+    EXPECT_EQ(ask("get_presence")["VOTED"]["0"], 1);
+  }
 }
 
 TEST_F(AppProgramTest, TheBackKeyQuitsBeforeTheRunIsOver) {

@@ -11,6 +11,8 @@ struct Read {
   bool play = false;
   double scale = 1;
   int fps = 60;
+  std::optional<std::string> size;
+  bool window = false;
 };
 
 // The reader as a program uses it.
@@ -24,6 +26,7 @@ Read read(std::vector<std::string> args) {
     else if (*flag == "--frame-time") result.scale = in.number(0, false);
     else if (*flag == "--rate") result.scale = in.numberIn(0.1, 1000);
     else if (*flag == "--fps") result.fps = in.whole<int>(1, 240);
+    else if (*flag == "--window") result.window = true, result.size = in.optionalValue();
     else in.unknown();
   }
   return result;
@@ -39,6 +42,17 @@ TEST(OptionReader, ValuesComeAfterTheFlagOrAfterAnEqualsSign) {
     EXPECT_EQ(r.scale, 0);
   }
   EXPECT_EQ(read({"--server="}).server, "");
+}
+
+// A flag whose value may be left out takes the next word only when it is no flag.
+TEST(OptionReader, AnOptionalValueIsTheNextWordUnlessItIsAFlag) {
+  EXPECT_EQ(read({"--window", "800x600", "--play"}).size, "800x600");
+  EXPECT_EQ(read({"--window=800x600"}).size, "800x600");
+  const Read bare = read({"--window", "--play"});
+  EXPECT_TRUE(bare.window);
+  EXPECT_FALSE(bare.size);
+  EXPECT_TRUE(bare.play);
+  EXPECT_FALSE(read({"--window"}).size);
 }
 
 // One wording for every program.

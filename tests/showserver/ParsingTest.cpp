@@ -9,7 +9,7 @@
 #include "showserver/OperatorNetworks.h"
 #include "showserver/Query.h"
 #include "showserver/RedisConnection.h"
-#include "showserver/ServerOptions.h"
+#include "cmd/zevarinte-server/ServerOptions.h"
 
 namespace zv::showserver {
 namespace {

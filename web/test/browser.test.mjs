@@ -88,14 +88,19 @@ test("a clue code in the camera during an investigation is reported once, then a
   }
 });
 
+// The phone on its start screen, then VOTING1: the vote modal comes in, and is looked at a moment.
+async function openFirstVote(phone) {
+  await phone.waitForLine("screen StartScreen");
+  await server.query("send_data&key=STATUS&value=VOTING1");
+  await phone.waitForLine("modal VotingModal opened");
+  await phone.page.waitForTimeout(1500);  // as a person would, once the modal has come in
+}
+
 test("VOTING1 opens the vote, one tap votes once and reaches the server, OK closes it", async () => {
   await freshShow();
   const phone = await openPhone(server);
   try {
-    await phone.waitForLine("screen StartScreen");
-    await server.query("send_data&key=STATUS&value=VOTING1");
-    await phone.waitForLine("modal VotingModal opened");
-    await phone.page.waitForTimeout(1500);  // as a person would, once the modal has come in
+    await openFirstVote(phone);
     await phone.screenshot(path.join(shots, "vote.png"));
     await phone.tapUntil("VoteOption0", "vote voto1_duca");
     // A second tap on the voted modal sends nothing more.
@@ -118,12 +123,10 @@ test("a page reloaded during a vote shows the vote made and sends nothing; the s
   await freshShow();
   const phone = await openPhone(server);
   try {
-    await phone.waitForLine("screen StartScreen");
-    await server.query("send_data&key=STATUS&value=VOTING1");
-    await phone.waitForLine("modal VotingModal opened");
-    await phone.page.waitForTimeout(1500);
+    await openFirstVote(phone);
     await phone.tapUntil("VoteOption1", "vote voto1_rigoletto");
-    await phone.page.waitForTimeout(1000);  // the vote reaches the server
+    await phone.waitForLine("vote voto1_rigoletto counted");
+    await phone.page.waitForTimeout(500);  // the modal notes the counted vote in its next frame
     const phoneId = () => phone.page.evaluate(() => JSON.parse(localStorage.getItem("zevarinte:/zevarinte/app/settings.json")).PHONE_ID);
     const before = await phoneId();
     assert.match(before, /^[0-9a-f]{32}$/);

@@ -225,7 +225,8 @@ export class PhonePage {
       const centre = await this.page.evaluate((n) => Module.zvVisibleCentre && Module.zvVisibleCentre(n), name);
       if (centre) {
         const box = await this.page.locator("#canvas").boundingBox();
-        await this.page.mouse.click(box.x + (centre[0] / 1080) * box.width, box.y + (centre[1] / 1920) * box.height);
+        // A finger, as on the phones (the page's touch events, not the mouse's).
+        await this.page.touchscreen.tap(box.x + (centre[0] / 1080) * box.width, box.y + (centre[1] / 1920) * box.height);
         return;
       }
       if (Date.now() > deadline) throw new Error(`${name} is not visible; log:\n${this.lines.join("\n")}`);
