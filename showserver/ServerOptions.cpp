@@ -1,6 +1,7 @@
 #include "showserver/ServerOptions.h"
 
 #include <functional>
+#include <sstream>
 
 #include "showserver/HostPort.h"
 #include "showserver/WholeNumber.h"
@@ -39,6 +40,23 @@ void setListen(ServerOptions& options, const std::string& text) {
   options.port = *hostPort.port;
 }
 
+void checkSentinels(const std::string& list) {
+  bool any = false;
+  std::stringstream items(list);
+  for (std::string item; std::getline(items, item, ',');) {
+    if (item.empty()) continue;
+    HostPort hostPort;
+    try {
+      hostPort = HostPort::parse(item);
+    } catch (const std::invalid_argument& error) {
+      throw UsageError("--redis-sentinel " + item + ": " + error.what());
+    }
+    if (hostPort.host.empty() || !hostPort.port) throw UsageError("--redis-sentinel wants HOST:PORT,..., got '" + item + "'");
+    any = true;
+  }
+  if (!any) throw UsageError("--redis-sentinel wants HOST:PORT,...");
+}
+
 }  // namespace
 
 ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
@@ -46,7 +64,7 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
   ServerOptions options;
   options.voting = std::filesystem::path(ZEVARINTE_ASSET_DIR) / "voting.json";
   options.clues = (std::filesystem::path(ZEVARINTE_ASSET_DIR) / "Clues").string();
-  bool dataGiven = false, memoryGiven = false, redisGiven = false;
+  bool dataGiven = false, memoryGiven = false, redisGiven = false, sentinelGiven = false, replicasGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i];
     std::optional<std::string> inlineValue;
@@ -70,6 +88,16 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
     } else if (flag == "--redis") {
       options.redis = value();
       redisGiven = true;
+    } else if (flag == "--redis-sentinel") {
+      options.redisSentinels = value();
+      sentinelGiven = true;
+      checkSentinels(options.redisSentinels);
+    } else if (flag == "--redis-master") {
+      options.redisMaster = value();
+      if (options.redisMaster.empty()) throw UsageError("--redis-master needs the Sentinels' name of the master");
+    } else if (flag == "--redis-replicas") {
+      options.redisReplicas = parseNumber(flag, value(), 0, 64);
+      replicasGiven = true;
     } else if (flag == "--voting") {
       options.voting = value();
     } else if (flag == "--clues") {
@@ -91,9 +119,15 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
       throw UsageError("unknown argument '" + args[i] + "'");
     }
   }
-  if (dataGiven + memoryGiven + redisGiven > 1) throw UsageError("choose one store: --data DIR, --memory or --redis URL");
+  if (dataGiven + memoryGiven + redisGiven + sentinelGiven > 1) {
+    throw UsageError("choose one store: --data DIR, --memory, --redis URL or --redis-sentinel HOST:PORT,...");
+  }
+  if (sentinelGiven != !options.redisMaster.empty()) {
+    throw UsageError("--redis-sentinel and --redis-master go together: the Sentinels and the master they watch");
+  }
+  if (replicasGiven && !redisGiven && !sentinelGiven) throw UsageError("--redis-replicas needs a Redis store");
   if (memoryGiven) options.store = StoreKind::Memory;
-  if (redisGiven) options.store = StoreKind::Redis;
+  if (redisGiven || sentinelGiven) options.store = StoreKind::Redis;
   if (options.store == StoreKind::Journal && !dataGiven) {
     options.data = defaultDataFolder(environment);
     if (options.data.empty() && !options.help) throw UsageError("no HOME or XDG_DATA_HOME to keep data in; give --data DIR");
@@ -102,14 +136,20 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
 }
 
 std::string ServerOptions::usage() {
-  return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]\n"
-         "                        [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]\n"
+  return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory | --redis URL |\n"
+         "                        --redis-sentinel HOST:PORT,... --redis-master NAME] [--redis-replicas N]\n"
+         "                        [--voting FILE] [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]\n"
          "                        [--head-timeout SECONDS] [--connections-per-address N] [--verbose]\n"
          "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; port 0 picks a free one)\n"
          "  --data DIR          keep the show in DIR (default $XDG_DATA_HOME/zevarinte/server,\n"
          "                      else ~/.local/share/zevarinte/server)\n"
          "  --memory            keep nothing across restarts\n"
          "  --redis URL         share the show with other servers in Redis: redis://HOST[:PORT][/DB]\n"
+         "  --redis-sentinel HOST:PORT,...\n"
+         "                      the same, with the Redis primary found through these Sentinels (and\n"
+         "                      found again after a failover)\n"
+         "  --redis-master NAME the Sentinels' name of the master group (with --redis-sentinel)\n"
+         "  --redis-replicas N  answer a change \"OK\" only once N Redis replicas have it too (default 0)\n"
          "  --voting FILE       voting file (default: the show's own assets/voting.json)\n"
          "  --clues SOURCE      the clue numbers add_to_set accepts: a folder of N.json clue files,\n"
          "                      a file of numbers, or numbers and ranges such as 1-44 (default:\n"

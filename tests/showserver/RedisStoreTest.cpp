@@ -12,6 +12,7 @@
 #include "showserver/ChildProcess.h"
 #include "showserver/HttpClient.h"
 #include "showserver/RedisConnection.h"
+#include "showserver/RedisServer.h"
 #include "showserver/RedisStore.h"
 
 namespace zv::showserver {
@@ -19,52 +20,6 @@ namespace {
 
 using nlohmann::json;
 using namespace testing;
-
-// A redis-server of the test's own, on a free loopback port, keeping nothing on disk; it can be
-// stopped and started again on the same port.
-class RedisServer {
- public:
-  explicit RedisServer(const TempFolder& folder) : folder_(folder) {
-    for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
-      port_ = freePort();
-      ready_ = start();
-    }
-  }
-  bool ready() const { return ready_; }
-  std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
-  void stop() {
-    process_->signal(SIGKILL);
-    process_->wait();
-    process_.reset();
-  }
-  bool start() {
-    process_ = std::make_unique<ChildProcess>(
-        "/usr/bin/redis-server",
-        std::vector<std::string>{"--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly",
-                                 "no", "--dir", folder_.path(), "--protected-mode", "yes"},
-        folder_.path() + "/redis.log");
-    return waitUntilUp();
-  }
-
- private:
-  bool waitUntilUp() {
-    for (int i = 0; i < 200; ++i) {
-      try {
-        RedisConnection connection(RedisAddress::parse(url()));
-        connection.command({"PING"});
-        return true;
-      } catch (const std::exception&) {
-        if (process_->wait(std::chrono::milliseconds(25))) return false;  // exited: port taken
-      }
-    }
-    return false;
-  }
-
-  const TempFolder& folder_;
-  int port_ = 0;
-  std::unique_ptr<ChildProcess> process_;
-  bool ready_ = false;
-};
 
 class SharedRedis : public ::testing::Test {
  protected:
