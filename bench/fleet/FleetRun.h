@@ -1,11 +1,13 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/fleet/PhoneWorker.h"
 #include "bench/fleet/ServerUnderTest.h"
 #include "bench/fleet/ShowPlan.h"
+#include "bench/fleet/TimedCommand.h"
 
 namespace zv::fleet {
 
@@ -17,6 +19,10 @@ struct FleetSetup {
   double warmupSeconds = 2;
   std::uint64_t seed = 1;
   std::vector<std::string> voteKeys;
+  // Another deployment instead of a server of the fleet's own (see FleetOptions).
+  std::optional<std::pair<std::string, std::uint16_t>> target, console;
+  std::vector<std::string> phoneHosts;
+  std::vector<TimedCommand> commands;
 };
 
 struct RunResult {
