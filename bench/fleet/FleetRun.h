@@ -45,6 +45,15 @@ struct RunResult {
     return failure.empty() && fleet.errors.total() == 0 && votesConsistent && countedAfterLastAnswer >= 0 &&
            countedAfterLastAnswer <= seconds;
   }
+  bool keptEverything() const { return failure.empty() && votesConsistent && cluesConsistent; }
+  // The last second of the window with an error, -1 for none.
+  long lastErrorSecond() const {
+    for (auto i = static_cast<long>(fleet.errorsBySecond.size()) - 1; i >= 0; --i) {
+      if (fleet.errorsBySecond[static_cast<std::size_t>(i)] > 0) return i;
+    }
+    return -1;
+  }
+  bool servedAgainBefore(double second) const { return static_cast<double>(lastErrorSecond()) < second; }
   bool held(double p99LimitMs) const {
     return failure.empty() && fleet.errors.total() == 0 && votesConsistent && cluesConsistent && p99Ms() <= p99LimitMs;
   }

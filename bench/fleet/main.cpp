@@ -108,7 +108,17 @@ int main(int argc, char** argv) {
       allHeld = allHeld && (options.voteStorm ? result.stormCountedWithin(1.0) : result.held(options.p99LimitMs));
     }
     std::cout << "\n";
+    if (options.target && !options.commands.empty()) {
+      // A run with faults put in is judged on what it kept and on whether the phones were served
+      // again by its end, not on its latency.
+      const auto& run = results.back();
+      allHeld = run.keptEverything() && run.servedAgainBefore(run.plan.measuredSeconds - 2);
+      std::cout << "target: " << (run.keptEverything() ? "no answered vote or clue lost" : "answered votes or clues LOST")
+                << ", last error in second " << run.lastErrorSecond() << " of " << run.plan.measuredSeconds
+                << (allHeld ? "" : " - NOT served again by the end") << "\n";
+    }
     for (const auto& result : results) {
+      if (options.target && !options.commands.empty()) break;
       if (options.voteStorm) {
         printStormSummary(std::cout, result);
         continue;
