@@ -95,11 +95,11 @@ zvc_redis_ready() {
   local host=$1 count=$2 sentinels=("${@:3}") i s
   for i in $(seq 100); do
     local online
-    online=$(zvc_redis_cli "$host" info replication 2>/dev/null | grep -c "state=online")
+    online=$(zvc_redis_cli "$host" info replication 2>/dev/null | grep -c "state=online" || true)
     if [ "$online" = "$count" ]; then
       local all=1
       for s in "${sentinels[@]}"; do
-        [ "$(zvc_in "$s" redis-cli -p 26379 sentinel replicas zevarinte 2>/dev/null | grep -c '^name$')" = "$count" ] || all=0
+        [ "$(zvc_in "$s" redis-cli -p 26379 sentinel replicas zevarinte 2>/dev/null | grep -c '^name$' || true)" = "$count" ] || all=0
       done
       [ "$all" = 1 ] && return 0
     fi
@@ -144,6 +144,7 @@ zvc_balancer() {
     ZV_LISTEN="$ZVC_BALANCER:$ZVC_PORT" ZV_SERVER1=${servers[0]} ZV_SERVER2=${servers[1]} ZV_SERVER3=${servers[2]} \
       ZV_PER_ADDRESS=${ZVC_PER_ADDRESS:-100000} \
       zvc_start "$host" "$core" "$dir/haproxy-$i.log" haproxy -db -f "$ZVC_ROOT/deploy/haproxy/zevarinte.cfg"
+    echo "$ZVC_PID" >>"$dir/haproxy.pids"
   done
 }
 

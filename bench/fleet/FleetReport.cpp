@@ -90,6 +90,9 @@ void printTimeline(std::ostream& out, const RunResult& run) {
   } else {
     out << "errors from second " << first << " to second " << last;
   }
+  const auto& roundTrip = run.fleet.roundTrip;
+  out << std::setprecision(1) << "; round trip p50 " << ms(roundTrip.quantile(0.5)) << " ms, p99 " << ms(roundTrip.quantile(0.99))
+      << " ms";
   out << "; votes retried " << run.fleet.votesRetried << "; phones that voted \"OK\" " << totalVotes(run.fleet.votesOk)
       << ", votes counted " << totalVotes(run.votesCounted) << "\n";
 }
@@ -102,6 +105,7 @@ nlohmann::json runJson(const RunResult& run) {
           {"p50Ms", ms(latency.quantile(0.5))}, {"p99Ms", ms(latency.quantile(0.99))},
           {"p999Ms", ms(latency.quantile(0.999))}, {"maxMs", ms(latency.max())},
           {"writeP99Ms", ms(run.fleet.writeLatency.quantile(0.99))},
+          {"roundTripP50Ms", ms(run.fleet.roundTrip.quantile(0.5))}, {"roundTripP99Ms", ms(run.fleet.roundTrip.quantile(0.99))},
           {"errors", {{"connect", e.connect}, {"closed", e.closed}, {"http", e.http}, {"refused", e.refused}, {"unanswered", e.unanswered}}},
           {"serverCpuSeconds", run.serverCpuSeconds}, {"peakRssKib", run.peakResidentKib},
           {"redisRssKib", run.redisResidentKib}, {"votesOk", run.fleet.votesOk}, {"votesCounted", run.votesCounted},

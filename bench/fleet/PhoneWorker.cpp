@@ -167,6 +167,7 @@ class Phone {
   void sendNext() {
     if (busy || !connected || queue.empty()) return;
     busy = true;
+    sentAt = Clock::now();
     asio::async_write(socket, asio::buffer(queue.front().wire), [this](auto error, std::size_t) {
       if (error) return broken();
       read();
@@ -207,6 +208,7 @@ class Phone {
           std::chrono::duration_cast<std::chrono::microseconds>(now - request.due).count());
       ++result.requests;
       result.latency.record(micros);
+      result.roundTrip.record(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - sentAt).count()));
       if (request.kind == RequestKind::Vote || request.kind == RequestKind::Clue) result.writeLatency.record(micros);
       if (answer.code != 200) ++result.errors.http;
       else if (!ok) ++result.errors.refused;
@@ -251,7 +253,7 @@ class Phone {
   asio::ip::address source;
   tcp::endpoint target;
   double phase = 0;
-  Clock::time_point nextTick, voteAt;
+  Clock::time_point nextTick, voteAt, sentAt;
   std::string voteKey;
   std::deque<Request> queue;
   AnswerReader reader;
@@ -313,6 +315,7 @@ void ErrorCounts::add(const ErrorCounts& other) {
 void WorkerResult::merge(const WorkerResult& other) {
   latency.merge(other.latency);
   writeLatency.merge(other.writeLatency);
+  roundTrip.merge(other.roundTrip);
   requests += other.requests;
   errors.add(other.errors);
   for (const auto& [key, count] : other.votesOk) votesOk[key] += count;
@@ -330,6 +333,7 @@ std::string WorkerResult::toJson() const {
   nlohmann::json json{
       {"latency", latency.buckets()}, {"latencyMax", latency.max()},
       {"writeLatency", writeLatency.buckets()}, {"writeLatencyMax", writeLatency.max()},
+      {"roundTrip", roundTrip.buckets()}, {"roundTripMax", roundTrip.max()},
       {"requests", requests},
       {"errors", {errors.connect, errors.closed, errors.http, errors.refused, errors.unanswered}},
       {"votesOk", votesOk}, {"cluesOk", cluesOk}, {"lastVoteAnswer", lastVoteAnswer},
@@ -343,6 +347,7 @@ WorkerResult WorkerResult::fromJson(const std::string& text) {
   WorkerResult result;
   result.latency.setBuckets(json.at("latency").get<std::vector<std::uint64_t>>(), json.at("latencyMax"));
   result.writeLatency.setBuckets(json.at("writeLatency").get<std::vector<std::uint64_t>>(), json.at("writeLatencyMax"));
+  result.roundTrip.setBuckets(json.at("roundTrip").get<std::vector<std::uint64_t>>(), json.at("roundTripMax"));
   result.requests = json.at("requests");
   auto errors = json.at("errors").get<std::vector<std::uint64_t>>();
   result.errors = {errors.at(0), errors.at(1), errors.at(2), errors.at(3), errors.at(4)};

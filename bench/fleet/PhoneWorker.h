@@ -45,6 +45,9 @@ struct ErrorCounts {
 struct WorkerResult {
   LatencyHistogram latency;
   LatencyHistogram writeLatency;
+  // From the request's sending to its answer: the link and the server alone, without the wait
+  // behind the phone's earlier requests (which a slow link makes long).
+  LatencyHistogram roundTrip;
   std::uint64_t requests = 0;
   ErrorCounts errors;
   std::map<std::string, std::uint64_t> votesOk;
