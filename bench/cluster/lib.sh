@@ -131,19 +131,17 @@ zvc_server() {
 }
 
 # zvc_balancer HOST COUNT CORES SERVER...: COUNT HAProxy instances of the shipped configuration
-# on one port, spread over CORES (a comma list).
+# on one port, all on CORES (the scheduler spreads them; pinning each to one core would load the
+# cores unevenly whenever the count is no multiple of the cores).
 zvc_balancer() {
   local host=$1 count=$2 cores=$3; shift 3
   local servers=("$@") dir="$ZVC_DIR/$host" i
   mkdir -p "$dir"
   while [ ${#servers[@]} -lt 3 ]; do servers+=("${servers[0]}"); done
-  IFS=, read -r -a list <<<"$cores"
   for i in $(seq "$count"); do
-    local core=""
-    [ -n "$cores" ] && core=${list[$(( (i - 1) % ${#list[@]} ))]}
     ZV_LISTEN="$ZVC_BALANCER:$ZVC_PORT" ZV_SERVER1=${servers[0]} ZV_SERVER2=${servers[1]} ZV_SERVER3=${servers[2]} \
       ZV_PER_ADDRESS=${ZVC_PER_ADDRESS:-100000} \
-      zvc_start "$host" "$core" "$dir/haproxy-$i.log" haproxy -db -f "$ZVC_ROOT/deploy/haproxy/zevarinte.cfg"
+      zvc_start "$host" "$cores" "$dir/haproxy-$i.log" haproxy -db -f "$ZVC_ROOT/deploy/haproxy/zevarinte.cfg"
     echo "$ZVC_PID" >>"$dir/haproxy.pids"
   done
 }

@@ -26,13 +26,14 @@ N=$ZVC_NET
 SENTINELS=$N.2.1:26379,$N.2.2:26379,$N.2.3:26379
 SERVERS=($N.1.1 $N.1.2 $N.1.3)
 
-# Cores: each server host two, Redis two, the balancer three, the phones and console the rest.
-# A machine with fewer than 15 cores gets nothing pinned (then only the comparisons within the run
-# mean something).
+# Cores: each server host two and Redis one, pinned; the balancer and the phones share the rest,
+# so that the scheduler gives each what it needs on a machine that also runs other work (each
+# costs more per request than a server). A machine with fewer than 15 cores gets nothing pinned
+# (then only the comparisons within the run mean something).
 CORES=$(nproc)
 if [ "$CORES" -ge 15 ]; then
-  SERVER_CORES=(0,1 2,3 4,5); REDIS_CORES=(6 7 7); LB_CORES=8,9,10; FLEET_CORES=11-14
-  echo "cores: $CORES; servers 0-5 (2 each), Redis 6-7, HAProxy 8-10, phones and console 11-14"
+  SERVER_CORES=(0,1 2,3 4,5); REDIS_CORES=(6 6 6); LB_CORES=${LB_CORES:-7-14}; FLEET_CORES=${FLEET_CORES:-7-14}
+  echo "cores: $CORES; servers 0-5 (2 each), Redis 6, HAProxy $LB_CORES, phones and console $FLEET_CORES"
 else
   SERVER_CORES=("" "" ""); REDIS_CORES=("" "" ""); LB_CORES=""; FLEET_CORES=""
   echo "cores: $CORES, fewer than the 15 this layout pins: nothing pinned, all parts share the machine"
@@ -51,6 +52,19 @@ cpu_seconds() {
     total=$(( total + ticks ))
   done
   awk -v t="$total" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t / hz }'
+}
+
+# Busy CPU seconds so far of the cores in a list such as 0-5 or 8,9 (from /proc/stat): what each
+# role of the pinned layout used, the fleet's own phones included.
+core_seconds() {
+  local list=$1 cores=() part
+  IFS=, read -r -a parts <<<"$list"
+  for part in "${parts[@]}"; do
+    if [[ $part == *-* ]]; then cores+=($(seq "${part%-*}" "${part#*-}")); else cores+=("$part"); fi
+  done
+  awk -v want=" ${cores[*]} " -v hz="$(getconf CLK_TCK)" '
+    /^cpu[0-9]+ / { n = substr($1, 4); if (index(want, " " n " ")) busy += $2 + $3 + $4 + $7 + $8 + $9 }
+    END { printf "%.1f", busy / hz }' /proc/stat
 }
 
 server_pids() { local h; for h in "$@"; do cat "$ZVC_DIR/$h/server.pid"; done; }
@@ -95,17 +109,45 @@ fleet() {
     ${FLEET_CORES:+--load-cores "$FLEET_CORES"} "$@" || true
 }
 
+# TCP's own troubles on the balancer, a server and a phone host so far: retransmissions, time-outs
+# and full accept queues show a network (or a starved host) rather than a slow server.
+net_stats() {
+  local host
+  echo "  connections tracked by the machine's own netfilter: $(cat /proc/sys/net/netfilter/nf_conntrack_count 2>/dev/null || echo none)"
+  for host in lb srv1 ph1; do
+    echo "  $host tcp: $(zvc_in "$host" nstat -asz 2>/dev/null | awk '
+      /^(TcpRetransSegs|TcpExtTCPTimeouts|TcpExtListenOverflows|TcpExtListenDrops|TcpExtTCPSynRetrans|TcpOutSegs) / { printf "%s %s  ", $1, $2 }')"
+  done
+}
+
+# A lone request every 0.2 s from a phone host in the middle of the measured window, through the
+# balancer: what one phone sees when its own process is not the one carrying the fleet.
+probe() {
+  local label=$1 times
+  sleep $(( 5 + ${2:-0} / 10000 + T / 2 ))
+  times=$(for i in $(seq 20); do
+    zvc_in ph1 curl -s -o /dev/null -w '%{time_starttransfer}\n' "http://$ZVC_BALANCER:$ZVC_PORT/server/index.php?get_value&key=STATUS"
+    sleep 0.2; done | sort -n | awk '{ t[NR] = $1 * 1000 } END { printf "p50 %.1f ms, max %.1f ms", t[int(NR / 2)], t[NR] }')
+  echo "$label: a lone curl from ph1 mid-run (20 requests, new connection each): $times" >"$ZVC_DIR/$label.probe"
+}
+
 measured() {  # measured LABEL PHONES SERVER-HOSTS...: one fleet run and the CPU it cost
   local label=$1 phones=$2; shift 2
-  local pids lbp before lbbefore after lbafter start end
+  local pids lbp before lbbefore after lbafter start end fleetbefore fleetafter
   pids=$(server_pids "$@"); lbp=$(lb_pids)
   before=$(cpu_seconds $pids); lbbefore=$(cpu_seconds $lbp); start=$(date +%s.%N)
+  fleetbefore=$([ -n "$FLEET_CORES" ] && core_seconds "$FLEET_CORES" || echo 0)
+  probe "$label" "$phones" &
   fleet "$phones" --json "$ZVC_DIR/$label.json" | tee "$ZVC_DIR/$label.txt"
+  wait
+  cat "$ZVC_DIR/$label.probe"
   after=$(cpu_seconds $pids); lbafter=$(cpu_seconds $lbp); end=$(date +%s.%N)
+  fleetafter=$([ -n "$FLEET_CORES" ] && core_seconds "$FLEET_CORES" || echo 0)
   awk -v l="$label" -v p="$phones" -v s="$#" -v b="$before" -v a="$after" -v lb="$lbbefore" -v la="$lbafter" \
-    -v t0="$start" -v t1="$end" 'BEGIN {
+    -v fb="$fleetbefore" -v fa="$fleetafter" -v t0="$start" -v t1="$end" 'BEGIN {
       w = t1 - t0; c = (a - b) / w;
-      printf "%s: %d phones on %d server(s): servers used %.2f cores over the %.0f s fleet run (%.2f per server), HAProxy %.2f cores\n", l, p, s, c, w, c / s, (la - lb) / w }'
+      printf "%s: %d phones on %d server(s): over the %.0f s fleet run the servers used %.2f cores (%.2f per server, %.0f phones per server core used), HAProxy %.2f cores, the cores of the fleet (and HAProxy when they share) %.2f\n", l, p, s, w, c, c / s, (c > 0 ? p / c : 0), (la - lb) / w, (fa - fb) / w }'
+  net_stats
 }
 
 scale_run() {
