@@ -7,6 +7,7 @@
 #include "app/LogText.h"
 #include "app/ModalScreen.h"
 #include "app/ScreenManager.h"
+#include "app/VoteMemory.h"
 #include "app/device/AppDevice.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -50,6 +51,8 @@ AppManager::Reaction AppManager::ReactionTo(ServerStatus status) {
 
 void AppManager::OnServerStatusChanged() {
   if (!ServerData) return;
+  // A new show begins: this phone's votes of the last one are no choice made in this one.
+  if (ServerData->ServerStatus == ServerStatus::NotStarted) VoteMemory::ForgetAll(world());
   const Reaction reaction = ReactionTo(ServerData->ServerStatus);
   switch (reaction.kind) {
     case Reaction::Kind::OpenVote: OpenVote(reaction.voteGroup); break;

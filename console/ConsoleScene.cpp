@@ -202,6 +202,8 @@ void buildStatus(World& world, Object& canvas, ConsoleStatusPanel& panel) {
   // What needs the operator now: shown until it is over. Its band stays when it is hidden, so
   // nothing below moves when an alarm comes or goes.
   Object& band = sized(world, "AlarmBand", canvas, kPanelWidth, 62);
+  // The audience in the hall, in the band's quiet times: an alarm, drawn later, covers it.
+  panel.presenceLabel = &label(world, "Presence", band, inset(20, 0, 20, 0), "", 28, ConsoleColors::dim);
   Object& alarm = box(world, "Alarm", band, inset(0, 0, 0, 0));
   fill(alarm, ConsoleColors::bad);
   panel.alarmLabel = &label(world, "Text", alarm, inset(20, 0, 20, 0), "", 24);

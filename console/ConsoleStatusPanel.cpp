@@ -47,6 +47,11 @@ void ConsoleStatusPanel::Update() {
   if (clockLabel) clockLabel->text = wallClock();
   if (jingleLabel) jingleLabel->text = view.jinglePlaying ? "Jingle in corso: telefoni in attesa" : "";
   if (itemsLabel) itemsLabel->text = "Prove raccolte: " + std::to_string(view.clues);
+  if (presenceLabel) {
+    std::string text = "Telefoni collegati: " + (view.phonesOnline ? std::to_string(*view.phonesOnline) : "?");
+    if (view.voted) text += " · hanno votato: " + std::to_string(*view.voted);
+    presenceLabel->text = text;
+  }
   if (waitLabel) {
     // As the latest items answer gave it; red when it holds the phones with no jingle running.
     const bool held = view.wait == protocol::kWaitYes;

@@ -30,6 +30,7 @@ class ConsoleStatusPanel : public Component {
   Ref<Text> jingleLabel;
   Ref<Text> itemsLabel;
   Ref<Text> waitLabel;
+  Ref<Text> presenceLabel;
   Ref<RectTransform> playhead;
   Ref<StatusWriter> statusWriter;
   Ref<Object> alarm;  // shown while alarmText() has something to say

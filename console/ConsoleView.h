@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,8 @@ struct ConsoleView {
   bool sequenceRunning = false;     // from the wait's raise to its clear
   std::size_t clues = 0;
   bool audioLost = false;
+  std::optional<std::int64_t> phonesOnline{};  // from the latest presence answer
+  std::optional<std::int64_t> voted{};         // phones counted in the vote running now
 };
 
 }  // namespace zv

@@ -53,8 +53,15 @@ void PCAppManager::Update() {
 }
 
 ConsoleView PCAppManager::view() const {
-  return {Timecodes.get(), ServerStatusBasedOnTime(), currentCue(), GetClipTime(), serverLink_, json.WAIT,
-          isPlayingClueAcquiredSound, waitFlag_.sequenceRunning(), InvestigationItems.size(), audioLost_};
+  ConsoleView view{Timecodes.get(), ServerStatusBasedOnTime(), currentCue(), GetClipTime(), serverLink_, json.WAIT,
+                   isPlayingClueAcquiredSound, waitFlag_.sequenceRunning(), InvestigationItems.size(), audioLost_};
+  if (presence_) {
+    view.phonesOnline = presence_->phones;
+    for (const auto& vote : kBranchingVotes) {
+      if (view.status == vote.status) view.voted = presence_->votedIn(vote.group);
+    }
+  }
+  return view;
 }
 
 // Transport.
@@ -189,6 +196,7 @@ void PCAppManager::writeStatus() {
 
 Routine PCAppManager::Poll() {
   startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
+  startRoutine(AskPresence());
   for (const auto& vote : kBranchingVotes) {
     if (serverStatus == vote.status) {
       raise(OnServerVotesRequest, vote.group);
@@ -225,6 +233,18 @@ Routine PCAppManager::GetRequest(std::string uri) {
     co_return;
   }
   takeItems(json);
+}
+
+Routine PCAppManager::AskPresence() {
+  if (!Server) co_return;
+  ServerQuery query = Server->ask(Globals::SERVER_URL + "?" + std::string(protocol::kPresenceQuery), RequestLimit);
+  co_await query.done;
+  const ServerReply reply = query.reply();
+  if (!reply.ok()) co_return;  // unreachable or refused: the items query already tells the operator
+  auto presence = AudiencePresence::read(reply.body);
+  if (!presence) co_return;
+  if (!presence_ || presence_->phones != presence->phones) Log::info("Phones online: " + std::to_string(presence->phones));
+  presence_ = std::move(presence);
 }
 
 void PCAppManager::takeItems(const JsonResponse& answer) {

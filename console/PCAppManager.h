@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/AudiencePresence.h"
 #include "console/Branch.h"
 #include "console/ConsoleView.h"
 #include "console/ServerLink.h"
@@ -120,6 +121,8 @@ class PCAppManager : public Component {
   Routine SendServerData();
   Routine Poll();
   Routine GetRequest(std::string uri);
+  // Asks how many phones are online and have voted; the panel shows it.
+  Routine AskPresence();
   // Asks for the counts of the vote that just ended and takes its branch.
   Routine DecideVote(BranchingVote vote);
   Routine PlaySoundClueAcquired(std::int32_t id);
@@ -153,6 +156,7 @@ class PCAppManager : public Component {
   WaitFlagKeeper waitFlag_;
   bool audioLost_ = false;
   bool tickPhased_ = false;
+  std::optional<AudiencePresence> presence_;
   double okHeldUntil_ = -1.0;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <concepts>
-#include <coroutine>
 #include <memory>
 #include <type_traits>
 
+#include "engine/Coroutine.h"
 #include "engine/PendingOperation.h"
 #include "engine/Waits.h"
 
@@ -25,12 +25,12 @@ concept RoutineAwaitable = requires(const A& awaitable) {
 class Routine {
  public:
   struct promise_type;
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   // Suspends always; the scheduler resumes the routine once its wait is over.
   struct Awaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_suspend(coro::coroutine_handle<>) const noexcept {}
     void await_resume() const noexcept {}
   };
 
@@ -40,8 +40,8 @@ class Routine {
     RoutineState* state = nullptr;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept;
 

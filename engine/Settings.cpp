@@ -1,12 +1,11 @@
 #include "engine/Settings.h"
 
-#include <charconv>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "engine/NumberText.h"
 #include "engine/Paths.h"
+#include "engine/SettingsStorage.h"
 
 namespace zv {
 
@@ -15,42 +14,24 @@ Settings::Settings(std::filesystem::path file) : file_(std::move(file)) { load()
 Settings Settings::forProgram(std::string_view program) { return Settings(userDataDir(program) / "settings.json"); }
 
 void Settings::load() {
-  std::ifstream in(file_);
-  if (!in) return;
+  auto text = SettingsStorage::read(file_);
+  if (!text) return;
   try {
-    auto json = nlohmann::json::parse(in);
+    auto json = nlohmann::json::parse(*text);
     for (auto& [key, value] : json.items()) {
       if (value.is_string()) values_[key] = value.get<std::string>();
     }
   } catch (const std::exception& e) {
     // A damaged file is kept aside rather than overwritten, so nothing is lost silently.
     Log::warning("Settings file " + file_.string() + " is unreadable (" + e.what() + "); starting empty");
-    std::error_code ec;
-    std::filesystem::rename(file_, file_.string() + ".broken", ec);
+    SettingsStorage::setAside(file_);
   }
 }
 
 void Settings::save() const {
   nlohmann::json json = nlohmann::json::object();
   for (auto& [key, value] : values_) json[key] = value;
-  std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
-  auto temp = file_;
-  temp += ".tmp";
-  {
-    // Closed and checked before the rename: a write that fails only when flushed (a full disk)
-    // must not replace the saved file with a truncated one.
-    std::ofstream out(temp, std::ios::trunc);
-    out << json.dump(2) << '\n';
-    out.close();
-    if (!out) {
-      Log::error("Could not write settings to " + temp.string());
-      std::filesystem::remove(temp, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temp, file_, ec);
-  if (ec) Log::error("Could not save settings to " + file_.string() + ": " + ec.message());
+  SettingsStorage::write(file_, json.dump(2) + '\n');
 }
 
 std::optional<std::string> Settings::raw(std::string_view key) const {
@@ -88,11 +69,7 @@ void Settings::setString(std::string_view key, std::string_view value) {
 
 void Settings::setInt(std::string_view key, int value) { setString(key, std::to_string(value)); }
 
-void Settings::setFloat(std::string_view key, float value) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  setString(key, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
-}
+void Settings::setFloat(std::string_view key, float value) { setString(key, floatText(value)); }
 
 void Settings::remove(std::string_view key) {
   auto it = values_.find(key);

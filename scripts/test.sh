@@ -16,6 +16,9 @@ else
   bash "$root/scripts/build.sh"
 fi
 
+# The companion app's browser build, which the browser tests (label browser) load in Chromium.
+bash "$root/scripts/build-web.sh"
+
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 cd "$ZEVARINTE_BUILD_DIR"

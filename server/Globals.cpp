@@ -34,7 +34,7 @@ std::optional<std::string> Globals::checkServerUrl(std::string_view url) {
     return quoted + " is not an http:// or https:// URL";
   }
   if (rest.empty() || rest.front() == '/' || rest.front() == ':') return quoted + " names no host";
-  if (std::ranges::any_of(url, [](unsigned char c) { return std::isspace(c) || std::iscntrl(c); })) {
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return std::isspace(c) || std::iscntrl(c); })) {
     return quoted + " contains blanks or control characters";
   }
   if (url.find_first_of("?#") != std::string_view::npos) return quoted + " must not carry a query or fragment";

@@ -36,4 +36,14 @@ bool IsStatusString(std::string_view text) {
   return false;
 }
 
+bool IsPhoneId(std::string_view text) {
+  if (text.size() != kPhoneIdLength) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::string ShortPhoneId(std::string_view id) { return std::string(id.substr(0, 6)) + "…"; }
+
 }  // namespace zv::protocol

@@ -1,6 +1,7 @@
 #pragma once
 // The wire vocabulary of the show server, shared by the clients and by zevarinte-server.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,6 +77,7 @@ inline constexpr std::string_view kClearWaitQuery = "set_wait_no";
 inline constexpr std::string_view kResetQuery = "reset";
 inline constexpr std::string_view kAddAllCluesQuery = "set_all_items";
 inline constexpr std::string_view kInvestigationResultQuery = "inv_result";
+inline constexpr std::string_view kPresenceQuery = "get_presence";
 
 // Answer members, and the words they carry.
 inline constexpr std::string_view kJsonMember = "JSON";
@@ -89,6 +91,21 @@ inline constexpr std::string_view kOk = "OK";              // STATUS of a reques
 inline constexpr std::string_view kNotOk = "ERROR";        // STATUS of a request refused
 inline constexpr std::string_view kWaitYes = "YES";
 inline constexpr std::string_view kWaitNo = "NO";
+inline constexpr std::string_view kPhonesMember = "PHONES";  // phones seen lately, in the presence answer
+inline constexpr std::string_view kVotedMember = "VOTED";    // vote group index (as text) -> phones counted
+// Beside "OK" for a vote the server had already counted for this phone (or seat) in its group.
+inline constexpr std::string_view kAlreadyCountedMember = "ALREADY_COUNTED";
+inline constexpr std::string_view kAlreadyCountedYes = "YES";
+
+// Headers the app sends with every request: the phone's own random id, so that the server can
+// count each phone once, and, where the show gives seat tickets, the seat code it scanned.
+inline constexpr std::string_view kPhoneHeader = "X-Zevarinte-Phone";
+inline constexpr std::string_view kSeatHeader = "X-Zevarinte-Seat";
+inline constexpr std::size_t kPhoneIdLength = 32;  // 128 bits as lowercase hexadecimal digits
+// Exactly kPhoneIdLength digits 0-9 and a-f.
+bool IsPhoneId(std::string_view text);
+// The first digits only, for logs: an id is never written out whole.
+std::string ShortPhoneId(std::string_view id);
 
 // Path of the server script on every host.
 inline constexpr std::string_view kScriptPath = "/server/index.php";

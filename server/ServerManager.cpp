@@ -45,7 +45,9 @@ void ServerManager::OnServerRequest(const std::string& request) {
 }
 
 ServerQuery ServerManager::ask(std::string uri, double limitSeconds) {
-  return ServerQuery(world(), std::move(uri), limitSeconds);
+  std::vector<HttpHeader> headers;
+  if (!PhoneId.empty()) headers.push_back({std::string(protocol::kPhoneHeader), PhoneId});
+  return ServerQuery(world(), std::move(uri), limitSeconds, std::move(headers));
 }
 
 Routine ServerManager::GetRequest(std::string uri, RequestType requestType) {

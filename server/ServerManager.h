@@ -29,6 +29,9 @@ class ServerManager : public Component {
   std::shared_ptr<GameEvent> OnServerStartLoading;
   std::shared_ptr<GameEvent> OnServerEndLoading;
   bool PollOnStart = true;
+  // This phone's id (PhoneIdentity), sent with every request so the server counts the phone
+  // once; empty for the console and the tester, which send none.
+  std::string PhoneId;
 
   // Each sends one request and returns at once.
   void OnServerStatusRequest();

@@ -5,12 +5,12 @@
 
 namespace zv {
 
-ServerQuery::ServerQuery(World& world, std::string url, double limitSeconds)
+ServerQuery::ServerQuery(World& world, std::string url, double limitSeconds, std::vector<HttpHeader> headers)
     : done{[this] { return !request_ || request_->isDone() || world_.time() >= deadline_; }},
       world_(world),
       url_(std::move(url)),
       deadline_(world.time() + limitSeconds) {
-  if (auto* client = world.service<HttpClient>()) request_ = client->get(url_);
+  if (auto* client = world.service<HttpClient>()) request_ = client->get(url_, std::move(headers));
 }
 
 ServerReply ServerQuery::reply() const {

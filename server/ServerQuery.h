@@ -2,6 +2,9 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/http/HttpResponse.h"
 
 #include "engine/Waits.h"
 #include "server/ServerReply.h"
@@ -20,7 +23,7 @@ class ServerQuery {
  public:
   static constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
-  ServerQuery(World& world, std::string url, double limitSeconds = kNoLimit);
+  ServerQuery(World& world, std::string url, double limitSeconds = kNoLimit, std::vector<HttpHeader> headers = {});
   ServerQuery(const ServerQuery&) = delete;
   ServerQuery& operator=(const ServerQuery&) = delete;
 

@@ -26,6 +26,13 @@ Answer Answer::ok(nlohmann::json members) {
   return {200, members.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
+Answer Answer::alreadyCounted() {
+  static const std::string body = "{" + memberName(protocol::kStatusMember) + "\"" + std::string(protocol::kOk) + "\"," +
+                                  memberName(protocol::kAlreadyCountedMember) + "\"" +
+                                  std::string(protocol::kAlreadyCountedYes) + "\"}";
+  return {200, body};
+}
+
 Answer Answer::value(std::string_view value) {
   // The busiest answer of all (every phone, every second): built without a JSON tree.
   static const std::string start =

@@ -14,6 +14,7 @@ struct Answer {
   static Answer ok();                                // {"STATUS":"OK"}
   static Answer ok(nlohmann::json members);          // the members plus "STATUS":"OK"
   static Answer value(std::string_view value);       // {"STATUS":"OK","VALUE":...}
+  static Answer alreadyCounted();                    // "OK", and that nothing changed for it
   static Answer error(unsigned httpStatus, std::string_view message);  // "STATUS":"ERROR" and why
   // 503 for a store that failed; also logged, at most one line a second during an outage.
   static Answer storeFailure(std::string_view message);

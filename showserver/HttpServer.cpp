@@ -38,21 +38,29 @@ void runGuarded(net::io_context& context) {
 
 }  // namespace
 
+HttpServer::Listener::Listener(Context& context, const HttpListener& listener)
+    : acceptor(context), retry(context), tls(listener.tls) {
+  acceptor.open(listener.endpoint.protocol());
+  acceptor.set_option(tcp::acceptor::reuse_address(true));
+  acceptor.bind(listener.endpoint);
+  acceptor.listen(net::socket_base::max_listen_connections);
+  endpoint = acceptor.local_endpoint();
+}
+
 HttpServer::HttpServer(ShowService& service, OperatorNetworks operators, const tcp::endpoint& endpoint,
                        unsigned threads, HttpLimits limits)
+    : HttpServer(service, std::move(operators), std::vector<HttpListener>{{endpoint, nullptr}}, threads, limits, nullptr) {}
+
+HttpServer::HttpServer(ShowService& service, OperatorNetworks operators, const std::vector<HttpListener>& listeners,
+                       unsigned threads, HttpLimits limits, std::shared_ptr<StaticFiles> files)
     : service_(service),
       operators_(std::move(operators)),
       limits_(limits),
       connections_(limits.connectionsPerAddress),
       reserve_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
       contexts_(makeContexts(threads)),
-      acceptor_(*contexts_.front()),
-      retry_(*contexts_.front()) {
-  acceptor_.open(endpoint.protocol());
-  acceptor_.set_option(tcp::acceptor::reuse_address(true));
-  acceptor_.bind(endpoint);
-  acceptor_.listen(net::socket_base::max_listen_connections);
-  endpoint_ = acceptor_.local_endpoint();
+      files_(std::move(files)) {
+  for (const auto& listener : listeners) listeners_.push_back(std::make_unique<Listener>(*contexts_.front(), listener));
 }
 
 HttpServer::~HttpServer() {
@@ -61,7 +69,7 @@ HttpServer::~HttpServer() {
 }
 
 void HttpServer::start() {
-  accept();
+  for (auto& listener : listeners_) accept(*listener);
   for (auto& context : contexts_) {
     guards_.push_back(net::make_work_guard(*context));
     threads_.emplace_back([&context] { runGuarded(*context); });
@@ -70,10 +78,12 @@ void HttpServer::start() {
 
 void HttpServer::stop() {
   if (stopped_.exchange(true)) return;
-  net::post(acceptor_.get_executor(), [this] {
+  net::post(*contexts_.front(), [this] {
     boost::system::error_code ignored;
-    acceptor_.close(ignored);
-    retry_.cancel();
+    for (auto& listener : listeners_) {
+      listener->acceptor.close(ignored);
+      listener->retry.cancel();
+    }
   });
   guards_.clear();
   for (auto& context : contexts_) context->stop();
@@ -87,45 +97,47 @@ net::io_context& HttpServer::nextContext() {
   return context;
 }
 
-void HttpServer::accept() {
-  acceptor_.async_accept(nextContext(), [this](boost::system::error_code error, tcp::socket socket) {
-    if (error == net::error::operation_aborted || !acceptor_.is_open()) return;
-    if (error) return onAcceptFailure(error);
+void HttpServer::accept(Listener& listener) {
+  listener.acceptor.async_accept(nextContext(), [this, &listener](boost::system::error_code error, tcp::socket socket) {
+    if (error == net::error::operation_aborted || !listener.acceptor.is_open()) return;
+    if (error) return onAcceptFailure(listener, error);
     boost::system::error_code peerError;
     auto peer = socket.remote_endpoint(peerError);
     auto slot = peerError ? std::nullopt : connections_.take(peer.address());
     if (slot) {
-      std::make_shared<HttpSession>(std::move(socket), std::move(*slot), service_, operators_, limits_)->start();
+      auto stream = listener.tls ? SessionStream(std::move(socket), *listener.tls) : SessionStream(std::move(socket));
+      std::make_shared<HttpSession>(std::move(stream), std::move(*slot), service_, operators_, limits_, files_.get())
+          ->start();
     } else {
       // That address holds all its connections already: this one goes at once, the others stay.
       socket.close(peerError);
     }
-    accept();
+    accept(listener);
   });
 }
 
-void HttpServer::onAcceptFailure(const boost::system::error_code& error) {
+void HttpServer::onAcceptFailure(Listener& listener, const boost::system::error_code& error) {
   // Connections already open are unaffected; new ones are turned away, and the log says so
   // once a second rather than once a connection.
   bool outOfDescriptors = error == net::error::no_descriptors || error.value() == ENFILE;
-  bool shed = outOfDescriptors && shedOneConnection();
+  bool shed = outOfDescriptors && shedOneConnection(listener);
   if (auto line = acceptFailures_.pass("accept failed: " + error.message() +
                                        (shed ? "; the waiting connection was closed" : ""))) {
     ServerLog::warning(*line);
   }
-  if (shed) return accept();
-  retry_.expires_after(std::chrono::milliseconds(100));
-  retry_.async_wait([this](boost::system::error_code waitError) {
-    if (!waitError) accept();
+  if (shed) return accept(listener);
+  listener.retry.expires_after(std::chrono::milliseconds(100));
+  listener.retry.async_wait([this, &listener](boost::system::error_code waitError) {
+    if (!waitError) accept(listener);
   });
 }
 
 // Frees the reserve descriptor for a moment to accept the oldest waiting connection and close it.
-bool HttpServer::shedOneConnection() {
+bool HttpServer::shedOneConnection(Listener& listener) {
   if (reserve_ < 0) reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // lost in an earlier shortage
   if (reserve_ < 0) return false;
   ::close(reserve_);
-  int waiting = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int waiting = ::accept4(listener.acceptor.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (waiting >= 0) ::close(waiting);
   reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   return waiting >= 0 && reserve_ >= 0;

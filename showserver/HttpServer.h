@@ -3,6 +3,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <memory>
 #include <thread>
@@ -13,21 +14,33 @@
 #include "showserver/LogThrottle.h"
 #include "showserver/OperatorNetworks.h"
 #include "showserver/ShowService.h"
+#include "showserver/StaticFiles.h"
 
 namespace zv::showserver {
 
+// One address the server listens on; with a TLS context, its connections speak HTTPS.
+struct HttpListener {
+  boost::asio::ip::tcp::endpoint endpoint;
+  std::shared_ptr<boost::asio::ssl::context> tls;
+};
+
 // The HTTP front end: one acceptor, and one io_context per thread; each accepted connection lives
-// on one of them in turn, so a connection never needs a lock of its own.
+// on one of them in turn, so a connection never needs a lock of its own. Several listeners (HTTPS
+// for the phones, plain HTTP for the console) share the threads and the per-address limit.
 class HttpServer {
  public:
   // Binds at once; throws std::system_error when the address cannot be had.
   HttpServer(ShowService& service, OperatorNetworks operators, const boost::asio::ip::tcp::endpoint& endpoint,
              unsigned threads, HttpLimits limits = {});
+  // files: the web folder served beside the API, or null.
+  HttpServer(ShowService& service, OperatorNetworks operators, const std::vector<HttpListener>& listeners,
+             unsigned threads, HttpLimits limits, std::shared_ptr<StaticFiles> files);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  boost::asio::ip::tcp::endpoint endpoint() const { return endpoint_; }
+  // The bound address of listener `index` (in the order given), its port chosen when 0 was asked.
+  boost::asio::ip::tcp::endpoint endpoint(std::size_t index = 0) const { return listeners_.at(index)->endpoint; }
   void start();  // starts the threads and returns
   void stop();   // closes everything and joins the threads; safe to call twice
 
@@ -35,9 +48,17 @@ class HttpServer {
   using Context = boost::asio::io_context;
   using WorkGuard = boost::asio::executor_work_guard<Context::executor_type>;
 
-  void accept();
-  void onAcceptFailure(const boost::system::error_code& error);
-  bool shedOneConnection();
+  struct Listener {
+    Listener(Context& context, const HttpListener& listener);
+    boost::asio::ip::tcp::acceptor acceptor;
+    boost::asio::steady_timer retry;
+    boost::asio::ip::tcp::endpoint endpoint;
+    std::shared_ptr<boost::asio::ssl::context> tls;
+  };
+
+  void accept(Listener& listener);
+  void onAcceptFailure(Listener& listener, const boost::system::error_code& error);
+  bool shedOneConnection(Listener& listener);
   Context& nextContext();
 
   ShowService& service_;
@@ -51,9 +72,8 @@ class HttpServer {
   std::vector<std::unique_ptr<Context>> contexts_;
   std::vector<WorkGuard> guards_;
   std::vector<std::thread> threads_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  boost::asio::ip::tcp::endpoint endpoint_;
-  boost::asio::steady_timer retry_;
+  std::shared_ptr<StaticFiles> files_;
+  std::vector<std::unique_ptr<Listener>> listeners_;  // all on the first context
   std::size_t next_ = 0;
   std::atomic<bool> stopped_{false};
 };

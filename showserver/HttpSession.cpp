@@ -7,6 +7,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "server/Protocol.h"
+#include "showserver/PhoneHeader.h"
 #include "showserver/ServerLog.h"
 
 namespace zv::showserver {
@@ -74,9 +75,14 @@ HeadChecks inspect(const http::request<http::string_body>& request) {
 
 }  // namespace
 
-HttpSession::HttpSession(net::ip::tcp::socket socket, ConnectionLimit::Slot slot, ShowService& service,
-                         const OperatorNetworks& operators, const HttpLimits& limits)
-    : stream_(std::move(socket)), slot_(std::move(slot)), buffer_(limits.readBufferBytes()), service_(service), limits_(limits) {
+HttpSession::HttpSession(SessionStream stream, ConnectionLimit::Slot slot, ShowService& service,
+                         const OperatorNetworks& operators, const HttpLimits& limits, StaticFiles* files)
+    : stream_(std::move(stream)),
+      slot_(std::move(slot)),
+      buffer_(limits.readBufferBytes()),
+      service_(service),
+      limits_(limits),
+      files_(files) {
   beast::error_code error;
   auto remote = stream_.socket().remote_endpoint(error);
   if (!error) {
@@ -86,7 +92,15 @@ HttpSession::HttpSession(net::ip::tcp::socket socket, ConnectionLimit::Slot slot
   stream_.socket().set_option(net::ip::tcp::no_delay(true), error);
 }
 
-void HttpSession::start() { read(); }
+// A client that opens TLS and then says nothing gets no longer than one request would.
+void HttpSession::start() {
+  stream_.expires_after(limits_.head);
+  stream_.handshake([self = shared_from_this()](beast::error_code error) {
+    if (!error) return self->read();
+    ServerLog::request("TLS handshake with " + self->peer_ + " failed: " + error.message());
+    self->close();
+  });
+}
 
 void HttpSession::read() {
   answered_ = false;
@@ -157,14 +171,15 @@ void HttpSession::handle(const Request& request) {
     ServerLog::request("refused transfer coding from " + peer_);
     return send(Answer::error(400, "the only transfer coding accepted is chunked"), false);
   }
-  if (request.method() != http::verb::get) return send(Answer::error(405, "only GET is served"), keepAlive);
   auto mark = target.find('?');
+  if (files_ && target.substr(0, mark) != protocol::kScriptPath) return sendFile(files_->answer(request), keepAlive);
+  if (request.method() != http::verb::get) return send(Answer::error(405, "only GET is served"), keepAlive);
   if (target.substr(0, mark) != protocol::kScriptPath) {
     return send(Answer::error(404, "no such path; the server answers " + std::string(protocol::kScriptPath) + "?QUERY"),
                 keepAlive);
   }
   std::string_view query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
-  Caller caller{fromOperator_, checks.foreignPage};
+  Caller caller{fromOperator_, checks.foreignPage, phoneIdOf(request, peer_)};
   service_.handle(query, caller, [self = shared_from_this(), keepAlive](Answer answer) {
     // A journal commit answers from its own thread: hop back onto this connection's thread.
     auto executor = self->stream_.get_executor();
@@ -187,6 +202,18 @@ void HttpSession::send(Answer answer, bool keepAlive) {
   response_.prepare_payload();
   stream_.expires_after(limits_.idle);
   http::async_write(stream_, response_, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+    self->onWrite(keepAlive, error);
+  });
+}
+
+void HttpSession::sendFile(FileAnswer answer, bool keepAlive) {
+  if (answered_) return;
+  answered_ = true;
+  file_ = std::move(answer);
+  file_->response.keep_alive(keepAlive);
+  stream_.expires_after(limits_.idle);
+  http::async_write(stream_, file_->response, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+    self->file_.reset();
     self->onWrite(keepAlive, error);
   });
 }

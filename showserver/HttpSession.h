@@ -9,18 +9,22 @@
 
 #include "showserver/Answer.h"
 #include "showserver/ConnectionLimit.h"
+#include "showserver/FileAnswer.h"
 #include "showserver/HttpLimits.h"
 #include "showserver/OperatorNetworks.h"
+#include "showserver/SessionStream.h"
 #include "showserver/ShowService.h"
+#include "showserver/StaticFiles.h"
 
 namespace zv::showserver {
 
 // One client connection: reads a request, answers it, and reads the next one while the client
-// keeps the connection alive. Runs on the single thread of its socket's io_context.
+// keeps the connection alive. Runs on the single thread of its socket's io_context. With a web
+// folder, every path but the API's is one of its files.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket socket, ConnectionLimit::Slot slot, ShowService& service,
-              const OperatorNetworks& operators, const HttpLimits& limits);
+  HttpSession(SessionStream stream, ConnectionLimit::Slot slot, ShowService& service,
+              const OperatorNetworks& operators, const HttpLimits& limits, StaticFiles* files = nullptr);
 
   void start();
 
@@ -35,18 +39,21 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   unsigned statusFor(boost::beast::error_code error) const;
   void handle(const Request& request);
   void send(Answer answer, bool keepAlive);
+  void sendFile(FileAnswer answer, bool keepAlive);
   void onWrite(bool keepAlive, boost::beast::error_code error);
   void close();
   void lingerThenClose();
   void discardInput();
 
-  boost::beast::tcp_stream stream_;
+  SessionStream stream_;
   ConnectionLimit::Slot slot_;
   boost::beast::flat_buffer buffer_;  // bounded: limits_.readBufferBytes()
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   boost::beast::http::response<boost::beast::http::string_body> response_;
+  std::optional<FileAnswer> file_;  // the file answer being written
   ShowService& service_;
   const HttpLimits& limits_;
+  StaticFiles* files_;
   bool fromOperator_ = false;
   bool answered_ = false;  // this request has its answer; a second one would be a bug, dropped
   std::string peer_;

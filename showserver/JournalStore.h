@@ -19,6 +19,7 @@ class JournalStore : public Store {
   std::string status() override { return memory_->status(); }
   ClueList clues() override { return memory_->clues(); }
   std::vector<std::int64_t> counts(std::span<const std::string> keys) override { return memory_->counts(keys); }
+  std::vector<std::int64_t> voted(std::size_t groups) override { return memory_->voted(groups); }
   void apply(Change change, Done done) override;
   void drain() override { committer_->drain(); }
 

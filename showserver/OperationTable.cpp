@@ -30,6 +30,8 @@ void write(const Request& request, Change change, Reply reply, Answer success = 
     switch (result.kind) {
       case ChangeResult::Kind::Stored:
         return reply(success);
+      case ChangeResult::Kind::AlreadyCounted:
+        return reply(Answer::alreadyCounted());
       case ChangeResult::Kind::SetFull:
         return reply(Answer::error(409, "the collected set is full (" + std::to_string(kMaxClues) + " clues)"));
       case ChangeResult::Kind::Failed:
@@ -81,7 +83,22 @@ void getVotes(const Request& request, Reply reply) {
 void incrementData(const Request& request, Reply reply) {
   auto key = *request.query.param("key");
   if (!request.voting.hasKey(key)) return reply(Answer::error(404, "no vote counter '" + std::string(key) + "'"));
-  write(request, Change::vote(std::string(key)), std::move(reply));
+  const std::string_view voter = request.caller.phone;
+  if (voter.empty()) {
+    if (request.votes.needPhone) {
+      return reply(Answer::error(400, "this show counts only votes that carry a phone id (" +
+                                          std::string(protocol::kPhoneHeader) + ")"));
+    }
+    return write(request, Change::vote(std::string(key)), std::move(reply));
+  }
+  write(request, Change::vote(std::string(key), request.voting.groupOf(key), std::string(voter)), std::move(reply));
+}
+
+void getPresence(const Request& request, Reply reply) {
+  auto voted = request.store.voted(request.voting.groupCount());
+  nlohmann::json byGroup = nlohmann::json::object();
+  for (std::size_t group = 0; group < voted.size(); ++group) byGroup[std::to_string(group)] = voted[group];
+  reply(Answer::ok({{protocol::kPhonesMember, request.store.phonesOnline()}, {protocol::kVotedMember, std::move(byGroup)}}));
 }
 
 void sendData(const Request& request, Reply reply) {
@@ -128,6 +145,7 @@ constexpr Operation kOperations[] = {
   {"get_votes",      {"id"},            kAnyone,   getVotes,      "the counts of one vote group"},
   {"increment_data", {"key"},           kAnyone,   incrementData, "one vote for a counter key of the voting file"},
   {"inv_result",     {},                kAnyone,   invResult,     "status, clues, wait flag and every count"},
+  {"get_presence",   {},                kAnyone,   getPresence,   "phones seen in the last 5 s, and phones counted per vote group"},
   {"send_data",      {"key", "value"},  kOperator, sendData,      "key=STATUS&value=S: write the show status"},
   {"set_wait_yes",   {},                kOperator, setWaitYes,    "set the wait flag"},
   {"set_wait_no",    {},                kOperator, setWaitNo,     "clear the wait flag"},

@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "showserver/Answer.h"
+#include "showserver/Caller.h"
 #include "showserver/ClueSet.h"
 #include "showserver/Query.h"
 #include "showserver/Store.h"
+#include "showserver/VotePolicy.h"
 #include "showserver/VotingFile.h"
 
 namespace zv::showserver {
@@ -19,6 +21,8 @@ struct Request {
   Store& store;
   const VotingFile& voting;
   const ClueSet& clues;
+  const Caller& caller;
+  const VotePolicy& votes;
 };
 
 using Handler = void (*)(const Request& request, Reply reply);

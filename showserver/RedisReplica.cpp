@@ -103,7 +103,7 @@ void RedisReplica::reload(RedisConnection& query) {
   applyGathered();
   auto command = redisSnapshotCommand();
   auto reply = query.command({command.begin(), command.end()});
-  if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 5) throw StoreError("Redis: unexpected snapshot");
+  if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 6) throw StoreError("Redis: unexpected snapshot");
   ShowState state;
   auto sequence = number<std::uint64_t>(reply->element[0]);
   if (reply->element[1]->type == REDIS_REPLY_STRING) state.apply(Change::setStatus(text(reply->element[1])));
@@ -115,6 +115,10 @@ void RedisReplica::reload(RedisConnection& query) {
   const redisReply* votes = reply->element[4];
   for (std::size_t i = 0; votes->type == REDIS_REPLY_ARRAY && i + 1 < votes->elements; i += 2) {
     state.setCount(text(votes->element[i]), number<std::int64_t>(votes->element[i + 1]));
+  }
+  const redisReply* voted = reply->element[5];
+  for (std::size_t i = 0; voted->type == REDIS_REPLY_ARRAY && i + 1 < voted->elements; i += 2) {
+    state.setVoted(number<std::int32_t>(voted->element[i]), number<std::int64_t>(voted->element[i + 1]));
   }
   copy_.replace(std::move(state));
   applied_.reloaded(sequence);

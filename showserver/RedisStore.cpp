@@ -6,9 +6,11 @@ RedisStore::RedisStore(RedisPrimary primary, RedisWriter::Clock::duration writeS
     : primary_(std::move(primary)),
       replicas_(replicas),
       replica_(primary_, copy_, applied_),
-      writer_(primary_, applied_, writeSpacing, replicas) {
+      writer_(primary_, applied_, writeSpacing, replicas),
+      sharedPresence_(primary_, presence()) {
   replica_.load();
   replica_.start();
+  sharedPresence_.start();
 }
 
 std::string RedisStore::describe() const {

@@ -2,6 +2,7 @@
 #include "showserver/AppliedSequence.h"
 #include "showserver/MemoryStore.h"
 #include "showserver/RedisConnection.h"
+#include "showserver/RedisPresence.h"
 #include "showserver/RedisReplica.h"
 #include "showserver/RedisWriter.h"
 #include "showserver/Store.h"
@@ -24,6 +25,8 @@ class RedisStore : public Store {
   std::string status() override { return copy_.status(); }
   ClueList clues() override { return copy_.clues(); }
   std::vector<std::int64_t> counts(std::span<const std::string> keys) override { return copy_.counts(keys); }
+  std::vector<std::int64_t> voted(std::size_t groups) override { return copy_.voted(groups); }
+  std::int64_t phonesOnline() override { return sharedPresence_.online(); }
   void apply(Change change, Done done) override { writer_.submit(std::move(change), std::move(done)); }
   void drain() override { writer_.drain(); }
 
@@ -34,6 +37,7 @@ class RedisStore : public Store {
   AppliedSequence applied_;
   RedisReplica replica_;
   RedisWriter writer_;
+  RedisPresence sharedPresence_;
 };
 
 }  // namespace zv::showserver

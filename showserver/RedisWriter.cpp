@@ -10,6 +10,11 @@ namespace {
 // How long an answer waits for the server's own copy to show the change.
 constexpr auto kCopyWait = std::chrono::milliseconds(250);
 constexpr std::size_t kMostPerRound = 4096;
+
+// The phone's vote in this group was counted before: nothing changed, and no number came.
+bool alreadyCounted(const redisReply& reply) {
+  return reply.type == REDIS_REPLY_STRING && std::string_view(reply.str, reply.len) == kAlreadyCountedReply;
+}
 }  // namespace
 
 RedisWriter::RedisWriter(RedisPrimary primary, AppliedSequence& applied, Clock::duration spacing, int replicas)
@@ -169,10 +174,13 @@ void RedisWriter::answer(Pending& pending, const redisReply& reply, const std::s
     // A primary demoted by a failover takes no writes: find the new one for the next round.
     if (refusal.starts_with("READONLY")) connection_.reset();
     pending.done(refusal.starts_with("SETFULL") ? ChangeResult::setFull() : ChangeResult::failed("Redis: " + refusal));
-  } else if (reply.type != REDIS_REPLY_INTEGER) {
+  } else if (reply.type != REDIS_REPLY_INTEGER && !alreadyCounted(reply)) {
     pending.done(ChangeResult::failed("Redis: unexpected reply to a change"));
   } else if (!unconfirmed.empty()) {
+    // Not even a vote counted earlier is known to be on the replicas yet.
     pending.done(ChangeResult::failed(unconfirmed));
+  } else if (alreadyCounted(reply)) {
+    pending.done(ChangeResult::alreadyCounted());
   } else {
     applied_.whenReached(static_cast<std::uint64_t>(reply.integer), std::move(pending.done), Clock::now() + kCopyWait);
   }

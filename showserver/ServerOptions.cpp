@@ -28,14 +28,19 @@ unsigned parseNumber(const std::string& flag, const std::string& text, unsigned 
   return *value;
 }
 
-void setListen(ServerOptions& options, const std::string& text) {
+HostPort parseListen(const std::string& flag, const std::string& text) {
   HostPort hostPort;
   try {
     hostPort = HostPort::parse(text);
   } catch (const std::invalid_argument& error) {
-    throw UsageError("--listen " + text + ": " + error.what());
+    throw UsageError(flag + " " + text + ": " + error.what());
   }
-  if (hostPort.host.empty() || !hostPort.port) throw UsageError("--listen wants HOST:PORT, got '" + text + "'");
+  if (hostPort.host.empty() || !hostPort.port) throw UsageError(flag + " wants HOST:PORT, got '" + text + "'");
+  return hostPort;
+}
+
+void setListen(ServerOptions& options, const std::string& text) {
+  auto hostPort = parseListen("--listen", text);
   options.host = hostPort.host;
   options.port = *hostPort.port;
 }
@@ -55,6 +60,17 @@ void checkSentinels(const std::string& list) {
     any = true;
   }
   if (!any) throw UsageError("--redis-sentinel wants HOST:PORT,...");
+}
+
+void setListenPlain(ServerOptions& options, const std::string& text) {
+  auto hostPort = parseListen("--listen-plain", text);
+  options.plainHost = hostPort.host;
+  options.plainPort = *hostPort.port;
+}
+
+std::filesystem::path nonEmptyPath(const std::string& flag, const std::string& text) {
+  if (text.empty()) throw UsageError(flag + " needs a file or folder");
+  return text;
 }
 
 }  // namespace
@@ -111,6 +127,16 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
       options.limits.head = std::chrono::seconds(parseNumber(flag, value(), 1, 3600));
     } else if (flag == "--connections-per-address") {
       options.limits.connectionsPerAddress = parseNumber(flag, value(), 1, 10'000'000);
+    } else if (flag == "--web") {
+      options.web = nonEmptyPath(flag, value());
+    } else if (flag == "--tls-cert") {
+      options.tlsCertificate = nonEmptyPath(flag, value());
+    } else if (flag == "--tls-key") {
+      options.tlsKey = nonEmptyPath(flag, value());
+    } else if (flag == "--listen-plain") {
+      setListenPlain(options, value());
+    } else if (flag == "--votes-need-phone") {
+      options.votesNeedPhone = true;
     } else if (flag == "--verbose" || flag == "-v") {
       options.verbose = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -126,6 +152,12 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
     throw UsageError("--redis-sentinel and --redis-master go together: the Sentinels and the master they watch");
   }
   if (replicasGiven && !redisGiven && !sentinelGiven) throw UsageError("--redis-replicas needs a Redis store");
+  if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
+    throw UsageError("--tls-cert and --tls-key go together");
+  }
+  if (!options.plainHost.empty() && options.tlsCertificate.empty()) {
+    throw UsageError("--listen-plain is the plain HTTP address beside HTTPS; it needs --tls-cert and --tls-key");
+  }
   if (memoryGiven) options.store = StoreKind::Memory;
   if (redisGiven || sentinelGiven) options.store = StoreKind::Redis;
   if (options.store == StoreKind::Journal && !dataGiven) {
@@ -139,7 +171,9 @@ std::string ServerOptions::usage() {
   return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory | --redis URL |\n"
          "                        --redis-sentinel HOST:PORT,... --redis-master NAME] [--redis-replicas N]\n"
          "                        [--voting FILE] [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]\n"
-         "                        [--head-timeout SECONDS] [--connections-per-address N] [--verbose]\n"
+         "                        [--head-timeout SECONDS] [--connections-per-address N] [--web DIR]\n"
+         "                        [--tls-cert FILE --tls-key FILE [--listen-plain HOST:PORT]]\n"
+         "                        [--votes-need-phone] [--verbose]\n"
          "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; port 0 picks a free one)\n"
          "  --data DIR          keep the show in DIR (default $XDG_DATA_HOME/zevarinte/server,\n"
          "                      else ~/.local/share/zevarinte/server)\n"
@@ -159,6 +193,13 @@ std::string ServerOptions::usage() {
          "  --head-timeout S    a request must be complete S seconds after its first byte (default 10)\n"
          "  --connections-per-address N\n"
          "                      connections one client address may hold at once (default 1000)\n"
+         "  --web DIR           serve DIR's files at / beside the API (the browser app)\n"
+         "  --tls-cert FILE     with --tls-key: --listen speaks HTTPS with this PEM certificate chain\n"
+         "  --tls-key FILE      the certificate's PEM private key (not encrypted)\n"
+         "  --listen-plain HOST:PORT\n"
+         "                      also serve plain HTTP here, for the console and API clients\n"
+         "  --votes-need-phone  refuse a vote that carries no phone id (X-Zevarinte-Phone) instead of\n"
+         "                      counting it; a vote with one counts once per phone and vote group\n"
          "  --verbose           log every request\n";
 }
 

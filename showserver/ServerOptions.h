@@ -20,7 +20,9 @@ class UsageError : public std::runtime_error {
 // zevarinte-server [--listen HOST:PORT] [--data DIR | --memory | --redis URL |
 //                   --redis-sentinel HOST:PORT,... --redis-master NAME] [--redis-replicas N] [--voting FILE]
 //                  [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]
-//                  [--head-timeout SECONDS] [--connections-per-address N] [--verbose]
+//                  [--head-timeout SECONDS] [--connections-per-address N] [--web DIR]
+//                  [--tls-cert FILE --tls-key FILE [--listen-plain HOST:PORT]]
+//                  [--votes-need-phone] [--verbose]
 struct ServerOptions {
   enum class StoreKind { Journal, Memory, Redis };
 
@@ -37,6 +39,11 @@ struct ServerOptions {
   std::vector<std::string> operators;  // empty: loopback
   unsigned threads = 0;                // 0: one per core
   HttpLimits limits;
+  std::filesystem::path web;  // static files served at "/"; empty: none
+  std::filesystem::path tlsCertificate, tlsKey;  // both or neither: --listen speaks HTTPS
+  std::string plainHost;                         // a second, plain HTTP listener beside HTTPS
+  std::uint16_t plainPort = 0;
+  bool votesNeedPhone = false;  // a vote without a phone id is refused
   bool verbose = false;
   bool help = false;
 

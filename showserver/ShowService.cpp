@@ -15,6 +15,7 @@ void ShowService::handle(std::string_view queryText, Caller caller, Reply reply)
     reply(Answer::error(500, "internal error: " + std::string(what)));
   };
   try {
+    if (!caller.phone.empty()) store_.presence().seen(caller.phone, PhonePresence::Clock::now());
     run(queryText, caller, reply);
   } catch (const StoreError& failure) {
     reply(Answer::storeFailure(failure.what()));
@@ -43,7 +44,7 @@ void ShowService::run(std::string_view queryText, Caller caller, const Reply& re
       return reply(Answer::error(400, "missing parameter '" + std::string(param) + "' for " + query->operation()));
     }
   }
-  operation->handler(Request{*query, store_, voting_, clues_}, reply);
+  operation->handler(Request{*query, store_, voting_, clues_, caller, votes_}, reply);
 }
 
 }  // namespace zv::showserver

@@ -2,24 +2,21 @@
 #include <string_view>
 
 #include "showserver/Answer.h"
+#include "showserver/Caller.h"
 #include "showserver/ClueSet.h"
 #include "showserver/Store.h"
+#include "showserver/VotePolicy.h"
 #include "showserver/VotingFile.h"
 
 namespace zv::showserver {
 
-// Who sends a request, as far as operator operations care.
-struct Caller {
-  bool operatorAddress = false;  // from one of the operator's addresses
-  bool foreignPage = false;      // sent by a browser for a page of another site
-};
 
 // Turns one query into one answer: finds the operation, checks who asks and what is missing, and
 // runs its handler. The reply may come later and from another thread (a journal commit).
 class ShowService {
  public:
-  ShowService(Store& store, const VotingFile& voting, const ClueSet& clues)
-      : store_(store), voting_(voting), clues_(clues) {}
+  ShowService(Store& store, const VotingFile& voting, const ClueSet& clues, VotePolicy votes = {})
+      : store_(store), voting_(voting), clues_(clues), votes_(votes) {}
 
   void handle(std::string_view queryText, Caller caller, Reply reply);
 
@@ -31,6 +28,7 @@ class ShowService {
   Store& store_;
   const VotingFile& voting_;
   const ClueSet& clues_;
+  VotePolicy votes_;
 };
 
 }  // namespace zv::showserver

@@ -14,6 +14,7 @@ bool ShowState::apply(const Change& change) {
       break;
     case Change::Kind::Vote:
       ++counts_[change.text];
+      if (change.countsOncePerVoter()) setVoted(change.number, voted(change.number) + 1);
       break;
     case Change::Kind::SetWait:
       wait_ = change.flag;
@@ -28,6 +29,18 @@ bool ShowState::apply(const Change& change) {
 std::int64_t ShowState::count(std::string_view key) const {
   auto found = counts_.find(key);
   return found == counts_.end() ? 0 : found->second;
+}
+
+std::int64_t ShowState::voted(std::int32_t group) const {
+  if (group < 0 || static_cast<std::size_t>(group) >= voted_.size()) return 0;
+  return voted_[static_cast<std::size_t>(group)];
+}
+
+void ShowState::setVoted(std::int32_t group, std::int64_t voters) {
+  // Groups come from the voting file (a handful); a stray index from elsewhere is ignored.
+  if (group < 0 || group >= kMostVoteGroups) return;
+  if (static_cast<std::size_t>(group) >= voted_.size()) voted_.resize(static_cast<std::size_t>(group) + 1, 0);
+  voted_[static_cast<std::size_t>(group)] = voters;
 }
 
 bool ShowState::addClue(std::int32_t clue) {

@@ -14,6 +14,7 @@ constexpr const char* kSchema = R"(
   CREATE TABLE IF NOT EXISTS state (name TEXT PRIMARY KEY, value TEXT NOT NULL);
   CREATE TABLE IF NOT EXISTS clues (seq INTEGER PRIMARY KEY AUTOINCREMENT, number INTEGER NOT NULL UNIQUE);
   CREATE TABLE IF NOT EXISTS votes (key TEXT PRIMARY KEY, count INTEGER NOT NULL);
+  CREATE TABLE IF NOT EXISTS ballots (grp INTEGER NOT NULL, voter TEXT NOT NULL, PRIMARY KEY (grp, voter)) WITHOUT ROWID;
 )";
 
 }  // namespace
@@ -52,6 +53,8 @@ SqliteJournal::SqliteJournal(const std::filesystem::path& file) : file_(file.str
                       "ON CONFLICT(key) DO UPDATE SET count = count + excluded.count");
   clearClues_ = prepare("DELETE FROM clues");
   clearVotes_ = prepare("DELETE FROM votes");
+  addBallot_ = prepare("INSERT OR IGNORE INTO ballots(grp, voter) VALUES(?1, ?2)");
+  clearBallots_ = prepare("DELETE FROM ballots");
 }
 
 SqliteJournal::~SqliteJournal() {
@@ -60,10 +63,12 @@ SqliteJournal::~SqliteJournal() {
   addVotes_.reset();
   clearClues_.reset();
   clearVotes_.reset();
+  addBallot_.reset();
+  clearBallots_.reset();
   sqlite3_close(db_);
 }
 
-ShowState SqliteJournal::load() {
+ShowState SqliteJournal::load(Ballots& ballots) {
   ShowState state;
   forEachRow("SELECT name, value FROM state", [&](sqlite3_stmt* row) {
     std::string name = text(row, 0);
@@ -75,6 +80,10 @@ ShowState SqliteJournal::load() {
              [&](sqlite3_stmt* row) { state.apply(Change::addClue(sqlite3_column_int(row, 0))); });
   forEachRow("SELECT key, count FROM votes",
              [&](sqlite3_stmt* row) { state.setCount(text(row, 0), sqlite3_column_int64(row, 1)); });
+  forEachRow("SELECT grp, voter FROM ballots", [&](sqlite3_stmt* row) {
+    const std::int32_t group = sqlite3_column_int(row, 0);
+    if (ballots.add(group, text(row, 1))) state.setVoted(group, state.voted(group) + 1);
+  });
   return state;
 }
 
@@ -102,6 +111,7 @@ void SqliteJournal::write(std::span<const Change> changes) {
     for (const auto& change : changes) {
       if (change.kind == Change::Kind::Vote) {
         ++votes[change.text];
+        if (change.countsOncePerVoter()) addBallot(change);
         continue;
       }
       for (const auto& [key, count] : votes) addVotes(key, count);
@@ -133,6 +143,7 @@ void SqliteJournal::writeOne(const Change& change) {
       break;
     case Change::Kind::Vote:
       addVotes(change.text, 1);
+      if (change.countsOncePerVoter()) addBallot(change);
       break;
     case Change::Kind::SetWait:
       setValue("wait", change.flag ? "1" : "0");
@@ -140,6 +151,7 @@ void SqliteJournal::writeOne(const Change& change) {
     case Change::Kind::Reset:
       run(clearClues_.get());
       run(clearVotes_.get());
+      run(clearBallots_.get());
       setValue("status", kStartStatus);
       setValue("wait", "0");
       break;
@@ -150,6 +162,12 @@ void SqliteJournal::addVotes(std::string_view key, std::int64_t votes) {
   sqlite3_bind_text(addVotes_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(addVotes_.get(), 2, votes);
   run(addVotes_.get());
+}
+
+void SqliteJournal::addBallot(const Change& vote) {
+  sqlite3_bind_int(addBallot_.get(), 1, vote.number);
+  sqlite3_bind_text(addBallot_.get(), 2, vote.voter.data(), static_cast<int>(vote.voter.size()), SQLITE_TRANSIENT);
+  run(addBallot_.get());
 }
 
 void SqliteJournal::setValue(const char* name, std::string_view value) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "showserver/Ballots.h"
 #include "showserver/Change.h"
 #include "showserver/ShowState.h"
 
@@ -22,7 +23,8 @@ class SqliteJournal {
   SqliteJournal(const SqliteJournal&) = delete;
   SqliteJournal& operator=(const SqliteJournal&) = delete;
 
-  ShowState load();
+  // The state, and into `ballots` the voters whose votes counted.
+  ShowState load(Ballots& ballots);
   // One transaction; durable when it returns. On failure nothing of it is kept (throws StoreError).
   void write(std::span<const Change> changes);
 
@@ -39,12 +41,13 @@ class SqliteJournal {
   void run(sqlite3_stmt* statement);
   void writeOne(const Change& change);
   void addVotes(std::string_view key, std::int64_t votes);
+  void addBallot(const Change& vote);
   void setValue(const char* name, std::string_view value);
   [[noreturn]] void fail(std::string_view what);
 
   std::string file_;
   sqlite3* db_ = nullptr;
-  Statement setValue_, addClue_, addVotes_, clearClues_, clearVotes_;
+  Statement setValue_, addClue_, addVotes_, clearClues_, clearVotes_, addBallot_, clearBallots_;
 };
 
 }  // namespace zv::showserver

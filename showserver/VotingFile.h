@@ -21,7 +21,10 @@ class VotingFile {
   std::size_t groupCount() const { return groups_.size(); }
   // Keys of one group, each once, in option order; null when there is no such group.
   const std::vector<std::string>* groupKeys(std::int64_t index) const;
-  bool hasKey(std::string_view key) const { return keys_.contains(key); }
+  bool hasKey(std::string_view key) const { return groupOf_.contains(key); }
+  // The vote group a key counts in for "one vote per phone": the first group that holds it; -1
+  // for a key of no group.
+  std::int32_t groupOf(std::string_view key) const;
   // Every key of every group, each once, in file order.
   const std::vector<std::string>& allKeys() const { return allKeys_; }
 
@@ -33,7 +36,7 @@ class VotingFile {
 
   std::vector<std::vector<std::string>> groups_;
   std::vector<std::string> allKeys_;
-  StringSet keys_;
+  StringMap<std::int32_t> groupOf_;
 };
 
 }  // namespace zv::showserver

@@ -1,18 +1,19 @@
 #include "app/input/InputScript.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "engine/NumberText.h"
 
 namespace zv {
 namespace {
 
 bool parseNumber(const std::string& text, double& value) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(value);
+  const auto number = finiteNumber(text);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 std::vector<std::string> words(const std::string& line) {

@@ -4,7 +4,10 @@
 #include "app/ScreenManager.h"
 #include "app/screens/CompanionTemplates.h"
 #include "app/screens/SceneAssets.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/World.h"
+#include "server/PhoneIdentity.h"
 #include "server/ServerManager.h"
 #include "shared/GameEvent.h"
 #include "shared/GameIntEvent.h"
@@ -47,6 +50,13 @@ ServerManager& buildServerLink(World& world, const Channels& channels, const std
   auto& server = host.addComponent<ServerManager>();
   server.ServerData = state;
   server.PollOnStart = true;
+  if (auto* settings = world.service<Settings>()) {
+    server.PhoneId = PhoneIdentity::Of(*settings);
+  } else {
+    // Nowhere to keep it: this run counts as one phone, a restart as another.
+    server.PhoneId = PhoneIdentity::Make();
+    Log::warning("no settings store: the phone id lasts for this run only");
+  }
   server.OnServerStatusChanged = channels.statusChanged;
   server.OnServerItemsRequestSuccessful = channels.itemsRequestSuccessful;
   server.OnServerRequestError = channels.requestError;

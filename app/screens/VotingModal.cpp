@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/VoteMemory.h"
 #include "app/device/AppDevice.h"
 #include "app/screens/ModalMotion.h"
 #include "app/screens/VotePercentages.h"
@@ -41,6 +42,7 @@ void VotingModal::EnterScreen() {
   if (SelectTextCG) SelectTextCG->alpha = 1.0f;
   if (VotingPanelCG) VotingPanelCG->alpha = 0.0f;
   popIn(VoteModalRT.get());
+  if (auto option = VoteMemory::Recalled(world(), votingId)) ShowVoteCast(*option);
   startRoutine(PollServerForVotes());
   AppDevice::of(world()).vibrate();
 }
@@ -88,6 +90,7 @@ void VotingModal::SubmitVote(std::int32_t id) {
                                .VotableDBField;
   Log::info("vote " + key);
   if (OnServerVoteForName) OnServerVoteForName->Raise(key);
+  VoteMemory::Remember(world(), votingId, id);
   for (VoteElement& slot : VoteElements) {
     if (slot.Button) slot.Button->interactable = false;
   }
@@ -96,6 +99,21 @@ void VotingModal::SubmitVote(std::int32_t id) {
   Tweens::fade(*SelectTextCG, 0.0f, 0.5f).onComplete([results] {
     if (results) Tweens::fade(*results, 1.0f, 0.5f);
   });
+}
+
+void VotingModal::ShowVoteCast(std::int32_t option) {
+  if (option < 0 || static_cast<std::size_t>(option) >= VoteElements.size()) return;
+  Log::info("vote " + ServerData->VotingGroup[static_cast<std::size_t>(votingId)]
+                          .Element[static_cast<std::size_t>(option)]
+                          .VotableDBField + " cast before, not sent again");
+  for (VoteElement& slot : VoteElements) {
+    if (slot.Button) slot.Button->interactable = false;
+  }
+  if (Button* chosen = VoteElements[static_cast<std::size_t>(option)].Button.get()) {
+    if (auto* caption = chosen->object().getComponentInChildren<Text>()) caption->text = VotedCaption;
+  }
+  if (SelectTextCG) SelectTextCG->alpha = 0.0f;
+  if (VotingPanelCG) VotingPanelCG->alpha = 1.0f;
 }
 
 void VotingModal::OnServerStatusChanged() {

@@ -48,6 +48,9 @@ class VotingModal : public ModalScreen {
   void EnterScreen() override;
   void LeaveScreen() override {}
 
+  // On the chosen option's disabled button.
+  static constexpr const char* VotedCaption = "✓ Votato";
+
   void SubmitVote(std::int32_t id);
   void CloseModal();
   void OnServerStatusChanged();
@@ -59,6 +62,8 @@ class VotingModal : public ModalScreen {
 
  private:
   bool hasGroup() const;
+  // A vote this phone cast before a restart: the modal shows it as cast, and sends nothing.
+  void ShowVoteCast(std::int32_t option);
 
   std::int32_t votingId = 0;
 };

@@ -48,7 +48,7 @@ void buildOption(Object& panel, VotingModal& modal, std::int32_t index) {
   button.onClick.add([target, caption, index] {
     if (!target) return;
     target->SubmitVote(index);
-    if (caption) caption->text = "✓ Votato";  // the choice stays marked on the disabled button
+    if (caption) caption->text = VotingModal::VotedCaption;  // the choice stays marked on the disabled button
   });
   slot.Button = &button;
 }

@@ -2,7 +2,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 
 #include "AppOptions.h"
+#include "AppTimeLogSink.h"
 #include "app/device/AppDevice.h"
 #include "app/input/InputScriptPlayer.h"
 #include "app/input/SimulatedAudience.h"
@@ -37,23 +37,6 @@ namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 void onStopSignal(int) { stopSignal = 1; }
-
-// The app's log on standard output, each line stamped with app seconds, so that a run can be
-// followed and checked line by line. The push client writes from its own thread, so the stamp is
-// a copy of the frame's time that the frame loop keeps up to date.
-class AppTimeLogSink : public LogSink {
- public:
-  void setTime(double seconds) { now_.store(seconds, std::memory_order_relaxed); }
-  void write(const LogEntry& entry) override {
-    std::printf("[%9.3f] %s%s\n", now_.load(std::memory_order_relaxed),
-                entry.level == LogLevel::Info ? "" : (std::string(toString(entry.level)) + ": ").c_str(),
-                entry.message.c_str());
-    std::fflush(stdout);
-  }
-
- private:
-  std::atomic<double> now_{0.0};
-};
 
 // Screenshots asked for with --screenshot-at, each taken after the first frame at or past its time,
 // always of the whole logical screen (also when a window shows it smaller).

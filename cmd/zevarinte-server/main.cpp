@@ -20,6 +20,8 @@
 #include "showserver/ServerLog.h"
 #include "showserver/ServerOptions.h"
 #include "showserver/ShowService.h"
+#include "showserver/StaticFiles.h"
+#include "showserver/TlsContext.h"
 
 namespace {
 
@@ -72,21 +74,38 @@ ClueSet loadClues(const std::string& source) {
   }
 }
 
-net::ip::tcp::endpoint resolve(const ServerOptions& options) {
+net::ip::tcp::endpoint resolve(const std::string& host, std::uint16_t port) {
   net::io_context context;
   net::ip::tcp::resolver resolver(context);
-  auto results = resolver.resolve(options.host, std::to_string(options.port), net::ip::resolver_base::numeric_service);
+  auto results = resolver.resolve(host, std::to_string(port), net::ip::resolver_base::numeric_service);
   return results.begin()->endpoint();
 }
 
+// --listen, over TLS when given a certificate; then --listen-plain.
+std::vector<HttpListener> listenersOf(const ServerOptions& options) {
+  std::shared_ptr<net::ssl::context> tls;
+  if (!options.tlsCertificate.empty()) tls = TlsContext::load(options.tlsCertificate, options.tlsKey);
+  std::vector<HttpListener> listeners{{resolve(options.host, options.port), tls}};
+  if (!options.plainHost.empty()) listeners.push_back({resolve(options.plainHost, options.plainPort), nullptr});
+  return listeners;
+}
+
 std::unique_ptr<HttpServer> listen(ShowService& service, OperatorNetworks operators, const ServerOptions& options,
-                                   unsigned threads) {
+                                   unsigned threads, std::shared_ptr<StaticFiles> files) {
+  auto listeners = listenersOf(options);
   try {
-    return std::make_unique<HttpServer>(service, std::move(operators), resolve(options), threads, options.limits);
+    return std::make_unique<HttpServer>(service, std::move(operators), listeners, threads, options.limits, std::move(files));
   } catch (const boost::system::system_error& error) {
     throw std::runtime_error("cannot listen on " + HostPort{options.host, {}}.urlHost() + ":" +
-                             std::to_string(options.port) + ": " + error.code().message());
+                             std::to_string(options.port) +
+                             (options.plainHost.empty() ? "" : " and " + HostPort{options.plainHost, {}}.urlHost() + ":" +
+                                                                      std::to_string(options.plainPort)) +
+                             ": " + error.code().message());
   }
+}
+
+std::string addressOf(const net::ip::tcp::endpoint& endpoint) {
+  return HostPort{endpoint.address().to_string(), {}}.urlHost() + ":" + std::to_string(endpoint.port());
 }
 
 int run(const ServerOptions& options) {
@@ -98,9 +117,10 @@ int run(const ServerOptions& options) {
   auto clues = loadClues(options.clues);
   auto operators = options.operators.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(options.operators);
   auto store = openStore(options);
-  ShowService service(*store, voting, clues);
+  ShowService service(*store, voting, clues, VotePolicy{options.votesNeedPhone});
   unsigned threads = options.threads ? options.threads : usableCores();
-  auto server = listen(service, operators, options, threads);
+  auto files = options.web.empty() ? nullptr : std::make_shared<StaticFiles>(options.web);
+  auto server = listen(service, operators, options, threads, files);
 
   // Installed before the announcement, so a stop sent right after it is never fatal.
   net::io_context signals;
@@ -109,14 +129,23 @@ int run(const ServerOptions& options) {
     ServerLog::info(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
   });
 
-  auto endpoint = server->endpoint();
-  std::string address = HostPort{endpoint.address().to_string(), {}}.urlHost() + ":" + std::to_string(endpoint.port());
-  std::cout << "listening on http://" << address << "/server/index.php" << std::endl;
+  // One line a listener, --listen first: clients that read only the first line get that one.
+  std::string address = addressOf(server->endpoint());
+  std::cout << "listening on " << (options.tlsCertificate.empty() ? "http://" : "https://") << address
+            << "/server/index.php" << std::endl;
+  if (!options.plainHost.empty()) {
+    std::cout << "listening on http://" << addressOf(server->endpoint(1)) << "/server/index.php" << std::endl;
+  }
   ServerLog::info("started on " + address + ", " + std::to_string(threads) + " threads, " + std::to_string(openFiles) +
-                  " open files, at most " +
+                  " open files, " +
+                  (options.tlsCertificate.empty() ? std::string()
+                                                  : "HTTPS with " + options.tlsCertificate.string() +
+                                                        (options.plainHost.empty() ? "" : " and plain HTTP on " + addressOf(server->endpoint(1))) + ", ") +
+                  (files ? "web folder " + files->root().string() + ", " : std::string()) + "at most " +
                   std::to_string(options.limits.connectionsPerAddress) + " connections per address, requests within " +
                   std::to_string(options.limits.head.count()) + " s of their first byte; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
-                  std::to_string(voting.groupCount()) + " groups); " + clues.describe() + "; operators: " + operators.describe());
+                  std::to_string(voting.groupCount()) + " groups); votes once per phone and group" +
+                  (options.votesNeedPhone ? ", only with a phone id" : "") + "; " + clues.describe() + "; operators: " + operators.describe());
   server->start();
   signals.run();
 

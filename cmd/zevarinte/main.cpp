@@ -6,6 +6,7 @@
 
 #include "AppScreens.h"
 #include "Gallery.h"
+#include "JoinCard.h"
 #include "rehearse/Rehearsal.h"
 #include "tester/Tester.h"
 
@@ -22,6 +23,7 @@ constexpr Command commands[] = {
     {"app-screens", zv::runAppScreens, "app-screens --out DIR   pictures of the companion app's screens"},
     {"rehearse", zv::rehearse::runRehearse,
      "rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE] [--keep DIR]   a whole show on this machine"},
+    {"join-card", zv::runJoinCard, "join-card --url URL --out FILE.png|FILE.pdf   the door's poster: QR code and address of the app"},
     {"tester", zv::runTester, "tester [--server URL] [--headless --input FILE ...]   buttons for trying the show server"},
 };
 

@@ -15,12 +15,14 @@ struct CurlTransport::Transfer {
   std::shared_ptr<HttpRequest> request;
   CURL* easy = nullptr;
   HttpResponse response;
+  curl_slist* headers = nullptr;  // the request's own, alive as long as the transfer
   std::size_t maxBodyBytes = 0;
   bool tooBig = false;
   char errorText[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
   }
 };
 
@@ -120,6 +122,12 @@ void CurlTransport::launch(std::shared_ptr<HttpRequest> request) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  for (const auto& header : request->requestHeaders()) {
+    // A line break in a value would start a header of its own: such a header is not sent.
+    if ((header.name + header.value).find_first_of("\r\n") != std::string::npos) continue;
+    transfer->headers = curl_slist_append(transfer->headers, (header.name + ": " + header.value).c_str());
+  }
+  if (transfer->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
   if (CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
     finish(*request, HttpResponse::failure(std::string("libcurl refused the transfer: ") + curl_multi_strerror(added)));
     return;

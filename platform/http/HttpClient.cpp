@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "engine/World.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/http/FetchTransport.h"
+#endif
 
 namespace zv {
 
@@ -10,8 +13,8 @@ HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport) : transport_(st
   if (!transport_) throw std::invalid_argument("HttpClient needs a transport");
 }
 
-std::shared_ptr<HttpRequest> HttpClient::get(std::string url) {
-  auto request = std::make_shared<HttpRequest>(std::move(url));
+std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::vector<HttpHeader> headers) {
+  auto request = std::make_shared<HttpRequest>(std::move(url), std::move(headers));
   send(request);
   return request;
 }
@@ -27,8 +30,12 @@ HttpClient& HttpClient::install(World& world, std::shared_ptr<HttpTransport> tra
   return world.installService(std::make_shared<HttpClient>(std::move(transport)), FrameStage::Network, &HttpClient::pump);
 }
 
+#ifdef __EMSCRIPTEN__
+HttpClient& HttpClient::installFetch(World& world) { return install(world, std::make_shared<FetchTransport>()); }
+#else
 HttpClient& HttpClient::installCurl(World& world, CurlTransport::Options options) {
   return install(world, std::make_shared<CurlTransport>(options));
 }
+#endif
 
 }  // namespace zv

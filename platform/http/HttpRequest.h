@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/PendingOperation.h"
 #include "platform/http/HttpResponse.h"
@@ -16,9 +17,12 @@ class HttpTransport;
 // response is there to read.
 class HttpRequest : public PendingOperation {
  public:
-  explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+  explicit HttpRequest(std::string url, std::vector<HttpHeader> headers = {})
+      : url_(std::move(url)), headers_(std::move(headers)) {}
 
   const std::string& url() const { return url_; }
+  // Headers sent with the request, beside those the transport adds itself.
+  const std::vector<HttpHeader>& requestHeaders() const { return headers_; }
   bool isSent() const { return sent_; }
 
   // Meaningful once isDone().
@@ -38,6 +42,7 @@ class HttpRequest : public PendingOperation {
   friend class HttpClient;
 
   std::string url_;
+  std::vector<HttpHeader> headers_;
   bool sent_ = false;
   HttpResponse response_;
 };

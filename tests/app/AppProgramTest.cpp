@@ -108,6 +108,59 @@ TEST_F(AppProgramTest, TheSimulatedVoterVotesThroughTheVoteModal) {
   EXPECT_EQ(votes["VOTES"]["voto1_duca"], 0) << votes.dump();
 }
 
+// A phone killed and started again during the same vote: the vote modal opens on the choice
+// made, with the bars, and nothing goes to the server; a new show (status NOT_STARTED) forgets it.
+TEST_F(AppProgramTest, ARestartDuringAVoteShowsTheChoiceMadeAndSendsNothing) {
+  const std::string log = (fs::path(folder.path()) / "verbose-server.log").string();
+  ServerProcess verbose({"--memory", "--verbose"}, log);
+  auto ask = [&](const std::string& q) { return nlohmann::json::parse(http.get(verbose.url() + "?" + q).body); };
+  auto args = [&](std::initializer_list<std::string> more) {
+    std::vector<std::string> all{"--headless", "--server", verbose.url(), "--camera", "denied", "--time-scale", "4"};
+    all.insert(all.end(), more);
+    return all;
+  };
+  auto votesSent = [&] {
+    std::ifstream file(log);
+    std::string line;
+    int sent = 0;
+    while (std::getline(file, line)) sent += line.find("increment_data") != std::string::npos;
+    return sent;
+  };
+  ask("send_data&key=STATUS&value=VOTING1");
+  AppRun first = runApp(args({"--run-for", "12", "--voter", "second", "--seed", "3"}));
+  ASSERT_EQ(first.exitCode, 0) << first.all();
+  ASSERT_TRUE(first.has("vote voto1_rigoletto")) << first.all();
+  EXPECT_EQ(votesSent(), 1);
+
+  AppRun again = runApp(args({"--run-for", "10", "--voter", "first", "--seed", "4"}));
+  ASSERT_EQ(again.exitCode, 0) << again.all();
+  EXPECT_TRUE(again.has("modal VotingModal opened")) << again.all();
+  EXPECT_TRUE(again.has("vote voto1_rigoletto cast before, not sent again")) << again.all();
+  EXPECT_EQ(again.findContaining("] vote voto1_duca"), again.lines.size()) << "the other option cannot be tapped";
+  EXPECT_EQ(votesSent(), 1) << "the restarted phone sent no vote";
+  EXPECT_EQ(ask("get_votes&id=0")["VOTES"], nlohmann::json({{"voto1_duca", 0}, {"voto1_rigoletto", 1}}));
+  EXPECT_EQ(ask("get_presence")["PHONES"], 1) << "both runs were the same phone";
+
+  // The operator resets while the phone runs, then opens the vote anew: the phone votes again.
+  ask("send_data&key=STATUS&value=OK");
+  std::thread operatorDesk;
+  AppRun next = runApp(args({"--run-for", "14", "--voter", "first", "--seed", "5"}), [&](const std::string& line) {
+    if (line.find("screen StartScreen") != std::string::npos && !operatorDesk.joinable()) {
+      operatorDesk = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        ask("reset");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        ask("send_data&key=STATUS&value=VOTING1");
+      });
+    }
+    return false;
+  });
+  if (operatorDesk.joinable()) operatorDesk.join();
+  ASSERT_EQ(next.exitCode, 0) << next.all();
+  EXPECT_TRUE(next.has("vote voto1_duca")) << next.all();
+  EXPECT_EQ(ask("get_votes&id=0")["VOTES"], nlohmann::json({{"voto1_duca", 1}, {"voto1_rigoletto", 0}}));
+}
+
 TEST_F(AppProgramTest, TheBackKeyQuitsBeforeTheRunIsOver) {
   std::ofstream(fs::path(folder.path()) / "back.txt") << "0.5 back\n";
   AppRun run = runApp(headless({"--run-for", "30", "--input", (fs::path(folder.path()) / "back.txt").string()}));

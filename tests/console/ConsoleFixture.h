@@ -22,8 +22,8 @@ namespace zv::test {
 inline const std::string kServer = "http://show.test/server/index.php";
 
 // The console's scene on a virtual clock, with a silent player and a scripted server that
-// answers every request at once: items from `itemsBody`, vote counts from `votesBody`, "OK"
-// otherwise. Every request is noted with the world time it left at.
+// answers every request at once: items from `itemsBody`, vote counts from `votesBody`, presence
+// from `presenceBody`, "OK" otherwise. Every request is noted with the world time it left at.
 class ConsoleFixture : public ::testing::Test {
  public:
   struct Sent {
@@ -39,6 +39,7 @@ class ConsoleFixture : public ::testing::Test {
       sent.push_back({world.time(), query});
       if (query.starts_with("get_value_hash")) return HttpResponse::answer(200, itemsBody);
       if (query.starts_with("get_votes")) return HttpResponse::answer(200, votesBody);
+      if (query.starts_with("get_presence")) return HttpResponse::answer(200, presenceBody);
       return HttpResponse::answer(200, R"({"STATUS":"OK"})");
     });
     HttpClient::install(world, transport);
@@ -90,6 +91,7 @@ class ConsoleFixture : public ::testing::Test {
   std::vector<Sent> sent;
   std::string itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})";
   std::string votesBody = R"({"STATUS":"OK","VOTES":{}})";
+  std::string presenceBody = R"({"STATUS":"ERROR","ERROR":"unknown operation 'get_presence'"})";  // an older server
 };
 
 }  // namespace zv::test

@@ -1,6 +1,7 @@
 // What the operator reads: the status panel's texts, the server light and the drawn window.
 #include "ConsoleFixture.h"
 #include "engine/Log.h"
+#include "console/AudiencePresence.h"
 #include "console/ConsoleColors.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/Texture.h"
@@ -75,6 +76,35 @@ TEST_F(Panel, AHungServerTurnsTheLightAmberThenRed) {
   EXPECT_TRUE(capture->contains(LogLevel::Warning, "Request Error: no answer within 2.00 s"));
   run(0.1);
   EXPECT_EQ(light(), ConsoleColors::bad);
+}
+
+TEST_F(Panel, ShowsThePhonesOnlineAndDuringAVoteHowManyVoted) {
+  auto& c = startAuthoredShow();
+  c.SetSliderAndClipTime(500.0f);  // the first investigation
+  run(1.1);
+  EXPECT_EQ(text("AlarmBand/Presence"), "Telefoni collegati: ?") << "a server that does not count phones";
+  presenceBody = R"({"STATUS":"OK","PHONES":812,"VOTED":{"0":640,"1":0,"2":0,"3":5}})";
+  run(1.1);
+  EXPECT_EQ(text("AlarmBand/Presence"), "Telefoni collegati: 812");
+  c.SetSliderAndClipTime(1100.0f);  // VOTING1: group 0
+  run(1.1);
+  EXPECT_EQ(text("AlarmBand/Presence"), "Telefoni collegati: 812 · hanno votato: 640");
+  presenceBody = "<html>502</html>";
+  run(1.1);
+  EXPECT_EQ(text("AlarmBand/Presence"), "Telefoni collegati: 812 · hanno votato: 640") << "the last answer stands";
+  EXPECT_EQ(sentMatching("get_presence").size(), 5u) << "once a second";
+}
+
+TEST(AudiencePresence, ReadsOnlyAnOkAnswerWithACount) {
+  auto full = AudiencePresence::read(R"({"STATUS":"OK","PHONES":3,"VOTED":{"0":2,"3":1,"x":9,"1":"7"}})");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->phones, 3);
+  EXPECT_EQ(full->voted, (std::map<std::int32_t, std::int64_t>{{0, 2}, {3, 1}}));
+  EXPECT_EQ(full->votedIn(1), 0);
+  for (const char* refused : {R"({"STATUS":"ERROR","PHONES":3})", R"({"STATUS":"OK"})", R"({"STATUS":"OK","PHONES":"3"})",
+                              "[]", "", "not json"}) {
+    EXPECT_FALSE(AudiencePresence::read(refused)) << refused;
+  }
 }
 
 TEST_F(Panel, ShowsTheWaitFlagAndClearsItByHand) {

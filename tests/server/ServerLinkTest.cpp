@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "engine/FrameLoop.h"
@@ -12,7 +13,9 @@
 #include "server/ServerManager.h"
 #include "shared/Listen.h"
 #include "shared/VotingFile.h"
+#include "server/PhoneIdentity.h"
 #include "showserver/ChildProcess.h"
+#include "showserver/HttpClient.h"
 
 namespace zv {
 namespace {
@@ -144,6 +147,30 @@ TEST_F(ServerLink, CluesWaitFlagAndVotesRoundTrip) {
   EXPECT_TRUE(phone.ServerData->InvestigationItems.empty());
   EXPECT_FALSE(phone.ServerData->Wait);
   EXPECT_EQ(phone.ServerData->VotingGroup[0].Element[0].Result, 0);
+}
+
+// The phone's manager sends its id with every request: its repeated votes count once, and the
+// server counts it as one phone; the console sends none, so its votes count each time.
+TEST_F(ServerLink, APhonesIdGoesWithEveryRequestAndItsRepeatedVotesCountOnce) {
+  auto& phone = addManager("Phone", false);
+  auto& console = addManager("Console", false);
+  phone.PhoneId = PhoneIdentity::Make();
+  phone.OnServerStatusRequest();
+  phone.OnServerVoteForName("voto1_duca");
+  frame();
+  phone.OnServerVoteForName("voto1_rigoletto");
+  phone.OnServerVoteForName("voto1_duca");
+  console.OnServerVoteForName("voto1_rigoletto");
+  frame();
+  console.OnServerVoteForName("voto1_rigoletto");
+  frame();
+  phone.OnServerVotesRequest(0);
+  frame();
+  EXPECT_EQ(phone.ServerData->VotingGroup[0].Element[0].Result, 1);
+  EXPECT_EQ(phone.ServerData->VotingGroup[0].Element[1].Result, 2);
+  auto body = nlohmann::json::parse(showserver::testing::HttpClient().get(server.url() + "?get_presence").body);
+  EXPECT_EQ(body["PHONES"], 1);
+  EXPECT_EQ(body["VOTED"]["0"], 1);
 }
 
 TEST_F(ServerLink, ARefusedRequestIsIgnoredAndADeadServerIsATransportFailure) {

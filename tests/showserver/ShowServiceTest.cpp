@@ -218,6 +218,7 @@ class BrokenStore : public Store {
   std::string status() override { throw StoreError("backend down"); }
   ClueList clues() override { throw StoreError("backend down"); }
   std::vector<std::int64_t> counts(std::span<const std::string>) override { throw StoreError("backend down"); }
+  std::vector<std::int64_t> voted(std::size_t) override { throw StoreError("backend down"); }
   void apply(Change, Done done) override { done(ChangeResult::failed("backend down")); }
 };
 
