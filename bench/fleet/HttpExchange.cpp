@@ -6,10 +6,12 @@
 
 namespace zv::fleet {
 
-std::string requestFor(std::string_view query) {
+std::string requestFor(std::string_view query, std::string_view phoneId) {
   std::string request = "GET /server/index.php?";
   request.append(query);
-  request.append(" HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  request.append(" HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  if (!phoneId.empty()) request.append("X-Zevarinte-Phone: ").append(phoneId).append("\r\n");
+  request.append("\r\n");
   return request;
 }
 

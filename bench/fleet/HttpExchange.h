@@ -6,7 +6,9 @@
 
 namespace zv::fleet {
 
-std::string requestFor(std::string_view query);
+// A GET of the server script with the query; with `phoneId`, the phone's X-Zevarinte-Phone
+// header, so that a vote the phone sends again after a lost answer counts once.
+std::string requestFor(std::string_view query, std::string_view phoneId = {});
 
 struct HttpAnswer {
   int code = 0;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -42,6 +43,10 @@ class Phone {
         source(share.sources.empty() ? asio::ip::address()
                                      : asio::ip::make_address(share.sources[static_cast<std::size_t>(index) % share.sources.size()])),
         target(asio::ip::make_address(share.host), share.port) {
+    char digits[33];
+    std::snprintf(digits, sizeof digits, "%016llx%016llx", static_cast<unsigned long long>(share.seed),
+                  static_cast<unsigned long long>(index));
+    id = digits;
     std::uniform_real_distribution<double> unit(0, 1);
     phase = unit(random);
     auto connectAt = share.measureStart - seconds(share.warmupSeconds + share.connectSeconds) +
@@ -113,7 +118,7 @@ class Phone {
   // after a random wait, as a phone would, until the window closes.
   void enqueueVote(Clock::time_point due) {
     votePending = false;
-    enqueue({RequestKind::Vote, requestFor("increment_data&key=" + voteKey), due, voteKey});
+    enqueue({RequestKind::Vote, requestFor("increment_data&key=" + voteKey, id), due, voteKey});
   }
 
   void retryVote() {
@@ -136,18 +141,18 @@ class Phone {
       finishIfIdle();
       return;
     }
-    enqueue({RequestKind::Status, requestFor("get_value&key=STATUS"), nextTick});
+    enqueue({RequestKind::Status, requestFor("get_value&key=STATUS", id), nextTick});
     Phase now = share.plan.phaseAt(show);
     if (now == Phase::Investigation) {
-      enqueue({RequestKind::Items, requestFor("get_value_hash&key=ITEMS_COLLECTED"), nextTick});
+      enqueue({RequestKind::Items, requestFor("get_value_hash&key=ITEMS_COLLECTED", id), nextTick});
       std::uniform_real_distribution<double> unit(0, 1);
       if (unit(random) < share.clueChancePerSecond) {
         std::uniform_int_distribution<int> clue(share.firstClue, share.lastClue);
         int number = clue(random);
-        enqueue({RequestKind::Clue, requestFor("add_to_set&value=" + std::to_string(number)), nextTick, "", number});
+        enqueue({RequestKind::Clue, requestFor("add_to_set&value=" + std::to_string(number), id), nextTick, "", number});
       }
     } else if (now == Phase::Vote) {
-      enqueue({RequestKind::Counts, requestFor("get_votes&id=0"), nextTick});
+      enqueue({RequestKind::Counts, requestFor("get_votes&id=0", id), nextTick});
     }
     nextTick += std::chrono::seconds(1);
     armTick();
@@ -255,6 +260,7 @@ class Phone {
   double phase = 0;
   Clock::time_point nextTick, voteAt, sentAt;
   std::string voteKey;
+  std::string id;  // the phone's id, 32 hexadecimal digits
   std::deque<Request> queue;
   AnswerReader reader;
   std::array<char, 2048> incoming{};
