@@ -38,7 +38,7 @@ else
   SERVER_CORES=("" "" ""); REDIS_CORES=("" "" ""); LB_CORES=""; FLEET_CORES=""
   echo "cores: $CORES, fewer than the 15 this layout pins: nothing pinned, all parts share the machine"
 fi
-PHONE_HOSTS=6
+PHONE_HOSTS=8
 
 trap zvc_cleanup EXIT
 zvc_init

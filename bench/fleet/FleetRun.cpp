@@ -214,7 +214,11 @@ RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const Flee
   client.get("reset");
 
   int processes = std::max(1, (phones + setup.phonesPerProcess - 1) / setup.phonesPerProcess);
-  processes = std::max(processes, static_cast<int>(setup.phoneHosts.size()));
+  // On simulated hosts, every host at least one process, and one per load core: a process's
+  // phones run on one event loop per thread, and one loop cannot carry a large share of the hall.
+  if (!setup.phoneHosts.empty()) {
+    processes = std::max({processes, static_cast<int>(setup.phoneHosts.size()), static_cast<int>(setup.loadCores.size())});
+  }
   int threads = std::max(1, static_cast<int>(setup.loadCores.empty() ? std::thread::hardware_concurrency() : setup.loadCores.size()) / processes);
   double connectSeconds = std::max(1.0, phones / 10000.0);
   auto measureStart = Clock::now() + seconds(0.5 + connectSeconds + setup.warmupSeconds);
