@@ -51,30 +51,45 @@ AppManager::Reaction AppManager::ReactionTo(ServerStatus status) {
 
 void AppManager::OnServerStatusChanged() {
   if (!ServerData) return;
+  const ServerStatus status = ServerData->ServerStatus;
+  if (status == ServerStatus::Error) return;  // unknown: nothing to do, and nothing forgotten
   // A new show begins: this phone's votes of the last one are no choice made in this one.
-  if (ServerData->ServerStatus == ServerStatus::NotStarted) VoteMemory::ForgetAll(world());
-  const Reaction reaction = ReactionTo(ServerData->ServerStatus);
+  if (status == ServerStatus::NotStarted) VoteMemory::ForgetAll(world());
+  const bool again = status == lastReaction_;
+  lastReaction_ = status;
+  const Reaction reaction = ReactionTo(status);
   switch (reaction.kind) {
+    // A vote reopens after a blip (its modal closed on it), with the phone's own vote as it stands.
     case Reaction::Kind::OpenVote: OpenVote(reaction.voteGroup); break;
-    case Reaction::Kind::InvestigationAlert: ShowInvestigationAlert(); break;
+    case Reaction::Kind::InvestigationAlert:
+      if (!again) ShowInvestigationAlert();
+      break;
     case Reaction::Kind::Nothing: break;
   }
+}
+
+void AppManager::OnVoteUndelivered(std::int32_t) {
+  AppDevice::of(world()).alert(UndeliveredVoteTitle, UndeliveredVoteMessage, AlertCaption, nullptr);
 }
 
 void AppManager::HandleNotificationOpened(const PushNotification&) {}
 
 bool AppManager::VotingModalShown() const {
   for (ModalScreen* modal : world().findObjectsOfType<ModalScreen>()) {
-    if (modal->screenType == ModalScreens::VotingModal && !modal->object().destroyPending()) return true;
+    if (modal->screenType == ModalScreens::VotingModal && !modal->isClosing()) return true;
   }
   return false;
 }
 
+// The vote follows the status: a modal of another vote (one that missed its "OK") closes itself
+// on this status, and this vote opens above whatever shows.
 void AppManager::OpenVote(int groupIndex) {
-  if (VotingModalShown()) return;  // no second vote stacked on the first
-  if (auto* screens = ScreenManager::Instance(world())) {
-    screens->OpenModal(ModalScreens::VotingModal, static_cast<std::int32_t>(groupIndex));
-  }
+  if (openedVote_ && !openedVote_->isClosing() && openedVoteGroup_ == groupIndex) return;  // no second one stacked
+  auto* screens = ScreenManager::Instance(world());
+  if (!screens) return;
+  screens->OpenModal(ModalScreens::VotingModal, static_cast<std::int32_t>(groupIndex));
+  openedVote_ = screens->currentModal;
+  openedVoteGroup_ = groupIndex;
 }
 
 void AppManager::ShowInvestigationAlert() {
@@ -87,7 +102,11 @@ void AppManager::ShowInvestigationAlert() {
   });
 }
 
-void AppManager::Start() { StartPush(); }
+void AppManager::Start() {
+  Ref<AppManager> self(this);
+  NativeAlert::of(world()).holdWhile = [self] { return self && self->VotingModalShown(); };
+  StartPush();
+}
 
 void AppManager::StartPush() {
   if (pushInitialised_) return;

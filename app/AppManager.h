@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/ModalScreen.h"
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "shared/ServerData.h"
 
 namespace zv {
@@ -28,6 +30,9 @@ class AppManager : public Component {
   static constexpr const char* AlertTitle = "ATTENZIONE";
   static constexpr const char* AlertMessage = "SCANSIONA QR CODE PER TROVARE GLI INDIZI, FAI PRESTO!";
   static constexpr const char* AlertCaption = "OK";
+  static constexpr const char* UndeliveredVoteTitle = "VOTO NON ARRIVATO";
+  static constexpr const char* UndeliveredVoteMessage =
+      "La connessione non ha retto: il tuo voto non è arrivato prima della chiusura e non è stato contato.";
 
   // The application identifier of the push service: the build's, unless the settings store holds
   // another under this key. The broker: PushBrokerUrl, else the settings key, else none (push off).
@@ -45,6 +50,8 @@ class AppManager : public Component {
 
   // Bound to the OnServerStatusChanged channel.
   void OnServerStatusChanged();
+  // Bound to the server manager's OnServerVoteUndelivered: says so, once the vote is out of sight.
+  void OnVoteUndelivered(std::int32_t group);
   // Given to the push service for a notification the user opened: nothing to do.
   static void HandleNotificationOpened(const PushNotification& notification);
 
@@ -58,12 +65,18 @@ class AppManager : public Component {
  private:
   void OpenVote(int groupIndex);
   void ShowInvestigationAlert();
+  // An open vote not on its way out: alerts wait while one is there.
   bool VotingModalShown() const;
   void StartPush();
   void ShowPushNotifications();
 
   std::unique_ptr<PushClient> push_;
   bool pushInitialised_ = false;
+  // The last status reacted to, so that a blip of an unknown status (Error) and back does not
+  // announce the same investigation again.
+  ServerStatus lastReaction_ = ServerStatus::NotStarted;
+  Ref<ModalScreen> openedVote_;  // the vote modal last opened, and its group
+  int openedVoteGroup_ = -1;
 };
 
 }  // namespace zv

@@ -18,7 +18,10 @@ void ModalScreen::LeaveAndDestroy() {
   world().destroy(object());
 }
 
+bool ModalScreen::isClosing() const { return closing_ || object().destroyPending(); }
+
 std::function<void()> ModalScreen::LeaveAndDestroyLater() {
+  closing_ = true;
   Ref<ModalScreen> self(this);
   return [self] {
     if (self) self->LeaveAndDestroy();

@@ -36,7 +36,13 @@ class ModalScreen : public FinderBaseClass {
   // Runs LeaveScreen, then destroys the modal's object.
   void LeaveAndDestroy();
   // LeaveAndDestroy for later, e.g. at the end of a closing tween; does nothing once the modal is gone.
+  // The modal counts as closing from this call on.
   std::function<void()> LeaveAndDestroyLater();
+  // On its way out: its closing motion runs, or it is about to be destroyed.
+  bool isClosing() const;
+
+ private:
+  bool closing_ = false;
 };
 
 using ModalScreens = ModalScreen::ModalScreens;

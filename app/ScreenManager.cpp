@@ -119,6 +119,20 @@ void ScreenManager::changeNow(GameScreens newOne) {
   Log::info("screen " + toString(newOne));
 }
 
+// A screen is drawn under the modals open above the screens: a vote still open must not vanish
+// behind the investigation screen that the alert's button brought.
+void ScreenManager::placeBelowModals(Object& screen) {
+  Object* parent = screen.parent();
+  if (!parent) return;
+  for (Object* sibling : parent->children()) {
+    if (sibling == &screen) return;  // no modal before it
+    if (sibling->getComponent<ModalScreen>() && !sibling->destroyPending()) {
+      screen.setSiblingIndex(sibling->siblingIndex());
+      return;
+    }
+  }
+}
+
 void ScreenManager::transitionStep(GameScreens newOne, Ref<GameScreen> leaving) {
   if (OnChangeScreen.size() > 0) OnChangeScreen.invoke(previousScreen, newOne);
   Object* target = reusableScreen(newOne);
@@ -136,6 +150,7 @@ void ScreenManager::transitionStep(GameScreens newOne, Ref<GameScreen> leaving) 
     return;
   }
   currentScreen = screen;
+  placeBelowModals(screen->object());
   screen->EnterScreen();
   Log::info("screen " + toString(newOne));
 }

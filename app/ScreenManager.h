@@ -48,6 +48,7 @@ class ScreenManager : public Singleton<ScreenManager> {
   // An active "<name>(Clone)" already in the scene that is not being destroyed, or null.
   Object* reusableScreen(GameScreens screen) const;
   Object* cloneUnderRoot(const std::string& templatePath);
+  void placeBelowModals(Object& screen);
   // A clone's component of type T, or null with the failure logged and the clone removed.
   template <class T>
   T* cloneWith(const std::string& templatePath, const std::string& failure);

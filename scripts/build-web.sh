@@ -2,7 +2,7 @@
 # Builds the companion app for the phones' browsers (WebAssembly) into a folder of static files:
 #   bash scripts/build-web.sh            -> build-web/site (index.html, zevarinte-app.js/.wasm/.data, zxing/)
 # Installs what it needs (Debian's emscripten, Node's packages of web/), builds the C libraries
-# once into build-web/prefix (reused while it is complete), then the app from the same sources
+# once into build-web/prefix (reused while the script that made it is unchanged), then the app from the same sources
 # as the desktop zevarinte-app. Serve the folder with zevarinte-server --web build-web/site.
 # $ZEVARINTE_WEB_BUILD_DIR moves build-web/; extra arguments go to the app's cmake.
 set -euo pipefail
@@ -22,7 +22,8 @@ if [ ! -f "$root/web/node_modules/.package-lock.json" ] ||
   (cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-if [ ! -f "$out/prefix/.complete" ]; then
+if [ "$(cat "$out/prefix/.complete" 2>/dev/null)" != "$(sha256sum < "$root/scripts/web/build-prefix.sh")" ]; then
+  rm -rf "$out/prefix"
   bash "$root/scripts/web/build-prefix.sh" "$out/prefix"
 fi
 

@@ -44,6 +44,4 @@ bool IsPhoneId(std::string_view text) {
   return true;
 }
 
-std::string ShortPhoneId(std::string_view id) { return std::string(id.substr(0, 6)) + "…"; }
-
 }  // namespace zv::protocol

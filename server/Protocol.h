@@ -104,8 +104,6 @@ inline constexpr std::string_view kSeatHeader = "X-Zevarinte-Seat";
 inline constexpr std::size_t kPhoneIdLength = 32;  // 128 bits as lowercase hexadecimal digits
 // Exactly kPhoneIdLength digits 0-9 and a-f.
 bool IsPhoneId(std::string_view text);
-// The first digits only, for logs: an id is never written out whole.
-std::string ShortPhoneId(std::string_view id);
 
 // Path of the server script on every host.
 inline constexpr std::string_view kScriptPath = "/server/index.php";

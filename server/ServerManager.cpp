@@ -1,15 +1,41 @@
 #include "server/ServerManager.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/Waits.h"
 #include "engine/World.h"
+#include "server/DeliveryFile.h"
 #include "server/Globals.h"
 #include "server/JsonResponse.h"
 
 namespace zv {
 
 void ServerManager::Start() {
+  lastHeard_ = world().time();
+  loadDeliveries();
   if (PollOnStart) startRoutine(Poll());
+}
+
+void ServerManager::Update() {
+  followConnection();
+  retryDueDeliveries();
+}
+
+void ServerManager::heardFromServer() { lastHeard_ = world().time(); }
+
+void ServerManager::followConnection() {
+  if (!PollOnStart || !ServerData) return;
+  const bool unreachable = world().time() - lastHeard_ > kSilenceBeforeUnreachable;
+  if (unreachable == ServerData->ServerUnreachable) return;
+  ServerData->ServerUnreachable = unreachable;
+  if (unreachable) {
+    Log::warning("The server has not answered for " + std::to_string(static_cast<int>(kSilenceBeforeUnreachable)) +
+                 " s; trying on");
+  } else {
+    Log::info("The server answers again");
+  }
 }
 
 Routine ServerManager::Poll() {
@@ -25,13 +51,35 @@ void ServerManager::send(std::string_view query, RequestType requestType) {
 void ServerManager::OnServerStatusRequest() { send(protocol::kStatusQuery, RequestType::Status); }
 void ServerManager::OnServerItemsRequest() { send(protocol::kItemsQuery, RequestType::Items); }
 void ServerManager::OnServerItemAcquired(std::int32_t itemId) {
-  send(std::string(protocol::kAddClueQuery) + std::to_string(itemId), RequestType::ItemSent);
+  const ServerStatus now = ServerData ? ServerData->ServerStatus : ServerStatus::NotStarted;
+  if (now != ServerStatus::Investigation1 && now != ServerStatus::Investigation2) {
+    // Outside an investigation a clue has no moment to be delivered in: sent once, as asked.
+    send(std::string(protocol::kAddClueQuery) + std::to_string(itemId), RequestType::ItemSent);
+    return;
+  }
+  Delivery clue;
+  clue.kind = Delivery::Kind::Clue;
+  clue.value = std::to_string(itemId);
+  clue.moment = now;
+  deliver(std::move(clue));
 }
 void ServerManager::OnServerVotesRequest(std::int32_t groupId) {
   send(std::string(protocol::kVoteCountsQuery) + std::to_string(groupId), RequestType::GetVotes);
 }
 void ServerManager::OnServerVoteForName(const std::string& dbField) {
-  send(std::string(protocol::kVoteQuery) + protocol::encodeQueryValue(dbField), RequestType::SetVote);
+  const ServerStatus now = ServerData ? ServerData->ServerStatus : ServerStatus::NotStarted;
+  const std::optional<int> group = votingGroupFor(now);
+  if (!group) {
+    send(std::string(protocol::kVoteQuery) + protocol::encodeQueryValue(dbField), RequestType::SetVote);
+    return;
+  }
+  Delivery vote;
+  vote.kind = Delivery::Kind::Vote;
+  vote.value = dbField;
+  vote.group = *group;
+  vote.moment = now;
+  ServerData->OwnVotes[*group] = {dbField, OwnVote::Delivery::Sending};
+  deliver(std::move(vote));
 }
 void ServerManager::OnServerChangeStatus(const std::string& newStatus) {
   send(std::string(protocol::kWriteStatusQuery) + protocol::encodeQueryValue(newStatus), RequestType::SetStatus);
@@ -53,9 +101,11 @@ ServerQuery ServerManager::ask(std::string uri, double limitSeconds) {
 Routine ServerManager::GetRequest(std::string uri, RequestType requestType) {
   const bool items = requestType == RequestType::Items;
   if (items) raise(OnServerStartLoading);
+  const Sequence sequence = ++sent(requestType);
   ServerQuery query = ask(std::move(uri));
   if (query.sent()) co_await query.done;
   const ServerReply reply = query.reply();
+  if (reply.reachedServer()) heardFromServer();
   if (reply.outcome == ServerReply::Outcome::NotSent) {
     Log::error("ServerManager: " + reply.error + "; " + query.url() + " not sent");
     raise(OnServerRequestError);
@@ -63,7 +113,7 @@ Routine ServerManager::GetRequest(std::string uri, RequestType requestType) {
     Log::warning("ServerManager: " + query.url() + " failed: " + reply.error);
     raise(OnServerRequestError);
   } else {
-    apply(requestType, reply);
+    applyAnswer(requestType, reply, sequence);
   }
   if (items) raise(OnServerEndLoading);
 }
@@ -73,6 +123,11 @@ void ServerManager::ProcessResponseData(RequestType requestType, const std::stri
 }
 
 void ServerManager::apply(RequestType requestType, const ServerReply& reply) {
+  // An answer handed in from outside counts as the newest of its kind.
+  applyAnswer(requestType, reply, ++sent(requestType));
+}
+
+void ServerManager::applyAnswer(RequestType requestType, const ServerReply& reply, Sequence sequence) {
   if (reply.outcome == ServerReply::Outcome::Unreadable) {
     Log::warning("ServerManager: answer not understood: " + reply.error);
     return;
@@ -86,9 +141,12 @@ void ServerManager::apply(RequestType requestType, const ServerReply& reply) {
     Log::error("ServerManager has no ServerData to write the answer into");
     return;
   }
+  // Overtaken: a newer query of this kind has been answered already, and its answer stands.
+  if (sequence <= applied(requestType)) return;
+  applied(requestType) = sequence;
   if (requestType == RequestType::GetVotes) applyVotes(answer);
   if (requestType == RequestType::Items) applyItems(answer);
-  if (requestType == RequestType::Status) applyStatus(answer);
+  if (requestType == RequestType::Status) applyStatus(answer, sequence);
 }
 
 void ServerManager::applyVotes(const JsonResponse& answer) {
@@ -108,11 +166,136 @@ void ServerManager::applyItems(const JsonResponse& answer) {
   ServerData->Wait = answer.WAIT == protocol::kWaitYes;
 }
 
-void ServerManager::applyStatus(const JsonResponse& answer) {
+void ServerManager::applyStatus(const JsonResponse& answer, Sequence sequence) {
   ServerStatus status = StringToEnum(answer.VALUE);
-  if (status == ServerData->ServerStatus) return;
+  const bool changed = status != ServerData->ServerStatus;
   ServerData->ServerStatus = status;
-  raise(OnServerStatusChanged);
+  // The show starts over (a reset, the next performance): this phone's votes are of the last one.
+  if (changed && status == ServerStatus::NotStarted) ServerData->OwnVotes.clear();
+  // Before the announcement, so that whoever reacts to it sees which votes could not be counted.
+  dropPassedDeliveries(sequence);
+  if (changed) raise(OnServerStatusChanged);
+  if (!ServerData) return;  // a listener may have ended the scene
+  retryDueDeliveries();
+}
+
+// --- Deliveries ---
+
+void ServerManager::deliver(Delivery delivery) {
+  delivery.id = ++lastDeliveryId_;
+  const std::uint64_t id = delivery.id;
+  deliveries_.push_back(std::move(delivery));
+  saveDeliveries();
+  startRoutine(Deliver(id));
+}
+
+Delivery* ServerManager::findDelivery(std::uint64_t id) {
+  auto at = std::find_if(deliveries_.begin(), deliveries_.end(), [id](const Delivery& d) { return d.id == id; });
+  return at == deliveries_.end() ? nullptr : &*at;
+}
+
+Routine ServerManager::Deliver(std::uint64_t id) {
+  Delivery* delivery = findDelivery(id);
+  if (!delivery) co_return;
+  delivery->inFlight = true;
+  ServerQuery query = ask(Globals::SERVER_URL + "?" + delivery->query(), kDeliveryAttemptLimit);
+  if (query.sent()) co_await query.done;
+  const ServerReply reply = query.reply();
+  if (reply.reachedServer()) heardFromServer();
+  if (!findDelivery(id)) co_return;
+  findDelivery(id)->inFlight = false;
+  if (reply.ok()) {
+    delivered(id);
+  } else if (reply.outcome == ServerReply::Outcome::Answered && reply.httpStatus < 500) {
+    // Refused for good (no such clue or key, the set is full): sending it again changes nothing.
+    undelivered(id, "refused by the server (HTTP " + std::to_string(reply.httpStatus) + ")");
+  } else {
+    failedAttempt(id, reply);
+  }
+}
+
+void ServerManager::delivered(std::uint64_t id) {
+  Delivery* delivery = findDelivery(id);
+  Log::info(delivery->describe() + (delivery->kind == Delivery::Kind::Vote ? " counted" : " delivered"));
+  if (delivery->kind == Delivery::Kind::Vote && ServerData) {
+    ServerData->OwnVotes[delivery->group] = {delivery->value, OwnVote::Delivery::Counted};
+  }
+  std::erase_if(deliveries_, [id](const Delivery& d) { return d.id == id; });
+  saveDeliveries();
+}
+
+void ServerManager::undelivered(std::uint64_t id, const std::string& why) {
+  const Delivery delivery = *findDelivery(id);
+  std::erase_if(deliveries_, [id](const Delivery& d) { return d.id == id; });
+  saveDeliveries();
+  Log::warning(delivery.describe() + " not delivered: " + why);
+  if (delivery.kind != Delivery::Kind::Vote || !ServerData) return;
+  ServerData->OwnVotes[delivery.group] = {delivery.value, OwnVote::Delivery::Undelivered};
+  if (OnServerVoteUndelivered) OnServerVoteUndelivered->Raise(delivery.group);
+}
+
+void ServerManager::failedAttempt(std::uint64_t id, const ServerReply& reply) {
+  Delivery* delivery = findDelivery(id);
+  delivery->failures += 1;
+  delivery->nextAttempt = world().time() + Delivery::backOff(delivery->failures);
+  delivery->statusQueriesBefore = sent(RequestType::Status);
+  std::string why = reply.error;
+  if (reply.outcome == ServerReply::Outcome::NoAnswer) why = "no answer";
+  if (why.empty()) why = "answer not understood (HTTP " + std::to_string(reply.httpStatus) + ")";
+  Log::warning(Globals::SERVER_URL + "?" + delivery->query() + " failed: " + why + "; sent again once the server answers");
+  if (reply.outcome == ServerReply::Outcome::TransportError || reply.outcome == ServerReply::Outcome::NotSent) {
+    raise(OnServerRequestError);
+  }
+}
+
+// A delivery waiting to be sent again whose moment a fresh status answer no longer shows.
+void ServerManager::dropPassedDeliveries(Sequence statusAnswer) {
+  std::vector<std::uint64_t> passed;
+  for (const Delivery& delivery : deliveries_) {
+    if (delivery.inFlight || !delivery.isRetry() || statusAnswer <= delivery.statusQueriesBefore) continue;
+    if (delivery.moment != ServerData->ServerStatus) passed.push_back(delivery.id);
+  }
+  for (std::uint64_t id : passed) {
+    if (const Delivery* delivery = findDelivery(id)) {
+      undelivered(id, protocol::EnumToString(delivery->moment) + " is over");
+    }
+  }
+}
+
+void ServerManager::retryDueDeliveries() {
+  if (!ServerData) return;
+  std::vector<std::uint64_t> due;
+  for (const Delivery& delivery : deliveries_) {
+    if (delivery.inFlight || !delivery.isRetry()) continue;
+    if (applied(RequestType::Status) <= delivery.statusQueriesBefore) continue;  // no fresh status yet
+    if (delivery.moment != ServerData->ServerStatus || world().time() < delivery.nextAttempt) continue;
+    due.push_back(delivery.id);
+  }
+  for (std::uint64_t id : due) startRoutine(Deliver(id));
+}
+
+void ServerManager::loadDeliveries() {
+  auto* settings = world().service<Settings>();
+  if (!settings) return;
+  for (Delivery delivery : DeliveryFile::load(*settings)) {
+    delivery.id = ++lastDeliveryId_;
+    delivery.failures = 1;  // sent before the restart, unanswered: a retry, after a fresh status
+    Log::info(delivery.describe() + " kept from the last run; sent again once the server answers");
+    if (delivery.kind == Delivery::Kind::Vote && ServerData) {
+      ServerData->OwnVotes[delivery.group] = {delivery.value, OwnVote::Delivery::Sending};
+    }
+    deliveries_.push_back(std::move(delivery));
+  }
+}
+
+void ServerManager::saveDeliveries() {
+  if (auto* settings = world().service<Settings>()) {
+    try {
+      DeliveryFile::save(*settings, deliveries_);
+    } catch (const std::exception& failure) {
+      Log::warning(std::string("The requests waiting to be sent cannot be kept: ") + failure.what());
+    }
+  }
 }
 
 }  // namespace zv

@@ -17,7 +17,9 @@ ServerReply ServerQuery::reply() const {
   if (!request_) return ServerReply::failed(ServerReply::Outcome::NotSent, "this scene has no HTTP client");
   if (!request_->isDone()) return {};  // NoAnswer
   if (request_->transportError()) return ServerReply::failed(ServerReply::Outcome::TransportError, request_->error());
-  return ServerReply::read(request_->text());
+  ServerReply reply = ServerReply::read(request_->text());
+  reply.httpStatus = request_->statusCode();
+  return reply;
 }
 
 }  // namespace zv

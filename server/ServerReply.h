@@ -19,6 +19,7 @@ struct ServerReply {
   Outcome outcome = Outcome::NoAnswer;
   std::string error;
   std::string body;
+  long httpStatus = 0;  // of an answer that reached the server; 0 otherwise
   std::optional<JsonResponse> json;
 
   // The one decoding of an answer body.

@@ -9,6 +9,8 @@ void ServerData::Reset() {
     for (auto& option : group.Element) option.Result = 0;
   }
   Wait = false;
+  OwnVotes.clear();
+  ServerUnreachable = false;
 }
 
 std::optional<int> votingGroupFor(ServerStatus status) {
@@ -18,6 +20,13 @@ std::optional<int> votingGroupFor(ServerStatus status) {
     case ServerStatus::Voting4: return 3;
     default: return std::nullopt;
   }
+}
+
+std::optional<ServerStatus> votingStatusFor(int group) {
+  for (ServerStatus status : {ServerStatus::Voting1, ServerStatus::Voting2, ServerStatus::Voting4}) {
+    if (votingGroupFor(status) == group) return status;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zv

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "shared/OwnVote.h"
 #include "shared/ResettableAsset.h"
 #include "shared/ServerStatus.h"
 #include "shared/VotingGroup.h"
@@ -21,6 +23,10 @@ class ServerData : public ResettableAsset {
   std::vector<std::int32_t> InvestigationItems;
   std::vector<zv::VotingGroup> VotingGroup;  // authored; only the options' Result change
   bool Wait = false;
+  // This phone's votes by vote group index, and whether the server has counted them.
+  std::map<std::int32_t, OwnVote> OwnVotes;
+  // No answer from the server for a while: the phone says so and keeps trying.
+  bool ServerUnreachable = false;
 
   // Back to the start values; questions, names, pictures and keys stay.
   void Reset() override;
@@ -28,5 +34,7 @@ class ServerData : public ResettableAsset {
 
 // The vote group a status opens: Voting1 group 0, Voting2 group 1, Voting4 group 3.
 std::optional<int> votingGroupFor(ServerStatus status);
+// The status that opens a vote group, or nullopt for a group no status opens (group 2).
+std::optional<ServerStatus> votingStatusFor(int group);
 
 }  // namespace zv

@@ -8,6 +8,7 @@ struct Caller {
   bool operatorAddress = false;  // from one of the operator's addresses
   bool foreignPage = false;      // sent by a browser for a page of another site
   std::string_view phone{};      // the phone's id, checked for its shape; empty for none
+  std::string_view seat{};       // the seat code the phone scanned, as sent; empty for none
 };
 
 }  // namespace zv::showserver

@@ -3,6 +3,7 @@
 #include <boost/beast/http/span_body.hpp>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zv::showserver {
 
@@ -11,6 +12,9 @@ namespace zv::showserver {
 struct FileAnswer {
   boost::beast::http::response<boost::beast::http::span_body<const char>> response;
   std::shared_ptr<const std::string> content;
+
+  // A short plain-text answer (an error, a redirect's note), never cached; head: no body.
+  static FileAnswer plainText(boost::beast::http::status status, std::string_view text, bool head);
 };
 
 }  // namespace zv::showserver

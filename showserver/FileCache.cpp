@@ -74,15 +74,34 @@ FileCache::Lookup FileCache::read(const fs::path& real) {
   content->resize(done);
   File result{std::move(content), modifiedNs(info)};
   std::lock_guard lock(mutex_);
-  auto& entry = entries_[real.string()];
-  cachedBytes_ -= entry.file.content ? entry.file.content->size() : 0;
+  auto key = real.string();
+  if (auto old = entries_.find(key); old != entries_.end()) {
+    cachedBytes_ -= old->second.file.content->size();
+    entries_.erase(old);
+  }
+  if (cachedBytes_ + result.content->size() > capacityBytes_) dropStale();
   if (cachedBytes_ + result.content->size() <= capacityBytes_) {
-    entry = {static_cast<std::uintmax_t>(info.st_size), result};
+    entries_[key] = {static_cast<std::uintmax_t>(info.st_size), result};
     cachedBytes_ += result.content->size();
-  } else {
-    entries_.erase(real.string());
   }
   return {Outcome::Found, result};
+}
+
+// Files that were removed or changed since they were read (a build with hashed names leaves the
+// old names behind) give their room back. Under the lock; only when the cache is full.
+void FileCache::dropStale() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    struct stat info {};
+    bool current = ::stat(it->first.c_str(), &info) == 0 &&
+                   static_cast<std::uintmax_t>(info.st_size) == it->second.size &&
+                   modifiedNs(info) == it->second.file.modifiedNs;
+    if (current) {
+      ++it;
+      continue;
+    }
+    cachedBytes_ -= it->second.file.content->size();
+    it = entries_.erase(it);
+  }
 }
 
 }  // namespace zv::showserver

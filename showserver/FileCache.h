@@ -38,6 +38,7 @@ class FileCache {
     File file;
   };
   Lookup read(const std::filesystem::path& real);
+  void dropStale();
 
   std::filesystem::path root_;  // canonical
   std::string rootPrefix_;      // root_ and a '/'

@@ -60,7 +60,10 @@ HttpServer::HttpServer(ShowService& service, OperatorNetworks operators, const s
       reserve_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
       contexts_(makeContexts(threads)),
       files_(std::move(files)) {
-  for (const auto& listener : listeners) listeners_.push_back(std::make_unique<Listener>(*contexts_.front(), listener));
+  for (const auto& listener : listeners) {
+    listeners_.push_back(std::make_unique<Listener>(*contexts_.front(), listener));
+    if (listener.tls && !httpsPort_) httpsPort_ = listeners_.back()->endpoint.port();
+  }
 }
 
 HttpServer::~HttpServer() {
@@ -106,7 +109,9 @@ void HttpServer::accept(Listener& listener) {
     auto slot = peerError ? std::nullopt : connections_.take(peer.address());
     if (slot) {
       auto stream = listener.tls ? SessionStream(std::move(socket), *listener.tls) : SessionStream(std::move(socket));
-      std::make_shared<HttpSession>(std::move(stream), std::move(*slot), service_, operators_, limits_, files_.get())
+      std::uint16_t redirect = listener.tls ? 0 : httpsPort_;
+      std::make_shared<HttpSession>(std::move(stream), std::move(*slot), service_, operators_, limits_, files_.get(),
+                                    redirect)
           ->start();
     } else {
       // That address holds all its connections already: this one goes at once, the others stay.

@@ -32,7 +32,8 @@ class HttpServer {
   // Binds at once; throws std::system_error when the address cannot be had.
   HttpServer(ShowService& service, OperatorNetworks operators, const boost::asio::ip::tcp::endpoint& endpoint,
              unsigned threads, HttpLimits limits = {});
-  // files: the web folder served beside the API, or null.
+  // files: the web folder served beside the API, or null. With a TLS listener among them, the
+  // plain listeners redirect page requests to it and serve only the API.
   HttpServer(ShowService& service, OperatorNetworks operators, const std::vector<HttpListener>& listeners,
              unsigned threads, HttpLimits limits, std::shared_ptr<StaticFiles> files);
   ~HttpServer();
@@ -73,6 +74,7 @@ class HttpServer {
   std::vector<WorkGuard> guards_;
   std::vector<std::thread> threads_;
   std::shared_ptr<StaticFiles> files_;
+  std::uint16_t httpsPort_ = 0;  // the first TLS listener's, once bound; 0 without one
   std::vector<std::unique_ptr<Listener>> listeners_;  // all on the first context
   std::size_t next_ = 0;
   std::atomic<bool> stopped_{false};

@@ -7,6 +7,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "server/Protocol.h"
+#include "showserver/HttpsRedirect.h"
 #include "showserver/PhoneHeader.h"
 #include "showserver/ServerLog.h"
 
@@ -76,13 +77,15 @@ HeadChecks inspect(const http::request<http::string_body>& request) {
 }  // namespace
 
 HttpSession::HttpSession(SessionStream stream, ConnectionLimit::Slot slot, ShowService& service,
-                         const OperatorNetworks& operators, const HttpLimits& limits, StaticFiles* files)
+                         const OperatorNetworks& operators, const HttpLimits& limits, StaticFiles* files,
+                         std::uint16_t httpsPort)
     : stream_(std::move(stream)),
       slot_(std::move(slot)),
       buffer_(limits.readBufferBytes()),
       service_(service),
       limits_(limits),
-      files_(files) {
+      files_(files),
+      httpsPort_(httpsPort) {
   beast::error_code error;
   auto remote = stream_.socket().remote_endpoint(error);
   if (!error) {
@@ -172,14 +175,16 @@ void HttpSession::handle(const Request& request) {
     return send(Answer::error(400, "the only transfer coding accepted is chunked"), false);
   }
   auto mark = target.find('?');
-  if (files_ && target.substr(0, mark) != protocol::kScriptPath) return sendFile(files_->answer(request), keepAlive);
+  if (files_ && target.substr(0, mark) != protocol::kScriptPath) {
+    return sendFile(httpsPort_ ? httpsRedirect(request, httpsPort_) : files_->answer(request), keepAlive);
+  }
   if (request.method() != http::verb::get) return send(Answer::error(405, "only GET is served"), keepAlive);
   if (target.substr(0, mark) != protocol::kScriptPath) {
     return send(Answer::error(404, "no such path; the server answers " + std::string(protocol::kScriptPath) + "?QUERY"),
                 keepAlive);
   }
   std::string_view query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
-  Caller caller{fromOperator_, checks.foreignPage, phoneIdOf(request, peer_)};
+  Caller caller{fromOperator_, checks.foreignPage, phoneIdOf(request, peer_), seatCodeOf(request)};
   service_.handle(query, caller, [self = shared_from_this(), keepAlive](Answer answer) {
     // A journal commit answers from its own thread: hop back onto this connection's thread.
     auto executor = self->stream_.get_executor();

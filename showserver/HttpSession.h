@@ -20,11 +20,13 @@ namespace zv::showserver {
 
 // One client connection: reads a request, answers it, and reads the next one while the client
 // keeps the connection alive. Runs on the single thread of its socket's io_context. With a web
-// folder, every path but the API's is one of its files.
+// folder, every path but the API's is one of its files; on a plain connection of a server that
+// also speaks HTTPS (httpsPort not 0), such a path is redirected there instead.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   HttpSession(SessionStream stream, ConnectionLimit::Slot slot, ShowService& service,
-              const OperatorNetworks& operators, const HttpLimits& limits, StaticFiles* files = nullptr);
+              const OperatorNetworks& operators, const HttpLimits& limits, StaticFiles* files = nullptr,
+              std::uint16_t httpsPort = 0);
 
   void start();
 
@@ -54,6 +56,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   ShowService& service_;
   const HttpLimits& limits_;
   StaticFiles* files_;
+  std::uint16_t httpsPort_;
   bool fromOperator_ = false;
   bool answered_ = false;  // this request has its answer; a second one would be a bug, dropped
   std::string peer_;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/Protocol.h"
+#include "showserver/SeatTickets.h"
 #include "showserver/WholeNumber.h"
 
 namespace zv::showserver {
@@ -83,6 +84,14 @@ void getVotes(const Request& request, Reply reply) {
 void incrementData(const Request& request, Reply reply) {
   auto key = *request.query.param("key");
   if (!request.voting.hasKey(key)) return reply(Answer::error(404, "no vote counter '" + std::string(key) + "'"));
+  if (request.votes.seats) {
+    auto seat = request.votes.seats->seatOf(request.caller.seat);
+    if (!seat) {
+      return reply(Answer::error(403, "this show counts one vote per seat: the vote needs the seat's code (" +
+                                          std::string(protocol::kSeatHeader) + ")"));
+    }
+    return write(request, Change::vote(std::string(key), request.voting.groupOf(key), "seat:" + *seat), std::move(reply));
+  }
   const std::string_view voter = request.caller.phone;
   if (voter.empty()) {
     if (request.votes.needPhone) {

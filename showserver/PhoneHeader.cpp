@@ -8,6 +8,12 @@
 
 namespace zv::showserver {
 
+std::string_view seatCodeOf(const boost::beast::http::request<boost::beast::http::string_body>& request) {
+  auto found = request.find(boost::beast::string_view(protocol::kSeatHeader.data(), protocol::kSeatHeader.size()));
+  if (found == request.end()) return {};
+  return {found->value().data(), found->value().size()};
+}
+
 std::string_view phoneIdOf(const boost::beast::http::request<boost::beast::http::string_body>& request,
                            std::string_view peer) {
   auto found = request.find(boost::beast::string_view(protocol::kPhoneHeader.data(), protocol::kPhoneHeader.size()));

@@ -137,6 +137,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
       setListenPlain(options, value());
     } else if (flag == "--votes-need-phone") {
       options.votesNeedPhone = true;
+    } else if (flag == "--seats-secret") {
+      options.seatsSecret = value();
+      if (options.seatsSecret.empty()) throw UsageError("--seats-secret needs a file");
     } else if (flag == "--verbose" || flag == "-v") {
       options.verbose = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -173,7 +176,7 @@ std::string ServerOptions::usage() {
          "                        [--voting FILE] [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]\n"
          "                        [--head-timeout SECONDS] [--connections-per-address N] [--web DIR]\n"
          "                        [--tls-cert FILE --tls-key FILE [--listen-plain HOST:PORT]]\n"
-         "                        [--votes-need-phone] [--verbose]\n"
+         "                        [--votes-need-phone] [--seats-secret FILE] [--verbose]\n"
          "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; port 0 picks a free one)\n"
          "  --data DIR          keep the show in DIR (default $XDG_DATA_HOME/zevarinte/server,\n"
          "                      else ~/.local/share/zevarinte/server)\n"
@@ -200,6 +203,8 @@ std::string ServerOptions::usage() {
          "                      also serve plain HTTP here, for the console and API clients\n"
          "  --votes-need-phone  refuse a vote that carries no phone id (X-Zevarinte-Phone) instead of\n"
          "                      counting it; a vote with one counts once per phone and vote group\n"
+         "  --seats-secret FILE one vote per seat: a vote counts only with a seat code made by\n"
+         "                      'zevarinte seat-codes' under the secret in FILE, once per seat and group\n"
          "  --verbose           log every request\n";
 }
 

@@ -22,7 +22,7 @@ class UsageError : public std::runtime_error {
 //                  [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]
 //                  [--head-timeout SECONDS] [--connections-per-address N] [--web DIR]
 //                  [--tls-cert FILE --tls-key FILE [--listen-plain HOST:PORT]]
-//                  [--votes-need-phone] [--verbose]
+//                  [--votes-need-phone] [--seats-secret FILE] [--verbose]
 struct ServerOptions {
   enum class StoreKind { Journal, Memory, Redis };
 
@@ -44,6 +44,7 @@ struct ServerOptions {
   std::string plainHost;                         // a second, plain HTTP listener beside HTTPS
   std::uint16_t plainPort = 0;
   bool votesNeedPhone = false;  // a vote without a phone id is refused
+  std::filesystem::path seatsSecret;  // one vote per seat, codes made under this secret
   bool verbose = false;
   bool help = false;
 

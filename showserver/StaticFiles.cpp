@@ -115,16 +115,9 @@ void isolate(FileAnswer& answer) {
 }
 
 FileAnswer plainAnswer(http::status status, std::string_view text, bool head) {
-  FileAnswer answer;
-  answer.response.version(11);
-  answer.response.result(status);
-  answer.response.set(http::field::content_type, "text/plain; charset=utf-8");
-  answer.response.set(http::field::cache_control, "no-store");
+  auto answer = FileAnswer::plainText(status, text, head);
   if (status == http::status::method_not_allowed) answer.response.set(http::field::allow, "GET, HEAD");
   isolate(answer);
-  answer.content = std::make_shared<const std::string>(text);
-  answer.response.content_length(answer.content->size());
-  if (!head) answer.response.body() = {answer.content->data(), answer.content->size()};
   return answer;
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sdl/FontLibrary.h"
@@ -64,23 +65,39 @@ Text::Text() {
   raycastTarget = false;
 }
 
-std::string Text::cacheKey(float maxWidth) const {
-  return text + '\x1f' + std::to_string(fontSize) + '/' + std::to_string(static_cast<int>(fontStyle)) + '/' +
+std::string Text::cacheKey(float maxWidth, float maxHeight) const {
+  return std::to_string(minFontSize) + '/' + std::to_string(maxHeight) + '/' + text + '\x1f' + std::to_string(fontSize) + '/' + std::to_string(static_cast<int>(fontStyle)) + '/' +
          std::to_string(richText) + '/' + std::to_string(maxWidth) + '/' + std::to_string(lineSpacing) + '/' +
          std::to_string(static_cast<int>(horizontal)) + '/' + std::to_string(color.r) + ',' +
          std::to_string(color.g) + ',' + std::to_string(color.b);
+}
+
+TextBlock Text::layoutAt(int size, TextMetrics& metrics, float maxWidth) const {
+  const TextStyle base{size, fontStyle, color.withAlpha(1)};
+  return TextLayout::layout(TextLayout::parse(text, base, richText), metrics, maxWidth, lineSpacing);
+}
+
+int Text::fittedSize(TextMetrics& metrics, float maxWidth, float maxHeight) const {
+  int size = fontSize;
+  if (minFontSize <= 0) return size;
+  while (size > minFontSize) {
+    const TextBlock block = layoutAt(size, metrics, maxWidth);
+    const bool fits = (maxHeight <= 0 || block.height <= maxHeight) && (maxWidth <= 0 || block.width <= maxWidth);
+    if (fits) break;
+    size = std::max(minFontSize, size * 9 / 10);
+  }
+  return size;
 }
 
 void Text::draw(const DrawContext& context) const {
   if (text.empty() || !context.fonts.available()) return;
   const Rect r = context.rect;
   const float maxWidth = wrap && r.width > 0 ? r.width : 0;
-  const std::string key = cacheKey(maxWidth);
+  const float maxHeight = minFontSize > 0 ? r.height : 0;
+  const std::string key = cacheKey(maxWidth, maxHeight);
   if (!rendered_ || key != renderedKey_) {
     FontMetrics metrics(context.fonts);
-    const TextStyle base{fontSize, fontStyle, color.withAlpha(1)};
-    const TextBlock block = TextLayout::layout(TextLayout::parse(text, base, richText), metrics, maxWidth,
-                                               lineSpacing);
+    const TextBlock block = layoutAt(fittedSize(metrics, maxWidth, maxHeight), metrics, maxWidth);
     rendered_ = renderBlock(block, context.fonts, horizontal);
     renderedKey_ = key;
   }

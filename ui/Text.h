@@ -4,6 +4,7 @@
 
 #include "engine/FontStyle.h"
 #include "ui/Graphic.h"
+#include "ui/TextLayout.h"
 
 namespace zv {
 
@@ -26,11 +27,16 @@ class Text : public Graphic {
   float lineSpacing = 1.0f;
   Align horizontal = Align::Start;
   Align vertical = Align::Start;
+  // Above 0: text too big for its rectangle is drawn smaller, down to this size, to fit it.
+  int minFontSize = 0;
 
   void draw(const DrawContext& context) const override;
+  // The size the text is drawn at in a rectangle of that size: fontSize, or smaller to fit it.
+  int fittedSize(TextMetrics& metrics, float maxWidth, float maxHeight) const;
 
  private:
-  std::string cacheKey(float maxWidth) const;
+  TextBlock layoutAt(int size, TextMetrics& metrics, float maxWidth) const;
+  std::string cacheKey(float maxWidth, float maxHeight) const;
 
   mutable std::shared_ptr<Texture> rendered_;
   mutable std::string renderedKey_;

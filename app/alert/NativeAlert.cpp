@@ -23,27 +23,53 @@ struct AlertLayer {
 
 constexpr float DialogWidth = 900.0f;
 constexpr float Margin = 60.0f;
-constexpr float TitleHeight = 90.0f;
+constexpr int TitleSize = 56;
+constexpr float TitleLineHeight = 72.0f;
+constexpr int MaxTitleLines = 2;
 constexpr float ButtonHeight = 150.0f;
 constexpr int MessageSize = 44;
 constexpr float MessageLineHeight = 56.0f;
 constexpr float MaxMessageHeight = 1100.0f;
 
-// Room for the message: its lines at the dialog's width, estimated from the characters (wide
-// capitals included), so that short messages get a small dialog and long ones a tall one.
-float messageHeight(const std::string& message) {
-  constexpr int charactersPerLine = 28;
+std::size_t characters(const std::string& text) {
+  std::size_t count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+// At most `limit` characters (UTF-8 characters, not bytes), with "…" where it was cut.
+std::string cut(const std::string& text, std::size_t limit) {
+  if (characters(text) <= limit) return text;
+  std::size_t kept = 0, at = 0;
+  for (; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && kept++ == limit - 1) break;
+  }
+  return text.substr(0, at) + "…";
+}
+
+// Lines of text at the dialog's width, estimated from the characters (wide capitals included),
+// so that short texts get a small dialog and long ones a tall one; labels shrink what the
+// estimate missed.
+int estimatedLines(const std::string& text, int charactersPerLine) {
   int lines = 0;
   int inLine = 0;
-  for (std::size_t i = 0; i <= message.size(); ++i) {
-    if (i == message.size() || message[i] == '\n') {
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\n') {
       lines += 1 + (inLine > 0 ? (inLine - 1) / charactersPerLine : 0);
       inLine = 0;
-    } else if ((static_cast<unsigned char>(message[i]) & 0xC0) != 0x80) {
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
       ++inLine;  // one a UTF-8 character, not a byte
     }
   }
-  return std::min(MaxMessageHeight, lines * MessageLineHeight);
+  return lines;
+}
+
+float messageHeight(const std::string& message) {
+  return std::min(MaxMessageHeight, estimatedLines(message, 28) * MessageLineHeight);
+}
+
+float titleHeight(const std::string& title) {
+  return std::clamp(estimatedLines(title, 20), 1, MaxTitleLines) * TitleLineHeight;
 }
 
 const Color Backdrop = Color::rgb(0, 0, 0, 0.6f);
@@ -100,9 +126,31 @@ void NativeAlert::Show(World& world, std::string title, std::string message, std
   of(world).enqueue({std::move(title), std::move(message), std::move(caption), std::move(onPressed)});
 }
 
+bool NativeAlert::isQueued(const Pending& alert) const {
+  return std::any_of(alerts_.begin(), alerts_.end(), [&](const Pending& queued) {
+    return queued.title == alert.title && queued.message == alert.message && queued.caption == alert.caption;
+  });
+}
+
 void NativeAlert::enqueue(Pending alert) {
+  if (isQueued(alert)) return;  // the user is told once; a repeat adds nothing to press through
   alerts_.push_back(std::move(alert));
-  if (alerts_.size() == 1) showFront();
+  if (alerts_.size() > MaxWaiting + 1) {
+    // A flood (of pushes, say) keeps the alert showing and the newest ones.
+    Log::warning("alert \"" + logText(alerts_[1].title, true) + "\" dropped: more than " +
+                 std::to_string(MaxWaiting) + " alerts waiting");
+    alerts_.erase(alerts_.begin() + 1);
+  }
+  if (alerts_.size() == 1 && !isHeld()) showFront();
+}
+
+void NativeAlert::Update() {
+  const bool held = isHeld();
+  if (dialog_) {
+    if (dialog_->activeSelf() == held) dialog_->setActive(!held);
+  } else if (!held && !alerts_.empty()) {
+    showFront();
+  }
 }
 
 void NativeAlert::showFront() {
@@ -114,14 +162,21 @@ void NativeAlert::showFront() {
   backdrop.addComponent<Image>().color = Backdrop;  // catches the presses meant for the app below
   dialog_ = &backdrop;
 
-  const float messageTop = Margin + TitleHeight + 30;
-  const float messageRoom = messageHeight(alert.message);
+  const std::string title = cut(alert.title, MaxTitleCharacters);
+  const std::string message = cut(alert.message, MaxMessageCharacters);
+  const float titleRoom = titleHeight(title);
+  const float messageTop = Margin + titleRoom + 30;
+  const float messageRoom = messageHeight(message);
   const float dialogHeight = messageTop + messageRoom + 50 + ButtonHeight + Margin;
   Object& card = w.createObject("AlertDialog", &backdrop);
   card.addComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {DialogWidth, dialogHeight});
   card.addComponent<Image>().color = Card;
-  label(w, card, "AlertTitle", alert.title, Margin, TitleHeight, 56, TitleInk).fontStyle = FontStyle::Bold;
-  label(w, card, "AlertMessage", alert.message, messageTop, messageRoom, MessageSize, MessageInk).wrap = true;
+  Text& titleLabel = label(w, card, "AlertTitle", title, Margin, titleRoom, TitleSize, TitleInk);
+  titleLabel.fontStyle = FontStyle::Bold;
+  titleLabel.minFontSize = 30;
+  Text& messageLabel = label(w, card, "AlertMessage", message, messageTop, messageRoom, MessageSize, MessageInk);
+  messageLabel.wrap = true;
+  messageLabel.minFontSize = 26;
 
   Object& buttonObject = w.createObject(ButtonName, &card);
   placeFromTop(buttonObject, Margin, dialogHeight - Margin - ButtonHeight, DialogWidth - 2 * Margin, ButtonHeight);
@@ -162,7 +217,7 @@ void NativeAlert::Press() {
     }
   }
   // The answer may have shown another alert already, or ended the scene.
-  if (self && !alerts_.empty() && !dialog_) showFront();
+  if (self && !alerts_.empty() && !dialog_ && !isHeld()) showFront();
 }
 
 }  // namespace zv

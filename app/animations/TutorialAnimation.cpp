@@ -1,5 +1,6 @@
 #include "app/animations/TutorialAnimation.h"
 
+#include "app/alert/NativeAlert.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Settings.h"
@@ -27,10 +28,17 @@ void TutorialAnimation::Start() {
     return;
   }
   if (settings->has(WatchedKey)) {
+    seen_ = true;
     world().destroy(object());
-    return;
   }
-  settings->setInt(WatchedKey, 1);
+}
+
+void TutorialAnimation::Update() {
+  if (seen_) return;
+  const NativeAlert* alert = NativeAlert::find(world());
+  if (alert && alert->isShowing() && !alert->isHeld()) return;  // covered: not seen yet
+  seen_ = true;
+  if (Settings* settings = world().service<Settings>()) settings->setInt(WatchedKey, 1);
 }
 
 void TutorialAnimation::CloseModal() {

@@ -7,7 +7,9 @@ namespace zv {
 class FadeGroup;
 
 // The tutorial overlay, shown on a device's first run only: the settings key "TUTORIAL_WATCHED" is
-// written as soon as the overlay shows, and on any later start the overlay removes itself at once.
+// written as soon as the overlay shows with no alert over it (a first start during an
+// investigation opens on the alert, and a tutorial hidden under it was never seen), and on any
+// later start the overlay removes itself at once.
 // The settings store is the world's Settings service; without one the overlay shows every time.
 class TutorialAnimation : public Component {
  public:
@@ -23,6 +25,10 @@ class TutorialAnimation : public Component {
 
  protected:
   void Start() override;
+  void Update() override;
+
+ private:
+  bool seen_ = false;
 };
 
 }  // namespace zv

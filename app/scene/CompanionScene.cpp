@@ -3,6 +3,7 @@
 #include "app/AppManager.h"
 #include "app/ScreenManager.h"
 #include "app/screens/CompanionTemplates.h"
+#include "app/screens/ConnectionIndicator.h"
 #include "app/screens/SceneAssets.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -22,7 +23,7 @@ namespace {
 struct Channels {
   std::shared_ptr<GameEvent> itemsRequest, itemsRequestSuccessful, statusChanged, requestError, startLoading,
       endLoading;
-  std::shared_ptr<GameIntEvent> itemAcquired, votesRequest;
+  std::shared_ptr<GameIntEvent> itemAcquired, votesRequest, voteUndelivered;
   std::shared_ptr<GameStringEvent> voteForName;
 };
 
@@ -35,6 +36,7 @@ Channels loadChannels(World& world) {
           sceneChannel<GameEvent>(world, "OnServerEndLoading"),
           sceneChannel<GameIntEvent>(world, "OnServerItemAcquired"),
           sceneChannel<GameIntEvent>(world, "OnServerVotesRequest"),
+          sceneChannel<GameIntEvent>(world, "OnServerVoteUndelivered"),
           sceneChannel<GameStringEvent>(world, "OnServerVoteForName")};
 }
 
@@ -62,6 +64,7 @@ ServerManager& buildServerLink(World& world, const Channels& channels, const std
   server.OnServerRequestError = channels.requestError;
   server.OnServerStartLoading = channels.startLoading;
   server.OnServerEndLoading = channels.endLoading;
+  server.OnServerVoteUndelivered = channels.voteUndelivered;
   Ref<ServerManager> link(server);
   listen<GameEventListener>(host, channels.itemsRequest, [link] {
     if (link) link->OnServerItemsRequest();
@@ -96,6 +99,8 @@ CompanionScene buildCompanionScene(World& world, const CompanionSceneSetup& setu
   scene.screens->StartScreen = GameScreens::StartScreen;
   scene.screens->canvasRoot = &canvas;
 
+  ConnectionIndicator::build(world, state);
+
   Object& appHost = world.createObject("AppManager");
   scene.app = &appHost.addComponent<AppManager>();
   scene.app->ServerData = state;
@@ -103,6 +108,9 @@ CompanionScene buildCompanionScene(World& world, const CompanionSceneSetup& setu
   Ref<AppManager> app(*scene.app);
   listen<GameEventListener>(appHost, channels.statusChanged, [app] {
     if (app) app->OnServerStatusChanged();
+  });
+  listen<GameIntEventListener>(appHost, channels.voteUndelivered, [app](std::int32_t group) {
+    if (app) app->OnVoteUndelivered(group);
   });
   return scene;
 }

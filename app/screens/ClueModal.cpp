@@ -2,6 +2,7 @@
 
 #include "app/screens/ClueCard.h"
 #include "app/screens/ModalMotion.h"
+#include "engine/World.h"
 #include "shared/ClueType.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -14,7 +15,15 @@ void ClueModal::SetObjectData(std::any data) {
   if (ClueText) ClueText->text = "<size=80>" + clue->Name + "\n<size=60>" + clue->Description;
 }
 
-void ClueModal::EnterScreen() { popIn(ModalRT.get()); }
+void ClueModal::EnterScreen() {
+  openedAt_ = world().time();
+  popIn(ModalRT.get());
+}
+
+void ClueModal::CloseFromBackdrop() {
+  if (world().time() - openedAt_ < kBackdropIgnoredFor) return;
+  CloseModal();
+}
 
 void ClueModal::CloseModal() { shrinkAndClose(*this, ModalRT.get()); }
 

@@ -22,6 +22,13 @@ class ClueModal : public ModalScreen {
   void EnterScreen() override;
   void LeaveScreen() override {}
   void CloseModal();
+  // The backdrop's press: a second tap of a double tap on the clue's tile lands there while the
+  // card is still growing in, and must not close the card it just opened.
+  void CloseFromBackdrop();
+  static constexpr double kBackdropIgnoredFor = 0.5;  // the card's bounce in
+
+ private:
+  double openedAt_ = 0.0;
 };
 
 }  // namespace zv

@@ -31,7 +31,9 @@ void buildClueModal(Object& root) {
 
   Object& backdrop = ScreenStyle::fill(root, "Backdrop");
   backdrop.addComponent<Image>().color = ScreenStyle::dimmer;
-  backdrop.addComponent<Button>().onClick.add(close);
+  backdrop.addComponent<Button>().onClick.add([target] {
+    if (target) target->CloseFromBackdrop();
+  });
 
   Object& card = ScreenStyle::centredBox(root, "Card", 40, 60, 1000, 1800);
   card.addComponent<Image>().color = ScreenStyle::panel;

@@ -6,6 +6,7 @@
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Waits.h"
 #include "engine/World.h"
 #include "shared/ClueType.h"
 #include "shared/GameEvent.h"
@@ -30,11 +31,21 @@ void InventoryScreen::LeaveScreen(GameScreens) {
 
 void InventoryScreen::RefreshData() {
   DeleteAllClues();
+  answered_ = false;
   if (OnServerItemsRequest) OnServerItemsRequest->Raise();
+  startRoutine(askUntilAnswered());
+}
+
+Routine InventoryScreen::askUntilAnswered() {
+  co_await WaitForSeconds{kAskAgainAfter};
+  if (answered_) co_return;
+  if (OnServerItemsRequest) OnServerItemsRequest->Raise();
+  startRoutine(askUntilAnswered());
 }
 
 void InventoryScreen::OnServerRequestSuccessful() {
   if (!ServerData) return;
+  answered_ = true;
   // A copy: an answer arriving while elements are made must not change the list under the loop.
   const std::vector<std::int32_t> items = ServerData->InvestigationItems;
   for (std::int32_t item : items) {

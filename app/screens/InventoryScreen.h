@@ -5,6 +5,7 @@
 
 #include "app/GameScreen.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 
 namespace zv {
 
@@ -13,7 +14,9 @@ class RectTransform;
 class ServerData;
 
 // The collected clues as a grid of picture buttons, rebuilt from the server each time the screen
-// is entered; a press opens the clue's card.
+// is entered; a press opens the clue's card. Until the first answer it says it is loading (not
+// that there are no clues) and asks again every two seconds, so a phone offline on entering gets
+// its list once the connection is back.
 class InventoryScreen : public GameScreen {
  public:
   std::shared_ptr<zv::ServerData> ServerData;
@@ -37,9 +40,16 @@ class InventoryScreen : public GameScreen {
 
   // "Clue 12": the name of clue 12's element, for scripted taps.
   static std::string ElementName(std::int32_t clueId);
+  static constexpr double kAskAgainAfter = 2.0;
+
+  // An items answer has come since the screen was entered (or refreshed).
+  bool hasAnswer() const { return answered_; }
 
  private:
   bool isListed(std::int32_t clueId) const;
+  Routine askUntilAnswered();
+
+  bool answered_ = false;
 };
 
 }  // namespace zv

@@ -18,20 +18,31 @@ namespace {
 constexpr float CellSize = 470.0f;
 constexpr float CellGap = 60.0f;
 
-// Shows its hint while the list it watches has no element in it.
+// While the list it watches has no element in it: the loading hint until the screen's first
+// answer, then the empty-list hint.
 class EmptyListHint : public Component {
  public:
+  Ref<InventoryScreen> screen;
   Ref<Object> list;
   Ref<Object> hint;
+  Ref<Object> loading;
 
  protected:
   void Update() override {
-    if (!list || !hint) return;
+    if (!list || !hint || !loading || !screen) return;
     bool empty = true;
     for (Object* child : list->children()) empty = empty && !child->activeSelf();
-    if (hint->activeSelf() != empty) hint->setActive(empty);
+    show(*hint, empty && screen->hasAnswer());
+    show(*loading, empty && !screen->hasAnswer());
+  }
+
+ private:
+  static void show(Object& object, bool shown) {
+    if (object.activeSelf() != shown) object.setActive(shown);
   }
 };
+
+constexpr const char* LoadingText = "<b>Carico le prove raccolte…</b>";
 
 void buildElement(Object& root) {
   auto& rt = root.addComponent<RectTransform>();
@@ -79,9 +90,13 @@ void buildScreen(Object& root) {
                                   "l'indagine, scegli <b>Indagine</b> dal menu e inquadra i codici QR che trovi in "
                                   "sala.",
                                   100, 700, 880, 500, 46, ScreenStyle::muted, Text::Align::Center);
+  auto& loading = ScreenStyle::label(hintHolder, "LoadingHint", LoadingText, 100, 700, 880, 300, 50,
+                                     ScreenStyle::muted, Text::Align::Center);
   auto& watcher = hintHolder.addComponent<EmptyListHint>();
+  watcher.screen = &screen;
   watcher.list = &clues;
   watcher.hint = &hint.object();
+  watcher.loading = &loading.object();
 }
 
 }  // namespace

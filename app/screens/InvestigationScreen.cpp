@@ -54,15 +54,17 @@ Routine InvestigationScreen::startUp() {
     Log::error(std::string("The camera cannot be opened: ") + failure.what());
   }
   if (!wct) {
-    ShowAlertDialog(kPermissionMessage);
+    cameraUnusable(true);
     co_return;
   }
   auto request = wct->requestPermission();
   co_await request;
   if (!request->granted()) {
-    ShowAlertDialog(kPermissionMessage);
+    cameraUnusable(request->answer() == CameraPermission::Unavailable);
     co_return;
   }
+  cameraUsable_ = true;
+  showHint();
   showCameraPicture();
   wct->play();
   itemsAnswered_ = false;
@@ -77,6 +79,18 @@ Routine InvestigationScreen::startUp() {
   isScanning = true;
 }
 
+void InvestigationScreen::cameraUnusable(bool noCamera) {
+  if (HintLabel) HintLabel->text = noCamera ? kNoCameraHint : kRefusedHint;
+  ShowAlertDialog(noCamera ? kNoCameraMessage : kPermissionMessage);
+}
+
+// Offline, scanning goes on (found clues wait to be sent), and the screen says so.
+void InvestigationScreen::showHint() {
+  if (!HintLabel || !cameraUsable_) return;
+  const char* hint = ServerData && ServerData->ServerUnreachable ? kOfflineHint : kScanHint;
+  if (HintLabel->text != hint) HintLabel->text = hint;
+}
+
 void InvestigationScreen::resetPanels() {
   if (ClueFoundRT) ClueFoundRT->localScale = {0, 0, 1};
   if (ClueFoundImage) ClueFoundImage->sprite = nullptr;
@@ -87,6 +101,7 @@ void InvestigationScreen::resetPanels() {
 }
 
 void InvestigationScreen::Update() {
+  showHint();
   if (!wct) return;
   wct->pump(world().time());
   showCameraPicture();

@@ -43,12 +43,24 @@ class InvestigationScreen : public GameScreen {
   Ref<Image> ClueFoundImage;
   Ref<FadeGroup> ClueFoundPanelCG;
   Ref<RichTextLabel> ClueFoundPanelLabel;
+  Ref<RichTextLabel> HintLabel;  // over the picture: what to do, or why nothing can be done
 
   static constexpr std::int32_t camWidth = 1920;
   static constexpr std::int32_t camHeight = 1080;
 
   static constexpr const char* kPermissionMessage =
       "DEVI AUTORIZZARE L'ACCESSO ALLA FOTOCAMERA PER POTER USARE ZEVARINTE";
+  static constexpr const char* kNoCameraMessage =
+      "QUESTO TELEFONO NON HA UNA FOTOCAMERA: SEGUI LE PROVE RACCOLTE DALLA SALA NELL'INVENTARIO";
+  static constexpr const char* kScanHint = "<b>Inquadra il codice QR</b>\n<size=46>di una prova che trovi in sala</size>";
+  static constexpr const char* kOfflineHint =
+      "<b>Connessione persa, riprovo…</b>\n<size=46>Continua pure: le prove che trovi partono appena torna la "
+      "rete</size>";
+  static constexpr const char* kRefusedHint =
+      "<b>Fotocamera non autorizzata</b>\n<size=46>Consenti l'accesso nelle impostazioni, poi riapri "
+      "l'Indagine</size>";
+  static constexpr const char* kNoCameraHint =
+      "<b>Nessuna fotocamera</b>\n<size=46>Segui le prove raccolte dalla sala nell'Inventario</size>";
 
   InvestigationScreen();
   ~InvestigationScreen() override;
@@ -78,10 +90,14 @@ class InvestigationScreen : public GameScreen {
   void resetPanels();
   void showNewClue(std::int32_t clue);
   void showCameraPicture();
+  // No camera to scan with: says why, on the picture and in the alert.
+  void cameraUnusable(bool noCamera);
+  void showHint();
   // The text of the code in the newest camera picture, if any.
   std::optional<std::string> decodeNewestFrame();
 
   bool isScanning = false;
+  bool cameraUsable_ = false;
   bool itemsAnswered_ = false;
   std::unique_ptr<CameraFeed> wct;
   std::shared_ptr<Texture> cameraTexture_;

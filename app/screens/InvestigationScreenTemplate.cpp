@@ -5,6 +5,7 @@
 #include "app/screens/InvestigationScreen.h"
 #include "app/screens/SceneAssets.h"
 #include "app/screens/ScreenStyle.h"
+#include "app/screens/WaitPanelText.h"
 #include "engine/AssetStore.h"
 #include "engine/Object.h"
 #include "shared/GameEvent.h"
@@ -53,7 +54,7 @@ void corner(Object& parent, const std::string& name, float x, float top, bool ri
       .raycastTarget = false;
 }
 
-void buildScanFrame(Object& root) {
+void buildScanFrame(Object& root, InvestigationScreen& screen) {
   // Corners only, no shade around the square: covering most of the picture again would cost a
   // software renderer as much as the picture itself.
   Object& frame = S::fill(root, "ScanFrame");
@@ -65,9 +66,10 @@ void buildScanFrame(Object& root) {
   corner(frame, "CornerBottomRight", right, windowBottom, true, true);
   Object& hint = S::rect(frame, "Hint", 90, 300, 900, 220, S::background.withAlpha(0.75f)).object();
   hint.getComponent<Image>()->raycastTarget = false;
-  S::label(hint, "Text", "<b>Inquadra il codice QR</b>\n<size=46>di una prova che trovi in sala</size>", 20, 0, 860,
-           220, 64, S::ink, Text::Align::Center)
-      .vertical = Text::Align::Center;
+  auto& text = S::label(hint, "Text", InvestigationScreen::kScanHint, 20, 0, 860, 220, 64, S::ink, Text::Align::Center);
+  text.vertical = Text::Align::Center;
+  text.minFontSize = 40;
+  screen.HintLabel = &text;
 }
 
 void buildWaitPanel(Object& root, InvestigationScreen& screen) {
@@ -76,10 +78,8 @@ void buildWaitPanel(Object& root, InvestigationScreen& screen) {
   Object& card = S::box(panel, "Card", 90, 560, 900, 820);
   card.addComponent<Image>().color = S::panel;
   S::rect(card, "Rule", 0, 0, 900, 10, S::accent).raycastTarget = false;
-  S::label(card, "Title", "<b>Guarda il palco!</b>", 40, 70, 820, 110, 80, S::accent, Text::Align::Center);
-  S::label(card, "Text",
-           "Sta succedendo qualcosa di importante.\nAspetta: l'indagine riprende tra poco.", 60, 220, 780, 300, 58,
-           S::ink, Text::Align::Center);
+  S::label(card, "Title", kWaitPanelTitle, 40, 70, 820, 110, 80, S::accent, Text::Align::Center);
+  S::label(card, "Text", kWaitPanelMessage, 60, 220, 780, 300, 58, S::ink, Text::Align::Center);
   S::spinner(card, 340, 540, 220);
   screen.WaitPanelGO = &panel;
   panel.setActive(false);
@@ -133,7 +133,7 @@ void buildScreen(Object& root) {
   callOnSceneEvent(root, "OnServerEndLoading", screen, &InvestigationScreen::OnItemsAnswered);
 
   buildCameraPicture(root, screen);
-  buildScanFrame(root);
+  buildScanFrame(root, screen);
   buildWaitPanel(root, screen);
   buildClueFoundPanel(root, screen);
   buildMessagePanel(root, screen);

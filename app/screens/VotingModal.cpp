@@ -42,9 +42,75 @@ void VotingModal::EnterScreen() {
   if (SelectTextCG) SelectTextCG->alpha = 1.0f;
   if (VotingPanelCG) VotingPanelCG->alpha = 0.0f;
   popIn(VoteModalRT.get());
-  if (auto option = VoteMemory::Recalled(world(), votingId)) ShowVoteCast(*option);
+  // A vote cast before: still on its way (kept across a restart), or counted (remembered).
+  if (!ownVote()) {
+    if (auto option = VoteMemory::Recalled(world(), votingId)) ShowVoteCast(*option);
+  }
   startRoutine(PollServerForVotes());
   AppDevice::of(world()).vibrate();
+  showOwnVote();
+}
+
+bool VotingModal::isOpenVote() const {
+  return ServerData && !isClosing() && votingStatusFor(votingId) == ServerData->ServerStatus;
+}
+
+const OwnVote* VotingModal::ownVote() const {
+  if (!ServerData) return nullptr;
+  const auto at = ServerData->OwnVotes.find(votingId);
+  return at == ServerData->OwnVotes.end() ? nullptr : &at->second;
+}
+
+void VotingModal::Update() { showOwnVote(); }
+
+void VotingModal::showOwnVote() {
+  const OwnVote* vote = ownVote();
+  if (!vote || !hasGroup()) return;
+  const int state = static_cast<int>(vote->State);
+  const bool offline = ServerData->ServerUnreachable;
+  if (state == shownState_ && offline == shownOffline_) return;
+  shownState_ = state;
+  shownOffline_ = offline;
+  const auto& options = ServerData->VotingGroup[static_cast<std::size_t>(votingId)].Element;
+  for (std::size_t i = 0; i < VoteElements.size(); ++i) {
+    VoteElement& slot = VoteElements[i];
+    if (slot.Button) slot.Button->interactable = false;
+    if (!slot.ButtonCaption || options[i].VotableDBField != vote->Key) continue;
+    switch (vote->State) {
+      case OwnVote::Delivery::Sending: slot.ButtonCaption->text = SendingCaption; break;
+      case OwnVote::Delivery::Counted: slot.ButtonCaption->text = VotedCaption; break;
+      case OwnVote::Delivery::Undelivered: slot.ButtonCaption->text = UndeliveredCaption; break;
+    }
+  }
+  switch (vote->State) {
+    case OwnVote::Delivery::Sending:
+      if (PromptLabel) PromptLabel->text = offline ? SendingOfflineText : SendingText;
+      break;
+    case OwnVote::Delivery::Counted:
+      rememberCounted(vote->Key);
+      revealResults();
+      break;
+    case OwnVote::Delivery::Undelivered:
+      if (PromptLabel) PromptLabel->text = UndeliveredText;
+      break;
+  }
+}
+
+// Only a counted vote is remembered across a restart: one that never arrived is not a choice made.
+void VotingModal::rememberCounted(const std::string& key) {
+  const auto& options = ServerData->VotingGroup[static_cast<std::size_t>(votingId)].Element;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (options[i].VotableDBField == key) VoteMemory::Remember(world(), votingId, static_cast<std::int32_t>(i));
+  }
+}
+
+void VotingModal::revealResults() {
+  if (resultsShown_ || !SelectTextCG) return;
+  resultsShown_ = true;
+  Ref<zv::FadeGroup> results = VotingPanelCG;
+  Tweens::fade(*SelectTextCG, 0.0f, 0.5f).onComplete([results] {
+    if (results) Tweens::fade(*results, 1.0f, 0.5f);
+  });
 }
 
 Routine VotingModal::PollServerForVotes() {
@@ -62,6 +128,7 @@ void VotingModal::AssignVotingData() {
     const VotingElement& option = group.Element[i];
     VoteElement& slot = VoteElements[i];
     if (slot.Name) slot.Name->text = option.VotableName;
+    if (slot.VoteBarName) slot.VoteBarName->text = option.VotableName;
     if (slot.Sprite && !option.VotableSprite.empty()) {
       if (auto picture = world().assets().load<Texture>(option.VotableSprite)) slot.Sprite->sprite = picture;
     }
@@ -88,38 +155,42 @@ void VotingModal::SubmitVote(std::int32_t id) {
   const std::string& key = ServerData->VotingGroup[static_cast<std::size_t>(votingId)]
                                .Element[static_cast<std::size_t>(id)]
                                .VotableDBField;
+  if (!isOpenVote()) {
+    Log::info("vote " + key + " not sent: the vote is closed");
+    return;
+  }
+  if (ownVote()) return;  // this phone has voted in this group already
   Log::info("vote " + key);
-  if (OnServerVoteForName) OnServerVoteForName->Raise(key);
-  VoteMemory::Remember(world(), votingId, id);
   for (VoteElement& slot : VoteElements) {
     if (slot.Button) slot.Button->interactable = false;
   }
-  if (!SelectTextCG) return;
-  Ref<zv::FadeGroup> results = VotingPanelCG;
-  Tweens::fade(*SelectTextCG, 0.0f, 0.5f).onComplete([results] {
-    if (results) Tweens::fade(*results, 1.0f, 0.5f);
-  });
+  if (OnServerVoteForName) OnServerVoteForName->Raise(key);
+  if (!ownVote() && ServerData) {
+    // No server manager took it on (a scene without one): shown as sent, since it was.
+    ServerData->OwnVotes[votingId] = {key, OwnVote::Delivery::Sending};
+  }
+  showOwnVote();
 }
 
 void VotingModal::ShowVoteCast(std::int32_t option) {
   if (option < 0 || static_cast<std::size_t>(option) >= VoteElements.size()) return;
-  Log::info("vote " + ServerData->VotingGroup[static_cast<std::size_t>(votingId)]
-                          .Element[static_cast<std::size_t>(option)]
-                          .VotableDBField + " cast before, not sent again");
-  for (VoteElement& slot : VoteElements) {
-    if (slot.Button) slot.Button->interactable = false;
-  }
-  if (Button* chosen = VoteElements[static_cast<std::size_t>(option)].Button.get()) {
-    if (auto* caption = chosen->object().getComponentInChildren<Text>()) caption->text = VotedCaption;
-  }
+  const std::string& key =
+      ServerData->VotingGroup[static_cast<std::size_t>(votingId)].Element[static_cast<std::size_t>(option)].VotableDBField;
+  Log::info("vote " + key + " cast before, not sent again");
+  ServerData->OwnVotes[votingId] = {key, OwnVote::Delivery::Counted};  // remembered only once counted
+  resultsShown_ = true;  // at once, not faded in: it was cast before this modal opened
   if (SelectTextCG) SelectTextCG->alpha = 0.0f;
   if (VotingPanelCG) VotingPanelCG->alpha = 1.0f;
 }
 
 void VotingModal::OnServerStatusChanged() {
-  if (ServerData && ServerData->ServerStatus == ServerStatus::Ok) CloseModal();
+  // Whatever comes next (the end of the vote, another vote, an investigation), this vote is over.
+  if (ServerData && votingStatusFor(votingId) != ServerData->ServerStatus) CloseModal();
 }
 
-void VotingModal::CloseModal() { shrinkAndClose(*this, VoteModalRT.get()); }
+void VotingModal::CloseModal() {
+  if (isClosing()) return;
+  shrinkAndClose(*this, VoteModalRT.get());
+}
 
 }  // namespace zv

@@ -18,6 +18,8 @@ class Image;
 class RectTransform;
 class RichTextLabel;
 class ServerData;
+class Text;
+struct OwnVote;
 
 // One option's slot in the vote modal.
 struct VoteElement {
@@ -26,11 +28,16 @@ struct VoteElement {
   Ref<RichTextLabel> Name;
   Ref<Image> VoteBarImage;  // filled; fill amount 0..1
   Ref<RichTextLabel> VotePercentageLabel;
+  Ref<zv::Text> ButtonCaption;  // "Vota", then what became of the vote
+  Ref<RichTextLabel> VoteBarName;  // the option's name on its result bar
 };
 
 // The two-option vote: the user taps one option once, the vote is sent, and the running result of
-// the whole audience shows as two bars, refreshed every second until the show closes the vote
-// (status Ok). Talks to the server only through channels.
+// the whole audience shows as two bars, refreshed every second until the show closes the vote.
+// It follows the status: it closes as soon as the status is no longer its vote, and a tap then
+// sends nothing. A vote shows as cast only once the server counted it (ServerData.OwnVotes):
+// until then the modal says it is being sent, and, offline, that it will go when the connection
+// is back. Talks to the server only through channels.
 class VotingModal : public ModalScreen {
  public:
   std::shared_ptr<zv::ServerData> ServerData;
@@ -41,6 +48,7 @@ class VotingModal : public ModalScreen {
   std::array<VoteElement, 2> VoteElements;
   Ref<FadeGroup> SelectTextCG;
   Ref<FadeGroup> VotingPanelCG;
+  Ref<RichTextLabel> PromptLabel;  // inside SelectTextCG: the invitation, then the vote's fate
 
   // Takes the vote group's index, a std::int32_t.
   void SetObjectData(std::any data) override;
@@ -59,11 +67,34 @@ class VotingModal : public ModalScreen {
   Routine PollServerForVotes();
 
   std::int32_t groupIndex() const { return votingId; }
+  // The status shows this modal's vote and the modal is not on its way out: taps count.
+  bool isOpenVote() const;
+
+  static constexpr const char* PromptText =
+      "Tocca <b>Vota</b> sotto la tua scelta.\n<size=42>Hai un solo voto: scegli con cura.</size>";
+  static constexpr const char* SendingText = "Invio il tuo voto…";
+  static constexpr const char* SendingOfflineText =
+      "Connessione persa: il tuo voto partirà appena torna, finché la votazione è aperta.";
+  static constexpr const char* UndeliveredText = "Il tuo voto non è arrivato: non è stato contato.";
+  static constexpr const char* SendingCaption = "Invio…";
+  static constexpr const char* UndeliveredCaption = "Non arrivato";
+
+ protected:
+  void Update() override;
 
  private:
   bool hasGroup() const;
-  // A vote this phone cast before a restart: the modal shows it as cast, and sends nothing.
+  const OwnVote* ownVote() const;
+  // Shows where this phone's vote stands: the choice, on its way, counted, or lost.
+  void showOwnVote();
+  void revealResults();
+  void rememberCounted(const std::string& key);
+  // A vote this phone cast (and saw counted) before a restart: shown as cast; nothing is sent.
   void ShowVoteCast(std::int32_t option);
+
+  bool resultsShown_ = false;
+  int shownState_ = -1;
+  bool shownOffline_ = false;
 
   std::int32_t votingId = 0;
 };

@@ -44,13 +44,12 @@ void buildOption(Object& panel, VotingModal& modal, std::int32_t index) {
   Button& button = ScreenStyle::button(panel, "VoteOption" + std::to_string(index), "Vota", x, 975, ColumnWidth, 150,
                                        sideColors[index], ScreenStyle::ink, 60);
   Ref<VotingModal> target(modal);
-  Ref<Text> caption(button.object().child(0)->getComponent<Text>());
-  button.onClick.add([target, caption, index] {
-    if (!target) return;
-    target->SubmitVote(index);
-    if (caption) caption->text = VotingModal::VotedCaption;  // the choice stays marked on the disabled button
+  button.onClick.add([target, index] {
+    if (target) target->SubmitVote(index);
   });
   slot.Button = &button;
+  // The choice stays marked on its disabled button, with what became of it.
+  slot.ButtonCaption = button.object().child(0)->getComponent<Text>();
 }
 
 void buildResultBar(Object& results, VotingModal& modal, std::int32_t index) {
@@ -63,6 +62,13 @@ void buildResultBar(Object& results, VotingModal& modal, std::int32_t index) {
   bar.fillAmount = 0.5f;
   bar.raycastTarget = false;
   slot.VoteBarImage = &bar;
+  // The side's name on its bar: the colours alone do not say which bar is whose.
+  auto& barName = ScreenStyle::label(results, "BarName" + std::to_string(index), "", 70, top, 680, 110, 46,
+                                     ScreenStyle::ink, Text::Align::Start);
+  barName.fontStyle = FontStyle::Bold;
+  barName.vertical = Text::Align::Center;
+  barName.minFontSize = 30;
+  slot.VoteBarName = &barName;
   auto& percent = ScreenStyle::label(results, "Percentage" + std::to_string(index), "50%", 790, top, 170, 110, 68,
                                      ScreenStyle::ink, Text::Align::End);
   percent.fontStyle = FontStyle::Bold;
@@ -99,9 +105,8 @@ void build(Object& root) {
 
   Object& prompt = ScreenStyle::box(panel, "Choose", 0, 1180, PanelWidth, 480);
   modal.SelectTextCG = &prompt.addComponent<FadeGroup>();
-  ScreenStyle::label(prompt, "Prompt",
-                     "Tocca <b>Vota</b> sotto la tua scelta.\n<size=42>Hai un solo voto: scegli con cura.</size>", 60,
-                     80, PanelWidth - 120, 300, 54, ScreenStyle::ink, Text::Align::Center);
+  modal.PromptLabel = &ScreenStyle::label(prompt, "Prompt", VotingModal::PromptText, 60, 80, PanelWidth - 120, 300, 54,
+                                          ScreenStyle::ink, Text::Align::Center);
 
   Object& results = ScreenStyle::box(panel, "Results", 0, 1180, PanelWidth, 480);
   auto& resultsGroup = results.addComponent<FadeGroup>();

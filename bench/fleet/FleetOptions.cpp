@@ -51,7 +51,7 @@ TargetAddress TargetAddress::parse(const std::string& flag, const std::string& t
 
 const char* FleetOptions::usage() {
   return "usage: zevarinte-fleet [--stores memory,journal,redis] [--phones N] [--seconds S]\n"
-         "                       [--find-max [--max-phones N] [--p99-limit MS]] [--vote-storm]\n"
+         "                       [--find-max [--max-phones N] [--p99-limit MS]] [--vote-storm] [--phone-ids on|off|both]\n"
          "                       [--server-cores 0,1] [--redis-cores 0,1] [--load-cores 2-7] [--per-address N] [--seed N]\n"
          "                       [--server PATH] [--voting FILE] [--json FILE] [-- SERVER-ARGS...]\n"
          "       zevarinte-fleet --target HOST:PORT [--console HOST:PORT] [--phone-hosts NS,...]\n"
@@ -95,6 +95,12 @@ FleetOptions FleetOptions::parse(const std::vector<std::string>& args, const std
       options.p99LimitMs = number<int>(flag, value(), 1, 60'000);
     } else if (flag == "--vote-storm") {
       options.voteStorm = true;
+    } else if (flag == "--phone-ids") {
+      const std::string mode = value();
+      if (mode == "on") options.phoneIds = {true};
+      else if (mode == "off") options.phoneIds = {false};
+      else if (mode == "both") options.phoneIds = {false, true};
+      else throw UsageError("--phone-ids wants on, off or both, got '" + mode + "'");
     } else if (flag == "--server-cores") {
       options.serverCores = cores(flag, value());
     } else if (flag == "--redis-cores") {

@@ -32,6 +32,9 @@ struct FleetOptions {
   int maxPhones = 200000;
   double p99LimitMs = 50;
   bool voteStorm = false;
+  // Whether the phones send their ids: {true} (as the app does), {false} (as before ids), or
+  // both, each store measured without and then with them.
+  std::vector<bool> phoneIds{true};
   int phonesPerAddress = 500;
   std::uint64_t seed = 1;
   std::filesystem::path serverBinary;

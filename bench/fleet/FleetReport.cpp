@@ -15,15 +15,17 @@ std::uint64_t totalVotes(const std::map<std::string, std::uint64_t>& votes) {
 
 }  // namespace
 
+std::string runName(const RunResult& run) { return storeName(run.store) + (run.phoneIds ? "" : "/no-id"); }
+
 void printRunHeader(std::ostream& out) {
-  out << std::left << std::setw(8) << "store" << std::right << std::setw(8) << "phones" << std::setw(10) << "req/s"
+  out << std::left << std::setw(14) << "store" << std::right << std::setw(8) << "phones" << std::setw(10) << "req/s"
       << std::setw(9) << "p50 ms" << std::setw(9) << "p99 ms" << std::setw(10) << "p999 ms" << std::setw(10) << "max ms"
-      << std::setw(8) << "errors" << std::setw(9) << "cpu %" << std::setw(12) << "cpu%/1000" << std::setw(10) << "rss MiB"
+      << std::setw(8) << "errors" << std::setw(9) << "cpu %" << std::setw(12) << "cpu%/1000" << std::setw(12) << "cpu us/req" << std::setw(10) << "rss MiB"
       << "  votes ok/counted  clues ok/set\n";
 }
 
 void printRun(std::ostream& out, const RunResult& run, std::string_view note) {
-  out << std::left << std::setw(8) << storeName(run.store) << std::right << std::setw(8) << run.phones;
+  out << std::left << std::setw(14) << runName(run) << std::right << std::setw(8) << run.phones;
   if (!run.failure.empty()) {
     out << "  not measured: " << run.failure << (note.empty() ? "" : "  ") << note << "\n";
     return;
@@ -35,7 +37,8 @@ void printRun(std::ostream& out, const RunResult& run, std::string_view note) {
       << std::setprecision(2) << std::setw(9) << ms(latency.quantile(0.5)) << std::setw(9) << ms(latency.quantile(0.99))
       << std::setw(10) << ms(latency.quantile(0.999)) << std::setw(10) << ms(latency.max()) << std::setw(8)
       << run.fleet.errors.total() << std::setprecision(0) << std::setw(9) << cpuPercent << std::setprecision(1)
-      << std::setw(12) << cpuPercent / (run.phones / 1000.0) << std::setw(10)
+      << std::setw(12) << cpuPercent / (run.phones / 1000.0) << std::setprecision(2) << std::setw(12)
+      << run.cpuMicrosPerRequest() << std::setprecision(1) << std::setw(10)
       << static_cast<double>(run.peakResidentKib + run.redisResidentKib) / 1024.0 << "  " << totalVotes(run.fleet.votesOk) << "/"
       << totalVotes(run.votesCounted) << (run.votesConsistent ? "" : " LOST") << "  " << run.fleet.cluesOk.size() << "/"
       << run.clueSet.size() << (run.cluesConsistent ? "" : " LOST");
@@ -53,7 +56,7 @@ void printRun(std::ostream& out, const RunResult& run, std::string_view note) {
 }
 
 void printStormSummary(std::ostream& out, const RunResult& run) {
-  out << std::fixed << storeName(run.store) << ": ";
+  out << std::fixed << runName(run) << ": ";
   if (!run.failure.empty()) {
     out << "not measured: " << run.failure << "\n";
     return;
@@ -100,7 +103,8 @@ void printTimeline(std::ostream& out, const RunResult& run) {
 nlohmann::json runJson(const RunResult& run) {
   const auto& latency = run.fleet.latency;
   const auto& e = run.fleet.errors;
-  return {{"store", storeName(run.store)}, {"phones", run.phones}, {"seconds", run.plan.measuredSeconds},
+  return {{"store", storeName(run.store)}, {"phoneIds", run.phoneIds}, {"cpuMicrosPerRequest", run.cpuMicrosPerRequest()},
+          {"phones", run.phones}, {"seconds", run.plan.measuredSeconds},
           {"voteStorm", run.plan.voteStorm}, {"failure", run.failure}, {"requests", run.fleet.requests},
           {"p50Ms", ms(latency.quantile(0.5))}, {"p99Ms", ms(latency.quantile(0.99))},
           {"p999Ms", ms(latency.quantile(0.999))}, {"maxMs", ms(latency.max())},

@@ -8,6 +8,9 @@
 
 namespace zv::fleet {
 
+// "memory" for a fleet whose phones send their ids as the app does, "memory/no-id" for one whose
+// phones send none (as before phones had ids).
+std::string runName(const RunResult& run);
 void printRunHeader(std::ostream& out);
 // One line per run; `note` is added at its end (a retry, say).
 void printRun(std::ostream& out, const RunResult& run, std::string_view note = {});

@@ -200,6 +200,7 @@ int phonesTheServerCanOpen() {
 RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const FleetSetup& setup) {
   RunResult result;
   result.store = store;
+  result.phoneIds = setup.phoneIds;
   result.phones = phones;
   result.plan = plan;
   if (!setup.target && phones > phonesTheServerCanOpen()) {
@@ -235,6 +236,7 @@ RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const Flee
   share.plan = plan;
   share.seed = setup.seed;
   share.voteKeys = setup.voteKeys;
+  share.phoneIds = setup.phoneIds;
 
   std::vector<Worker> workers;
   int perProcess = (phones + processes - 1) / processes;

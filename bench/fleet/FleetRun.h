@@ -23,10 +23,12 @@ struct FleetSetup {
   std::optional<std::pair<std::string, std::uint16_t>> target, console;
   std::vector<std::string> phoneHosts;
   std::vector<TimedCommand> commands;
+  bool phoneIds = false;  // the phones send their ids (X-Zevarinte-Phone), as the app does
 };
 
 struct RunResult {
   StoreKind store = StoreKind::Memory;
+  bool phoneIds = false;
   int phones = 0;
   ShowPlan plan;
   WorkerResult fleet;
@@ -39,6 +41,10 @@ struct RunResult {
   double countedAfterLastAnswer = -1;  // vote storm: seconds from the last vote answer until all were counted
   std::string failure;           // why the run could not be made, when it could not
 
+  // What the server spent on one request, in microseconds of CPU.
+  double cpuMicrosPerRequest() const {
+    return fleet.requests ? serverCpuSeconds * 1e6 / static_cast<double>(fleet.requests) : 0.0;
+  }
   double p99Ms() const { return static_cast<double>(fleet.latency.quantile(0.99)) / 1000.0; }
   // A vote storm's goal: every vote answered "OK" counted within `seconds` of the last answer.
   bool stormCountedWithin(double seconds) const {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 namespace zv::fleet {
@@ -13,6 +14,13 @@ std::string requestFor(std::string_view query, std::string_view phoneId) {
   if (!phoneId.empty()) request.append("X-Zevarinte-Phone: ").append(phoneId).append("\r\n");
   request.append("\r\n");
   return request;
+}
+
+std::string fleetPhoneId(std::uint64_t seed, int index) {
+  char id[33];
+  std::snprintf(id, sizeof id, "%016llx%016llx", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(index));
+  return id;
 }
 
 std::optional<HttpAnswer> AnswerReader::next() {

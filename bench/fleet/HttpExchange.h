@@ -1,14 +1,16 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zv::fleet {
 
-// A GET of the server script with the query; with `phoneId`, the phone's X-Zevarinte-Phone
-// header, so that a vote the phone sends again after a lost answer counts once.
+// A GET of the server script; with a phone id, carrying it as the app does.
 std::string requestFor(std::string_view query, std::string_view phoneId = {});
+// The id phone `index` of a fleet sends: 32 lowercase hexadecimal digits, different per phone and seed.
+std::string fleetPhoneId(std::uint64_t seed, int index);
 
 struct HttpAnswer {
   int code = 0;

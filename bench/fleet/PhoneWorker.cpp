@@ -42,11 +42,8 @@ class Phone {
         random(share.seed * 1000003u + static_cast<std::uint64_t>(index)),
         source(share.sources.empty() ? asio::ip::address()
                                      : asio::ip::make_address(share.sources[static_cast<std::size_t>(index) % share.sources.size()])),
-        target(asio::ip::make_address(share.host), share.port) {
-    char digits[33];
-    std::snprintf(digits, sizeof digits, "%016llx%016llx", static_cast<unsigned long long>(share.seed),
-                  static_cast<unsigned long long>(index));
-    id = digits;
+        target(asio::ip::make_address(share.host), share.port),
+        phoneId(share.phoneIds ? fleetPhoneId(share.seed, index) : std::string()) {
     std::uniform_real_distribution<double> unit(0, 1);
     phase = unit(random);
     auto connectAt = share.measureStart - seconds(share.warmupSeconds + share.connectSeconds) +
@@ -75,6 +72,8 @@ class Phone {
   }
 
  private:
+  std::string request(std::string_view query) const { return requestFor(query, phoneId); }
+
   double showSeconds(Clock::time_point at) const {
     return std::chrono::duration<double>(at - share.measureStart).count();
   }
@@ -118,7 +117,7 @@ class Phone {
   // after a random wait, as a phone would, until the window closes.
   void enqueueVote(Clock::time_point due) {
     votePending = false;
-    enqueue({RequestKind::Vote, requestFor("increment_data&key=" + voteKey, id), due, voteKey});
+    enqueue({RequestKind::Vote, request("increment_data&key=" + voteKey), due, voteKey});
   }
 
   void retryVote() {
@@ -141,18 +140,18 @@ class Phone {
       finishIfIdle();
       return;
     }
-    enqueue({RequestKind::Status, requestFor("get_value&key=STATUS", id), nextTick});
+    enqueue({RequestKind::Status, request("get_value&key=STATUS"), nextTick});
     Phase now = share.plan.phaseAt(show);
     if (now == Phase::Investigation) {
-      enqueue({RequestKind::Items, requestFor("get_value_hash&key=ITEMS_COLLECTED", id), nextTick});
+      enqueue({RequestKind::Items, request("get_value_hash&key=ITEMS_COLLECTED"), nextTick});
       std::uniform_real_distribution<double> unit(0, 1);
       if (unit(random) < share.clueChancePerSecond) {
         std::uniform_int_distribution<int> clue(share.firstClue, share.lastClue);
         int number = clue(random);
-        enqueue({RequestKind::Clue, requestFor("add_to_set&value=" + std::to_string(number), id), nextTick, "", number});
+        enqueue({RequestKind::Clue, request("add_to_set&value=" + std::to_string(number)), nextTick, "", number});
       }
     } else if (now == Phase::Vote) {
-      enqueue({RequestKind::Counts, requestFor("get_votes&id=0", id), nextTick});
+      enqueue({RequestKind::Counts, request("get_votes&id=0"), nextTick});
     }
     nextTick += std::chrono::seconds(1);
     armTick();
@@ -260,7 +259,7 @@ class Phone {
   double phase = 0;
   Clock::time_point nextTick, voteAt, sentAt;
   std::string voteKey;
-  std::string id;  // the phone's id, 32 hexadecimal digits
+  std::string phoneId;
   std::deque<Request> queue;
   AnswerReader reader;
   std::array<char, 2048> incoming{};

@@ -26,6 +26,7 @@ struct WorkerShare {
   ShowPlan plan;
   std::uint64_t seed = 1;
   std::vector<std::string> voteKeys;
+  bool phoneIds = false;  // every request carries the phone's id, as the app's do
   double clueChancePerSecond = 1.0 / 30;
   int firstClue = 1, lastClue = 17;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -91,20 +92,38 @@ int main(int argc, char** argv) {
     };
     std::vector<RunResult> results;
     if (options.findMax) {
-      FindMax search({options.phones, options.maxPhones, options.p99LimitMs}, measure, show);
-      results = search.run(options.stores);
+      for (bool ids : options.phoneIds) {
+        setup.phoneIds = ids;
+        FindMax search({options.phones, options.maxPhones, options.p99LimitMs}, measure, show);
+        auto found = search.run(options.stores);
+        results.insert(results.end(), found.begin(), found.end());
+      }
     } else {
+      // Without and with ids one after the other, store by store, so a noisy spell falls on both.
       for (auto store : options.stores) {
-        results.push_back(measure(store, options.phones));
-        show(results.back(), false);
+        for (bool ids : options.phoneIds) {
+          setup.phoneIds = ids;
+          results.push_back(measure(store, options.phones));
+          show(results.back(), false);
+        }
       }
     }
     std::filesystem::remove_all(setup.server.workFolder);
 
     bool allHeld = true;
-    const RunResult* memory = nullptr;
+    auto memoryOf = [&](const RunResult& run) -> const RunResult* {
+      for (const auto& other : results) {
+        if (other.store == StoreKind::Memory && other.phoneIds == run.phoneIds) return &other;
+      }
+      return nullptr;
+    };
+    auto withoutIds = [&](const RunResult& run) -> const RunResult* {
+      for (const auto& other : results) {
+        if (other.store == run.store && !other.phoneIds && run.phoneIds) return &other;
+      }
+      return nullptr;
+    };
     for (const auto& result : results) {
-      if (result.store == StoreKind::Memory) memory = &result;
       allHeld = allHeld && (options.voteStorm ? result.stormCountedWithin(1.0) : result.held(options.p99LimitMs));
     }
     std::cout << "\n";
@@ -123,12 +142,19 @@ int main(int argc, char** argv) {
         printStormSummary(std::cout, result);
         continue;
       }
-      std::cout << storeName(result.store) << ": "
+      const RunResult* memory = memoryOf(result);
+      std::cout << runName(result) << ": "
                 << (options.findMax ? "largest audience held " : "held ") << (result.held(options.p99LimitMs) ? result.phones : 0)
                 << " phones (p99 " << result.p99Ms() << " ms)";
       if (memory && memory != &result && memory->held(options.p99LimitMs) && result.held(options.p99LimitMs)) {
         std::cout << ", " << static_cast<double>(result.phones) / memory->phones << " x memory";
       }
+      std::cout << ", server cpu " << std::fixed << std::setprecision(2) << result.cpuMicrosPerRequest() << " us/request";
+      if (const RunResult* before = withoutIds(result)) {
+        std::cout << " (without ids " << before->cpuMicrosPerRequest() << ", held " << (before->held(options.p99LimitMs) ? before->phones : 0)
+                  << " phones)";
+      }
+      std::cout << std::defaultfloat;
       if (options.findMax && cappedByFiles && result.phones == options.maxPhones) {
         std::cout << " - the open-file limit, not the server, stopped the fleet here";
       }

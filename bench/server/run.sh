@@ -17,17 +17,7 @@ if [ ! -x "$build/bin/zevarinte-server" ]; then
   cmake --build "$build" --target zevarinte-server
 fi
 
-work="$(mktemp -d /tmp/zevarinte-bench-XXXXXX)"
-chmod 755 "$work"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+source "$root/bench/server/common.sh"
 
 # wrk's latency figures come as 850.00us, 1.20ms or 2.00s: print them in ms.
 to_ms() {

@@ -10,16 +10,7 @@ build="${ZEVARINTE_BUILD_DIR:-$root/build}"
 duration="${1:-5}"
 connections=64
 
-work="$(mktemp -d /tmp/zevarinte-web-bench-XXXXXX)"
-chmod 755 "$work"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+source "$root/bench/server/common.sh"
 
 # A module that compresses about as well as a real one: half random bytes, half repeated text.
 mkdir -p "$work/www"
@@ -29,10 +20,15 @@ python3 -c 'print("x" * 1023)' >"$work/www/index.html"
 chmod -R a+rX "$work/www"
 bash "$root/scripts/make-test-cert.sh" "$work/tls" >/dev/null
 
-port="$(free_port)" plain="$(free_port)"
-taskset -c 0,1 "$build/bin/zevarinte-server" --memory --threads 2 --web "$work/www" --listen "127.0.0.1:$port" \
-  --tls-cert "$work/tls/cert.pem" --tls-key "$work/tls/key.pem" --listen-plain "127.0.0.1:$plain" \
+# One server on plain HTTP for the comparison with nginx, one on HTTPS (its plain listener
+# would send pages to HTTPS); only one of them is under load at a time.
+port="$(free_port)" plain="$(free_port)" plain_api="$(free_port)"
+taskset -c 0,1 "$build/bin/zevarinte-server" --memory --threads 2 --web "$work/www" --listen "127.0.0.1:$plain" \
   >"$work/server.out" 2>"$work/server.log" &
+pids+=($!)
+taskset -c 0,1 "$build/bin/zevarinte-server" --memory --threads 2 --web "$work/www" --listen "127.0.0.1:$port" \
+  --tls-cert "$work/tls/cert.pem" --tls-key "$work/tls/key.pem" --listen-plain "127.0.0.1:$plain_api" \
+  >"$work/tls-server.out" 2>"$work/tls-server.log" &
 pids+=($!)
 nginx_port="$(free_port)"
 mkdir -p "$work/nginx"
@@ -59,7 +55,8 @@ CONF
 nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
 pids+=($!)
 for _ in $(seq 100); do
-  curl -sf "http://127.0.0.1:$plain/index.html" >/dev/null && curl -sf "http://127.0.0.1:$nginx_port/index.html" >/dev/null && break
+  curl -sf "http://127.0.0.1:$plain/index.html" >/dev/null && curl -sf "http://127.0.0.1:$nginx_port/index.html" >/dev/null &&
+    curl -sf "http://127.0.0.1:$plain_api/server/index.php?get_value&key=STATUS" >/dev/null && break
   sleep 0.05
 done
 
@@ -84,5 +81,5 @@ measure "ours  /index.html" "http://127.0.0.1:$plain/index.html"
 measure "nginx /index.html" "http://127.0.0.1:$nginx_port/index.html"
 measure "ours  /app.wasm over HTTPS, gzip accepted" "https://127.0.0.1:$port/app.wasm" -H 'Accept-Encoding: gzip'
 measure "ours  status query over HTTPS" "https://127.0.0.1:$port/server/index.php?get_value&key=STATUS"
-measure "ours  status query, plain HTTP" "http://127.0.0.1:$plain/server/index.php?get_value&key=STATUS"
-echo "server memory (RSS): $(awk '/VmRSS/ { print $2, $3 }' "/proc/${pids[0]}/status")"
+measure "ours  status query, plain HTTP beside it" "http://127.0.0.1:$plain_api/server/index.php?get_value&key=STATUS"
+echo "server memory (RSS): plain $(awk '/VmRSS/ { print $2, $3 }' "/proc/${pids[0]}/status"), HTTPS $(awk '/VmRSS/ { print $2, $3 }' "/proc/${pids[1]}/status")"

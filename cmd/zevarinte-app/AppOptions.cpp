@@ -50,7 +50,7 @@ const char* AppOptions::usage() {
          "       zevarinte-app --headless [the same] [--time-scale X] [--run-for S] [--screenshot-at T:FILE]...\n"
          "                     [--input FILE] [--voter first|second|random|none] [--ack-alerts] [--seed N]\n"
          "  --server URL         the show server's script (else $ZEVARINTE_SERVER_URL, else the loopback default)\n"
-         "  --camera SOURCE      v4l2[:DEVICE] (default), file:PATH, frames:DIR, script:FILE, denied\n"
+         "  --camera SOURCE      v4l2[:DEVICE] (default), file:PATH, frames:DIR, script:FILE, denied, none\n"
          "  --frame-time S       how long each picture of a frames:DIR camera shows (default 1/30 s)\n"
          "  --voting FILE        the voting file (default: the authored one)\n"
          "  --push URL           MQTT broker mqtt://HOST:PORT for push notifications (else the setting, else off)\n"

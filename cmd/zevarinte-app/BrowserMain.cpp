@@ -40,6 +40,15 @@ EM_JS(char*, zv_page_server_url, (), {
   return out;
 });
 
+// The push broker the page names (?push=), or an empty text.
+EM_JS(char*, zv_page_push_broker, (), {
+  const url = Module.zvPushBroker || "";
+  const length = lengthBytesUTF8(url) + 1;
+  const out = _malloc(length);
+  stringToUTF8(url, out, length);
+  return out;
+});
+
 // Each frame's cost in milliseconds, kept by the page for benchmarks (Module.zvFrameTimes), and
 // the time of the first drawn frame since the page's start (Module.zvFirstFrameMs).
 EM_JS(double, zv_now_ms, (), { return performance.now(); });
@@ -88,6 +97,13 @@ void frame() {
   }
 }
 
+std::string pagePushBroker() {
+  char* text = zv_page_push_broker();
+  std::string url(text);
+  std::free(text);
+  return url;
+}
+
 std::string pageServerUrl() {
   char* text = zv_page_server_url();
   std::string url(text);
@@ -119,7 +135,7 @@ void start() {
   AppDevice::install(world, {AppDevice::cameraFromSource("browser"), std::make_shared<BrowserVibrator>()});
   Log::info("Server " + Globals::SERVER_URL + ", camera browser, data browser storage");
 
-  buildCompanionScene(world, {std::make_shared<ServerData>(loadVotingFile(defaultVotingFile())), ""});
+  buildCompanionScene(world, {std::make_shared<ServerData>(loadVotingFile(defaultVotingFile())), pagePushBroker()});
   zv_install_page_hooks();
   emscripten_set_main_loop(frame, 0, false);
 }

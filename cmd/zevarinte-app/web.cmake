@@ -4,8 +4,8 @@
 set(ZEVARINTE_WEB_SITE_DIR "${PROJECT_BINARY_DIR}/site" CACHE PATH "Folder of the browser app's static files")
 set(web_dir "${PROJECT_SOURCE_DIR}/web")
 set(zxing_dir "${web_dir}/node_modules/zxing-wasm/dist")
-if(NOT EXISTS "${zxing_dir}/reader/zxing_reader.wasm")
-  message(FATAL_ERROR "zxing-wasm is not installed in ${web_dir}: run scripts/build-web.sh (npm ci there)")
+if(NOT EXISTS "${zxing_dir}/reader/zxing_reader.wasm" OR NOT EXISTS "${web_dir}/node_modules/mqtt/dist/mqtt.min.js")
+  message(FATAL_ERROR "zxing-wasm or mqtt is not installed in ${web_dir}: run scripts/build-web.sh (npm ci there)")
 endif()
 
 add_executable(zevarinte-app BrowserMain.cpp)
@@ -50,13 +50,13 @@ target_link_options(zevarinte-app PRIVATE
   -sMINIFY_HTML=0)
 set_property(TARGET zevarinte-app APPEND PROPERTY LINK_DEPENDS "${assets}/voting.json" ${subset_fonts})
 
-# The page, the QR reader the page loads, and each file gzipped beside itself.
-set(site_files index.html boot.js)
+# The page, the QR reader and the MQTT client the page loads, and each file gzipped beside itself.
 add_custom_command(TARGET zevarinte-app POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory "${ZEVARINTE_WEB_SITE_DIR}/zxing"
   COMMAND ${CMAKE_COMMAND} -E copy "${web_dir}/page/index.html" "${web_dir}/page/boot.js" "${ZEVARINTE_WEB_SITE_DIR}"
   COMMAND ${CMAKE_COMMAND} -E copy "${zxing_dir}/iife/reader/index.js" "${ZEVARINTE_WEB_SITE_DIR}/zxing/zxing-reader.js"
   COMMAND ${CMAKE_COMMAND} -E copy "${zxing_dir}/reader/zxing_reader.wasm" "${ZEVARINTE_WEB_SITE_DIR}/zxing/zxing_reader.wasm"
+  COMMAND ${CMAKE_COMMAND} -E copy "${web_dir}/node_modules/mqtt/dist/mqtt.min.js" "${ZEVARINTE_WEB_SITE_DIR}/mqtt.min.js"
   COMMAND sh -c "find . -type f ! -name '*.gz' -exec gzip -9 -k -f -n {} +" 
   WORKING_DIRECTORY "${ZEVARINTE_WEB_SITE_DIR}"
   COMMENT "Gathering the browser app's page and QR reader in ${ZEVARINTE_WEB_SITE_DIR}"

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "showserver/HostPort.h"
@@ -18,6 +19,7 @@
 #include "showserver/MemoryStore.h"
 #include "showserver/RedisStore.h"
 #include "showserver/ServerLog.h"
+#include "showserver/SeatTickets.h"
 #include "showserver/ServerOptions.h"
 #include "showserver/ShowService.h"
 #include "showserver/StaticFiles.h"
@@ -108,6 +110,18 @@ std::string addressOf(const net::ip::tcp::endpoint& endpoint) {
   return HostPort{endpoint.address().to_string(), {}}.urlHost() + ":" + std::to_string(endpoint.port());
 }
 
+// "HTTPS with FILE and plain HTTP on ADDRESS, web folder DIR, " as far as they are used.
+std::string describeWeb(const ServerOptions& options, const HttpServer& server, const StaticFiles* files) {
+  std::string text;
+  if (!options.tlsCertificate.empty()) {
+    text += "HTTPS with " + options.tlsCertificate.string();
+    if (!options.plainHost.empty()) text += " and plain HTTP on " + addressOf(server.endpoint(1));
+    text += ", ";
+  }
+  if (files) text += "web folder " + files->root().string() + ", ";
+  return text;
+}
+
 int run(const ServerOptions& options) {
   ServerLog::setVerbose(options.verbose);
   rlim_t openFiles = raiseOpenFileLimit();
@@ -117,7 +131,9 @@ int run(const ServerOptions& options) {
   auto clues = loadClues(options.clues);
   auto operators = options.operators.empty() ? OperatorNetworks::loopback() : OperatorNetworks::parse(options.operators);
   auto store = openStore(options);
-  ShowService service(*store, voting, clues, VotePolicy{options.votesNeedPhone});
+  std::optional<SeatTickets> seats;
+  if (!options.seatsSecret.empty()) seats = SeatTickets::load(options.seatsSecret);
+  ShowService service(*store, voting, clues, VotePolicy{options.votesNeedPhone, seats ? &*seats : nullptr});
   unsigned threads = options.threads ? options.threads : usableCores();
   auto files = options.web.empty() ? nullptr : std::make_shared<StaticFiles>(options.web);
   auto server = listen(service, operators, options, threads, files);
@@ -137,15 +153,16 @@ int run(const ServerOptions& options) {
     std::cout << "listening on http://" << addressOf(server->endpoint(1)) << "/server/index.php" << std::endl;
   }
   ServerLog::info("started on " + address + ", " + std::to_string(threads) + " threads, " + std::to_string(openFiles) +
-                  " open files, " +
-                  (options.tlsCertificate.empty() ? std::string()
-                                                  : "HTTPS with " + options.tlsCertificate.string() +
-                                                        (options.plainHost.empty() ? "" : " and plain HTTP on " + addressOf(server->endpoint(1))) + ", ") +
-                  (files ? "web folder " + files->root().string() + ", " : std::string()) + "at most " +
+                  " open files, " + describeWeb(options, *server, files.get()) + "at most " +
                   std::to_string(options.limits.connectionsPerAddress) + " connections per address, requests within " +
                   std::to_string(options.limits.head.count()) + " s of their first byte; store: " + store->describe() + "; voting file: " + options.voting.string() + " (" +
-                  std::to_string(voting.groupCount()) + " groups); votes once per phone and group" +
-                  (options.votesNeedPhone ? ", only with a phone id" : "") + "; " + clues.describe() + "; operators: " + operators.describe());
+                  std::to_string(voting.groupCount()) + " groups); votes once per " +
+                  (seats ? std::string("seat and group, only with a seat code") :
+                   std::string("phone and group") + (options.votesNeedPhone ? ", only with a phone id" : "")) + "; " + clues.describe() + "; operators: " + operators.describe());
+  if (files && options.tlsCertificate.empty() && !server->endpoint().address().is_loopback()) {
+    // Phones' browsers give the camera only to secure pages; loopback counts as secure, a hall's network does not.
+    ServerLog::warning("the web folder is served over plain HTTP: phones will get no camera; give --tls-cert and --tls-key");
+  }
   server->start();
   signals.run();
 

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AppManager.h"
 #include "app/ScreenManager.h"
+#include "app/alert/NativeAlert.h"
 #include "app/screens/CompanionTemplates.h"
+#include "app/screens/ConnectionIndicator.h"
 #include "app/screens/SceneAssets.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -84,6 +87,7 @@ int render(const std::filesystem::path& dir) {
     manager->StartScreen = GameScreens::StartScreen;
     manager->canvasRoot = &canvas;
   }
+  ConnectionIndicator::build(world, data);
   Shots shots(world, renderer, dir);
   bool ok = shots.take("01-splash", 1.0);
   ok = ok && shots.take("02-tutorial", 2.5);
@@ -116,15 +120,35 @@ int render(const std::filesystem::path& dir) {
       world.destroy(*acquired);
     }
   }
+  data->ServerStatus = ServerStatus::Voting1;
   manager->OpenModal(ModalScreens::VotingModal, std::int32_t{0});
   ok = ok && shots.take("09-vote", 0.8);
   shots.press("VoteOption1");
+  ok = ok && shots.take("09b-vote-sending", 0.3);
+  data->ServerUnreachable = true;  // the phone lost the server: the strip, and the vote says it waits
+  ok = ok && shots.take("09c-vote-sending-offline", 0.6);
+  data->ServerUnreachable = false;
+  data->OwnVotes[0].State = OwnVote::Delivery::Counted;
   data->VotingGroup[0].Element[0].Result = 118;
   data->VotingGroup[0].Element[1].Result = 173;
   ok = ok && shots.take("10-vote-after", 2.2);
   data->ServerStatus = ServerStatus::Ok;
   sceneChannel<GameEvent>(world, "OnServerStatusChanged")->Raise();
   world.runFor(0.4);
+  NativeAlert::Show(world, AppManager::UndeliveredVoteTitle, AppManager::UndeliveredVoteMessage,
+                    AppManager::AlertCaption, nullptr);
+  ok = ok && shots.take("10b-vote-not-counted", 0.2);
+  NativeAlert::of(world).Press();
+  NativeAlert::Show(world, "UN AVVISO DAL TEATRO CON UN TITOLO LUNGHISSIMO CHE NON STA IN UNA RIGA",
+                    std::string("Il secondo atto comincia tra pochi minuti: tornate ai vostri posti, "
+                    "spegnete le suonerie e tenete il telefono a portata di mano, perché tra poco si vota di nuovo e "
+                    "ogni voto conta. Chi arriva tardi entra dalla porta laterale, senza disturbare chi è già seduto. "
+                    "Il bar resta aperto fino alla fine dello spettacolo, e il guardaroba anche. Grazie a tutti per la "
+                    "pazienza di questa sera: la rete del teatro è lenta, ma le vostre prove e i vostri voti arrivano."),
+                    AppManager::AlertCaption, nullptr);
+  ok = ok && shots.take("10c-alert-long", 0.2);
+  NativeAlert::of(world).Press();
+  world.runFor(0.2);
   shots.press("MenuButton");
   world.runFor(0.3);
   shots.press("MenuInvestigation");

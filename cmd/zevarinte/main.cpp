@@ -6,7 +6,9 @@
 
 #include "AppScreens.h"
 #include "Gallery.h"
+#include "HouseCommand.h"
 #include "JoinCard.h"
+#include "SeatCodes.h"
 #include "rehearse/Rehearsal.h"
 #include "tester/Tester.h"
 
@@ -24,6 +26,10 @@ constexpr Command commands[] = {
     {"rehearse", zv::rehearse::runRehearse,
      "rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE] [--keep DIR]   a whole show on this machine"},
     {"join-card", zv::runJoinCard, "join-card --url URL --out FILE.png|FILE.pdf   the door's poster: QR code and address of the app"},
+    {"house", zv::runHouse,
+     "house [--server URL] [--join-url URL] [--window [WxH] | --fullscreen | --headless ...]   the projector's view of the show"},
+    {"seat-codes", zv::runSeatCodes,
+     "seat-codes --seats FILE --secret FILE --out DIR   one QR code per seat, for one vote per seat"},
     {"tester", zv::runTester, "tester [--server URL] [--headless --input FILE ...]   buttons for trying the show server"},
 };
 

@@ -17,6 +17,9 @@ std::map<std::uint32_t, BrowserCameraFeed*>& feeds() {
 }
 std::uint32_t nextFeed = 1;
 
+// The rows a QR decoder reads a picture at (LuminancePicture::kReadRows, which lies above).
+constexpr int kKeepRows = 540;
+
 // Asks for the camera; ends in zv_camera_answered(feed, granted, why) on a later turn of the
 // browser's event loop. The video element and its canvas stay in Module.zvCameras until closed.
 EM_JS(void, zv_camera_open, (std::uint32_t feed, int width, int height), {
@@ -56,27 +59,39 @@ EM_JS(void, zv_camera_open, (std::uint32_t feed, int width, int height), {
 });
 
 // The size of a picture newer than the last one taken, as width * 65536 + height; 0 when none.
-EM_JS(int, zv_camera_poll, (std::uint32_t feed), {
+// Pictures are taken at the size the QR decoder reads (halved while they keep keepRows rows, as
+// LuminancePicture does), and the browser scales each one apart from the frame loop
+// (createImageBitmap): drawing a 1080p video picture into a canvas costs most of a frame.
+EM_JS(int, zv_camera_poll, (std::uint32_t feed, int keepRows), {
   const camera = Module.zvCameras && Module.zvCameras[feed];
   if (!camera || camera.video.readyState < 2 || !camera.video.videoWidth) return 0;
-  if (camera.video.requestVideoFrameCallback) {
-    if (camera.frames === camera.taken) return 0;
-  } else if (camera.video.currentTime === camera.lastTime) {
-    return 0;
-  }
-  return camera.video.videoWidth * 65536 + camera.video.videoHeight;
-});
-
-// Copies the video's current picture (width x height RGBA) to pixels.
-EM_JS(void, zv_camera_copy, (std::uint32_t feed, std::uint8_t* pixels, int width, int height), {
-  const camera = Module.zvCameras[feed];
+  if (camera.bitmap) return camera.bitmap.width * 65536 + camera.bitmap.height;
+  if (camera.scaling) return 0;
+  const fresh = camera.video.requestVideoFrameCallback ? camera.frames !== camera.taken
+                                                       : camera.video.currentTime !== camera.lastTime;
+  if (!fresh) return 0;
   camera.taken = camera.frames;
   camera.lastTime = camera.video.currentTime;
+  let width = camera.video.videoWidth;
+  let height = camera.video.videoHeight;
+  while (Math.min(width, height) / 2 >= keepRows) { width = Math.floor(width / 2); height = Math.floor(height / 2); }
+  camera.scaling = true;
+  createImageBitmap(camera.video, {resizeWidth: width, resizeHeight: height, resizeQuality: "low"})
+    .then((bitmap) => { camera.scaling = false; if (Module.zvCameras[feed]) camera.bitmap = bitmap; else bitmap.close(); },
+          () => { camera.scaling = false; });
+  return 0;
+});
+
+// Copies the scaled picture (width x height RGBA) to pixels.
+EM_JS(void, zv_camera_copy, (std::uint32_t feed, std::uint8_t* pixels, int width, int height), {
+  const camera = Module.zvCameras[feed];
   if (camera.canvas.width !== width || camera.canvas.height !== height) {
     camera.canvas.width = width;
     camera.canvas.height = height;
   }
-  camera.context.drawImage(camera.video, 0, 0, width, height);
+  camera.context.drawImage(camera.bitmap, 0, 0);
+  camera.bitmap.close();
+  camera.bitmap = null;
   HEAPU8.set(camera.context.getImageData(0, 0, width, height).data, pixels);
 });
 
@@ -109,7 +124,13 @@ void BrowserCameraFeed::onAnswered(bool granted, std::string why) {
 void BrowserCameraFeed::pump(double) {
   if (answer_ && permission() == CameraPermission::Pending) answerPermission(*answer_);
   if (!playing_ || permission() != CameraPermission::Granted) return;
-  const int size = zv_camera_poll(id_);
+  // A picture copied in one frame is handed over in the next: the copy and the reader's work
+  // (showing and decoding it) then fall in different frames.
+  if (copied_) {
+    setNewestFrame(std::move(copied_));
+    return;
+  }
+  const int size = zv_camera_poll(id_, kKeepRows);
   if (size <= 0) return;
   auto frame = std::make_shared<CameraFrame>();
   frame->width = size / 65536;
@@ -117,7 +138,7 @@ void BrowserCameraFeed::pump(double) {
   frame->rgba.resize(static_cast<std::size_t>(frame->width) * frame->height * 4);
   zv_camera_copy(id_, frame->rgba.data(), frame->width, frame->height);
   frame->sequence = ++sequence_;
-  setNewestFrame(std::move(frame));
+  copied_ = std::move(frame);
 }
 
 }  // namespace zv

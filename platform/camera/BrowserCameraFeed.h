@@ -34,6 +34,7 @@ class BrowserCameraFeed : public CameraFeed {
   bool playing_ = false;
   std::optional<CameraPermission> answer_;
   std::uint64_t sequence_ = 0;
+  std::shared_ptr<const CameraFrame> copied_;  // taken this frame, handed over in the next
 };
 
 }  // namespace zv

@@ -7,6 +7,7 @@ const char* toString(CameraPermission permission) {
     case CameraPermission::Pending: return "pending";
     case CameraPermission::Granted: return "granted";
     case CameraPermission::Refused: return "refused";
+    case CameraPermission::Unavailable: return "no camera";
   }
   return "?";
 }

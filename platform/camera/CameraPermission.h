@@ -3,7 +3,8 @@
 
 namespace zv {
 
-enum class CameraPermission { Pending, Granted, Refused };
+// Refused: the user did not allow the camera. Unavailable: there is no camera to allow.
+enum class CameraPermission { Pending, Granted, Refused, Unavailable };
 
 const char* toString(CameraPermission permission);
 

@@ -22,6 +22,7 @@ bool hasKind(const std::string& source, const std::string& kind) { return source
 
 std::unique_ptr<CameraFeed> makeCameraFeed(const std::string& source, const CameraOptions& options) {
   if (source == "denied") return std::make_unique<DeniedCameraFeed>();
+  if (source == "none") return std::make_unique<DeniedCameraFeed>(CameraPermission::Unavailable);
   if (source == "v4l2") return GstCameraFeed::forV4l2("", options.requestedWidth, options.requestedHeight);
   if (hasKind(source, "v4l2"))
     return GstCameraFeed::forV4l2(argumentOf(source, "v4l2"), options.requestedWidth, options.requestedHeight);
@@ -29,7 +30,7 @@ std::unique_ptr<CameraFeed> makeCameraFeed(const std::string& source, const Came
   if (hasKind(source, "frames")) return PictureCameraFeed::fromFolder(argumentOf(source, "frames"), options.frameTime);
   if (hasKind(source, "script")) return PictureCameraFeed::fromScript(argumentOf(source, "script"));
   throw std::invalid_argument("camera source \"" + source +
-                              "\" is none of v4l2[:DEVICE], file:PATH, frames:DIR, script:FILE, denied");
+                              "\" is none of v4l2[:DEVICE], file:PATH, frames:DIR, script:FILE, denied, none");
 }
 
 }  // namespace zv

@@ -20,6 +20,7 @@ struct CameraOptions {
 //   frames:DIR     the PNG/JPEG pictures of DIR in name order, each held frameTime, looping, app clock
 //   script:FILE    lines "T PATH": from app time T on, the picture PATH, until the next line
 //   denied         a camera whose permission is refused
+//   none           a phone with no camera at all
 // Throws std::invalid_argument, naming the problem, for any other text, an empty DIR, or a
 // script that cannot be read; a file or device that cannot be opened is a refused permission.
 std::unique_ptr<CameraFeed> makeCameraFeed(const std::string& source, const CameraOptions& options = {});

@@ -5,8 +5,8 @@
 namespace zv {
 
 void DeniedCameraFeed::openForPermission() {
-  Log::info("camera denied: permission refused");
-  answerPermission(CameraPermission::Refused);
+  Log::info(answer_ == CameraPermission::Unavailable ? "camera none: no camera" : "camera denied: permission refused");
+  answerPermission(answer_);
 }
 
 }  // namespace zv

@@ -139,15 +139,16 @@ std::uint64_t GstCameraFeed::picturesDecoded() const {
   return slot_->sequence;
 }
 
-void GstCameraFeed::refuse(const std::string& why) {
-  Log::warning("camera " + description_ + ": permission refused: " + why);
+void GstCameraFeed::refuse(const std::string& why, CameraPermission answer) {
+  Log::warning("camera " + description_ + ": " +
+               (answer == CameraPermission::Unavailable ? "no camera: " : "permission refused: ") + why);
   if (pipeline_) {
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     gst_object_unref(pipeline_);
     pipeline_ = nullptr;
   }
   playing_ = false;
-  answerPermission(CameraPermission::Refused);
+  answerPermission(answer);
 }
 
 bool GstCameraFeed::buildPipeline(const std::string& launch, std::string& error) {
@@ -196,7 +197,9 @@ void GstCameraFeed::openForPermission() {
   } else {
     const auto probe = findCaptureDevice(location_);
     if (probe.outcome == V4l2Probe::Outcome::AccessDenied) return refuse("access denied (" + probe.detail + ")");
-    if (probe.outcome == V4l2Probe::Outcome::NoDevice) return refuse("no camera device (" + probe.detail + ")");
+    if (probe.outcome == V4l2Probe::Outcome::NoDevice) {
+      return refuse("no camera device (" + probe.detail + ")", CameraPermission::Unavailable);
+    }
     location_ = probe.device;
   }
   if (!buildPipeline(launchText(), error)) return refuse(error);

@@ -44,7 +44,7 @@ class GstCameraFeed : public CameraFeed {
   enum class Kind { File, V4l2 };
   GstCameraFeed(Kind kind, std::string description, std::string location, int width, int height);
   bool buildPipeline(const std::string& launch, std::string& error);
-  void refuse(const std::string& why);
+  void refuse(const std::string& why, CameraPermission answer = CameraPermission::Refused);
   void handle(GstMessage* message);
   void loopToStart();
   std::string launchText() const;

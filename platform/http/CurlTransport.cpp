@@ -166,7 +166,7 @@ void CurlTransport::pump() {
                         : transfer->errorText[0] ? std::string(transfer->errorText)
                                                  : std::string(curl_easy_strerror(result));
       transfer->response = HttpResponse::failure(std::move(why));
-      if (options_.pauseAfterDrop && connectionDropped(result)) pause_.dropped(ReconnectPause::Clock::now());
+      if (connectionDropped(result)) pause_.dropped(ReconnectPause::Clock::now());
     }
     finished.push_back(std::move(transfer));
   }

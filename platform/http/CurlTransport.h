@@ -1,14 +1,13 @@
 #pragma once
 #include <curl/curl.h>
 
-#include <chrono>
-#include <cstddef>
 #include <deque>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/http/HttpTransport.h"
 #include "platform/http/ReconnectPause.h"
+#include "platform/http/HttpTransportLimits.h"
 
 namespace zv {
 
@@ -18,18 +17,8 @@ namespace zv {
 // part of a second (ReconnectPause) and then go out together.
 class CurlTransport : public HttpTransport {
  public:
-  // A server that accepts the connection and never answers must not hold one more open request
-  // every second for the whole show: past this limit a request is a transport failure.
-  static constexpr std::chrono::milliseconds kRequestLimit{30'000};
-  // Bigger answers are cut off as transport failures rather than filling the memory.
-  static constexpr std::size_t kMaxBodyBytes = 64u << 20;
-
   // Redirects are never followed: the answer, whatever its code, is the body the server sent.
-  struct Options {
-    std::chrono::milliseconds requestLimit = kRequestLimit;
-    std::size_t maxBodyBytes = kMaxBodyBytes;
-    bool pauseAfterDrop = true;
-  };
+  using Options = HttpTransportLimits;
 
   CurlTransport() : CurlTransport(Options{}) {}
   explicit CurlTransport(Options options);

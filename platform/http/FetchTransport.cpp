@@ -22,9 +22,14 @@ std::uint32_t nextTransport = 1;
 // it is a failure), reads the body as it streams in and gives up past maxBytes or timeoutMs. Ends
 // in zv_fetch_ended(transport, request, status, body, bodyLength, headers, error), on a later turn
 // of the browser's event loop; body, headers and error are malloc'ed and owned by the receiver.
-EM_JS(void, zv_fetch_start, (std::uint32_t transport, std::uint32_t request, const char* urlText, double timeoutMs,
-                             double maxBytes), {
+EM_JS(void, zv_fetch_start, (std::uint32_t transport, std::uint32_t request, const char* urlText,
+                             const char* headerText, double timeoutMs, double maxBytes), {
   const url = UTF8ToString(urlText);
+  const headers = new Headers();
+  for (const line of UTF8ToString(headerText).split("\n")) {
+    const colon = line.indexOf(": ");
+    if (colon > 0) headers.append(line.slice(0, colon), line.slice(colon + 2));
+  }
   const copyText = (text) => {
     const length = lengthBytesUTF8(text) + 1;
     const out = _malloc(length);
@@ -37,7 +42,7 @@ EM_JS(void, zv_fetch_start, (std::uint32_t transport, std::uint32_t request, con
   const timer = setTimeout(() => { timedOut = true; controller.abort(); }, timeoutMs);
   (async () => {
     try {
-      const response = await fetch(url, {method: "GET", redirect: "manual", cache: "no-store",
+      const response = await fetch(url, {method: "GET", headers, redirect: "manual", cache: "no-store",
                                          credentials: "same-origin", signal: controller.signal});
       if (response.type === "opaqueredirect") throw new Error("the server answered with a redirect, not followed");
       const chunks = [];
@@ -59,9 +64,9 @@ EM_JS(void, zv_fetch_start, (std::uint32_t transport, std::uint32_t request, con
       const body = _malloc(Math.max(size, 1));
       let at = body;
       for (const chunk of chunks) { HEAPU8.set(chunk, at); at += chunk.length; }
-      let headers = "";
-      response.headers.forEach((value, name) => { headers += name + ": " + value + "\n"; });
-      _zv_fetch_ended(transport, request, response.status, body, size, copyText(headers), 0);
+      let answerHeaders = "";
+      response.headers.forEach((value, name) => { answerHeaders += name + ": " + value + "\n"; });
+      _zv_fetch_ended(transport, request, response.status, body, size, copyText(answerHeaders), 0);
     } catch (e) {
       clearTimeout(timer);
       fail(timedOut ? "no complete answer within " + timeoutMs + " ms" : String(e && e.message ? e.message : e));
@@ -102,7 +107,13 @@ FetchTransport::~FetchTransport() {
 void FetchTransport::start(std::shared_ptr<HttpRequest> request) {
   const std::uint32_t id = nextRequest_++;
   inFlight_[id] = request;
-  zv_fetch_start(id_, id, request->url().c_str(), static_cast<double>(options_.requestLimit.count()),
+  std::string headers;
+  for (const auto& header : request->requestHeaders()) {
+    // A line break in a value would start a header of its own: such a header is not sent.
+    if ((header.name + header.value).find_first_of("\r\n") != std::string::npos) continue;
+    headers += header.name + ": " + header.value + "\n";
+  }
+  zv_fetch_start(id_, id, request->url().c_str(), headers.c_str(), static_cast<double>(options_.requestLimit.count()),
                  static_cast<double>(options_.maxBodyBytes));
 }
 

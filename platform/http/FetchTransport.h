@@ -1,5 +1,4 @@
 #pragma once
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -7,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/http/HttpTransport.h"
+#include "platform/http/HttpTransportLimits.h"
 
 namespace zv {
 
@@ -15,15 +15,8 @@ namespace zv {
 // the frame loop, in the order they completed, as CurlTransport does.
 class FetchTransport : public HttpTransport {
  public:
-  // The same two safeguards as the desktop client: a request without a complete answer within
-  // 30 s, and an answer larger than 64 MiB, are transport failures.
-  static constexpr std::chrono::milliseconds kRequestLimit{30'000};
-  static constexpr std::size_t kMaxBodyBytes = 64u << 20;
-
-  struct Options {
-    std::chrono::milliseconds requestLimit = kRequestLimit;
-    std::size_t maxBodyBytes = kMaxBodyBytes;
-  };
+  // The same two safeguards as the desktop client.
+  using Options = HttpTransportLimits;
 
   FetchTransport() : FetchTransport(Options{}) {}
   explicit FetchTransport(Options options);

@@ -17,6 +17,11 @@ int parsePort(const std::string& text, const std::string& url) {
 
 }  // namespace
 
+void PushClient::checkAppId(const std::string& appId) {
+  if (appId.empty() || appId.find_first_of("+#/") != std::string::npos)
+    throw std::invalid_argument("push: the application identifier \"" + appId + "\" cannot name a topic");
+}
+
 std::string PushClient::topicFor(const std::string& appId) { return "zevarinte/" + appId + "/notifications"; }
 
 PushClient::Broker PushClient::parseBrokerUrl(const std::string& url) {

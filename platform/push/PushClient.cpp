@@ -135,8 +135,7 @@ PushClient::PushClient() = default;
 PushClient::~PushClient() { stop(); }
 
 bool PushClient::start(const std::string& appId, const std::string& brokerUrl) {
-  if (appId.empty() || appId.find_first_of("+#/") != std::string::npos)
-    throw std::invalid_argument("push: the application identifier \"" + appId + "\" cannot name a topic");
+  checkAppId(appId);
   if (brokerUrl.empty()) {
     Log::info("push: no broker set, notifications are off");
     return false;

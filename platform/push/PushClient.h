@@ -40,6 +40,9 @@ class PushClient {
   static Broker parseBrokerUrl(const std::string& url);
 
  private:
+  // Throws std::invalid_argument for an identifier that cannot name a topic.
+  static void checkAppId(const std::string& appId);
+
   struct Session;
   std::unique_ptr<Session> session_;
 };

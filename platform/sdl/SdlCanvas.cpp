@@ -117,6 +117,21 @@ std::unique_ptr<SdlCanvas> SdlCanvas::openWindow(const std::string& title, int l
   return std::unique_ptr<SdlCanvas>(new SdlCanvas(window, renderer, nullptr, logicalWidth, logicalHeight));
 }
 
+void SdlCanvas::setWindowSize(int width, int height) {
+  if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
+void SdlCanvas::setFullscreen(bool on) {
+  if (!window_ || fullscreen() == on) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::warning(std::string("Cannot ") + (on ? "enter" : "leave") + " full screen: " + SDL_GetError());
+  }
+}
+
+bool SdlCanvas::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 std::unique_ptr<SdlCanvas> SdlCanvas::offscreen(int width, int height) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!target) {

@@ -50,6 +50,11 @@ class SdlCanvas {
   void popClip();
   // Shows the frame in the window; a no-op offscreen.
   void present();
+  // Window only (no-ops offscreen): the window's own size in screen pixels, and full screen on the
+  // window's display at its desktop resolution, the picture letterboxed as in the window.
+  void setWindowSize(int width, int height);
+  void setFullscreen(bool on);
+  bool fullscreen() const;
   // On (the default), upright rectangles take cheaper routes that draw the same pixels: opaque
   // fills and pictures without blending, and large scaled pictures offscreen scaled once per
   // picture and cached. Off, every quad goes the general way (the reference to compare with).

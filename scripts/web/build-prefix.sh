@@ -4,7 +4,8 @@
 #   scripts/web/build-prefix.sh PREFIX
 # Emscripten's ports would download their sources at build time, which this network refuses;
 # Debian's source archive serves the same versions the desktop build links. A build that ran to
-# its end leaves PREFIX/.complete; scripts/build-web.sh then reuses the prefix.
+# its end leaves PREFIX/.complete (this script's checksum); scripts/build-web.sh then reuses the
+# prefix while the script is unchanged.
 set -euo pipefail
 prefix="$(mkdir -p "$1" && cd "$1" && pwd)"
 jobs="${ZEVARINTE_JOBS:-4}"
@@ -68,5 +69,6 @@ pcfile() {  # pcfile NAME VERSION REQUIRES LIBRARY
 }
 pcfile SDL2_ttf 2.20.1 "sdl2 freetype2" SDL2_ttf
 pcfile SDL2_image 2.6.3 sdl2 SDL2_image
-touch "$prefix/.complete"
+# The script that made it, so that a changed script builds the prefix anew.
+sha256sum < "$(dirname "$0")/build-prefix.sh" > "$prefix/.complete"
 echo "build-prefix: libraries in $prefix"

@@ -10,6 +10,7 @@
 #include "app/animations/NewIntroAnimation.h"
 #include "app/animations/ScaleAnimation.h"
 #include "app/animations/Spinner.h"
+#include "app/alert/NativeAlert.h"
 #include "app/animations/TutorialAnimation.h"
 #include "engine/Object.h"
 #include "engine/Settings.h"
@@ -193,6 +194,31 @@ TEST_F(TutorialAnimationTest, AFirstRunShowsItAndRemembersAtOnceALaterRunRemoves
   Run later(file);
   later.world.advance(kFrame);
   EXPECT_FALSE(later.alive);
+}
+
+// A first start during an investigation opens on the alert: the tutorial under it was not seen,
+// so it is remembered only once the alert has gone, and a run that ends before shows it again.
+TEST_F(TutorialAnimationTest, ATutorialUnderAnAlertIsRememberedOnlyOnceTheAlertHasGone) {
+  {
+    Run first(file);
+    NativeAlert::Show(first.world, "ATTENZIONE", "SCANSIONA QR CODE", "OK", nullptr);
+    first.world.runFor(2.0);
+    EXPECT_FALSE(Settings(file).has(TutorialAnimation::WatchedKey)) << "hidden under the alert";
+  }
+  {
+    Run second(file);
+    second.world.advance(kFrame);
+    EXPECT_TRUE(second.alive) << "shown again: it was never seen";
+    NativeAlert::Show(second.world, "ATTENZIONE", "SCANSIONA QR CODE", "OK", nullptr);
+    second.world.advance(kFrame);
+    EXPECT_TRUE(Settings(file).has(TutorialAnimation::WatchedKey)) << "seen before the alert came";
+  }
+  Run third(file);
+  NativeAlert::Show(third.world, "ATTENZIONE", "SCANSIONA QR CODE", "OK", nullptr);
+  third.world.advance(kFrame);
+  NativeAlert::find(third.world)->Press();
+  third.world.advance(kFrame);
+  EXPECT_FALSE(third.alive) << "remembered: removed at once";
 }
 
 TEST_F(TutorialAnimationTest, CloseFadesTheOverlayOutThenRemovesIt) {

@@ -108,21 +108,62 @@ TEST_F(AppManagerTest, EachStatusGetsItsReaction) {
   }
 }
 
-TEST_F(AppManagerTest, AVoteAnnouncedWhileOneIsOpenOpensNothing) {
+// The vote follows the status: the same vote announced again opens nothing more, and another vote
+// opens its own modal even when the old one (which missed its "OK") is still there.
+TEST_F(AppManagerTest, AVoteAnnouncedOpensItsOwnModalOnceAndAnotherVoteOpensEvenOverAnOldOne) {
   announce(ServerStatus::Voting2);
   announce(ServerStatus::Voting2);
-  announce(ServerStatus::Voting4);
   world.advance(1.0 / 60);
   auto open = votingModals();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0]->number, 1);
 
-  open[0]->CloseModal();
-  announce(ServerStatus::Voting4);  // the first one is on its way out: the next vote opens
+  announce(ServerStatus::Voting4);
+  world.advance(1.0 / 60);
+  open = votingModals();
+  ASSERT_FALSE(open.empty());
+  EXPECT_EQ(open.back()->number, 3) << "the new vote opens, above the old one";
+  EXPECT_EQ(screens->currentModal.get(), open.back());
+
+  // Back from a blip of an unknown status, the same vote reopens if its modal went.
+  for (auto* modal : open) modal->CloseModal();
+  world.advance(1.0 / 60);
+  announce(ServerStatus::Error);
+  announce(ServerStatus::Voting4);
   world.advance(1.0 / 60);
   open = votingModals();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0]->number, 3);
+}
+
+// An unknown status flapping (a damaged answer, then the real one again) does not announce the
+// same investigation twice.
+TEST_F(AppManagerTest, AnInvestigationBackFromAnUnknownStatusIsNotAnnouncedAgain) {
+  announce(ServerStatus::Investigation1);
+  NativeAlert::find(world)->Press();
+  for (int i = 0; i < 5; ++i) {
+    announce(ServerStatus::Error);
+    announce(ServerStatus::Investigation1);
+  }
+  world.advance(1.0 / 60);
+  EXPECT_FALSE(alertShows());
+  EXPECT_EQ(vibrator->count(), 1);
+  announce(ServerStatus::Investigation2);
+  EXPECT_TRUE(alertShows()) << "the next investigation is news";
+}
+
+// A vote that never reached the server is told, once the vote is out of sight.
+TEST_F(AppManagerTest, AnUndeliveredVoteIsToldInAnAlertThatWaitsForAnOpenVote) {
+  world.advance(1.0 / 60);  // started: the alert's hold is in place
+  announce(ServerStatus::Voting2);
+  world.advance(1.0 / 60);
+  manager->OnVoteUndelivered(0);
+  world.advance(1.0 / 60);
+  EXPECT_FALSE(visibleCentre(world, NativeAlert::ButtonName)) << "the open vote outranks the alert";
+  for (auto* modal : votingModals()) modal->CloseModal();
+  world.advance(1.0 / 60);
+  EXPECT_TRUE(visibleCentre(world, NativeAlert::ButtonName));
+  EXPECT_EQ(NativeAlert::find(world)->shownTitle(), AppManager::UndeliveredVoteTitle);
 }
 
 TEST_F(AppManagerTest, AnInvestigationVibratesBeforeTheAlertShows) {

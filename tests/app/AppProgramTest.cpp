@@ -213,6 +213,45 @@ TEST_F(AppProgramTest, APushNotificationShowsAsTheAlert) {
   EXPECT_TRUE(run.all().find("listening on zevarinte/") != std::string::npos);
 }
 
+// A flood of a thousand notifications during a vote: the alerts wait for the vote (no tap meant
+// for it lands on an alert), at most a few of them queue, and the vote is counted.
+TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
+  test::MosquittoBroker broker(folder.path(), showserver::testing::freePort());
+  ASSERT_TRUE(broker.start());
+  test::TestPublisher publisher(broker.port());
+  ASSERT_TRUE(publisher.connected());
+  query("send_data&key=STATUS&value=VOTING1");
+  std::string topic;
+  bool flooded = false;
+  bool counted = false;
+  std::size_t dropped = 0;
+  AppRun run = runApp({"--headless", "--server", server.url(), "--camera", "denied", "--run-for", "60", "--push",
+                       broker.url(), "--voter", "first", "--ack-alerts", "--seed", "9"},
+                      [&](const std::string& line) {
+    const std::string listening = ", listening on ";
+    if (const auto at = line.find(listening); at != std::string::npos && !flooded) {
+      topic = line.substr(at + listening.size());
+      for (int i = 0; i < 1000; ++i) {
+        publisher.publish(topic, R"({"title": "Avviso )" + std::to_string(i) + R"(", "message": "Novità in sala"})");
+      }
+      flooded = true;
+    }
+    if (line.find("vote voto1_duca counted") != std::string::npos) counted = true;
+    if (line.find("dropped: more than 3 alerts waiting") != std::string::npos) ++dropped;
+    // The flood may still be arriving when the vote is counted on a busy machine: wait for both.
+    return counted && dropped >= 990;
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.all();
+  ASSERT_TRUE(flooded) << run.all();
+  ASSERT_TRUE(run.has("vote voto1_duca counted")) << run.all();
+  const auto shown = std::count_if(run.lines.begin(), run.lines.end(), [](const std::string& line) {
+    return line.find("] alert \"Avviso") != std::string::npos && line.find("\": Novità in sala") != std::string::npos;
+  });
+  EXPECT_LE(shown, 1) << "at most one shown before the vote opened, none over it";
+  EXPECT_GE(run.countContaining("dropped: more than 3 alerts waiting"), 990u) << "the flood does not queue";
+  EXPECT_EQ(nlohmann::json::parse(query("get_votes&id=0"))["VOTES"]["voto1_duca"], 1);
+}
+
 TEST_F(AppProgramTest, ScreenshotsAreOfTheWholeScreenAtTheirTimes) {
   const auto first = fs::path(folder.path()) / "first.png";
   const auto late = fs::path(folder.path()) / "late.png";

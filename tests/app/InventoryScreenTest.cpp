@@ -100,6 +100,27 @@ TEST_F(InventoryScreenTest, NoCluesGiveAnEmptyListAndARefreshRebuildsTheList) {
   EXPECT_FALSE(visible("EmptyHint"));
 }
 
+// Offline or slow, the inventory says it is loading, not that nobody found anything, and asks
+// again until an answer comes.
+TEST_F(InventoryScreenTest, UntilItsFirstAnswerTheListSaysItIsLoadingAndAsksAgain) {
+  takeSent();
+  manager.ChangeScreen(GameScreens::InventoryScreen);
+  world.advance(kFrame);
+  while (!transport->waiting().empty()) transport->fail(0);
+  world.runFor(1.0);
+  EXPECT_TRUE(visible("LoadingHint"));
+  EXPECT_FALSE(visible("EmptyHint"));
+  takeSent();
+  world.runFor(InventoryScreen::kAskAgainAfter);
+  EXPECT_EQ(takeSent(), std::vector<std::string>{url("get_value_hash&key=ITEMS_COLLECTED")}) << "asked again";
+  answerAll(R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})");
+  world.advance(kFrame);
+  EXPECT_FALSE(visible("LoadingHint"));
+  EXPECT_TRUE(visible("EmptyHint"));
+  world.runFor(3 * InventoryScreen::kAskAgainAfter);
+  EXPECT_TRUE(takeSent().empty()) << "answered: it asks no more";
+}
+
 // The investigation screen's last poll can still be on its way when the menu opens the inventory:
 // its answer and the inventory's own both announce success while the inventory is shown.
 TEST_F(InventoryScreenTest, AnAnswerArrivingAfterAnotherAddsOnlyTheCluesNotListedYet) {
@@ -152,6 +173,26 @@ TEST_F(InventoryScreenTest, AClueWithoutAPictureOrWithoutADescriptionKeepsTheTem
   EXPECT_FALSE(manager.currentModal);
   world.runFor(0.5);
   EXPECT_TRUE(world.findObjectsOfType<ClueModal>().empty());
+}
+
+// A double tap on a tile: the second tap lands on the backdrop of the card it just opened, which
+// stays; once the card is in, a tap on the backdrop closes it.
+TEST_F(InventoryScreenTest, ADoubleTapOnATileOpensTheCardAndLeavesItOpen) {
+  enterWith("[12]");
+  Object* tile = world.find("Clue 12");
+  ASSERT_NE(tile, nullptr);
+  const auto where = visibleCentre(world, "Clue 12");
+  ASSERT_TRUE(where);
+  tapAt(events, where->x, where->y);
+  world.runFor(0.08);  // a quick double tap: the card has only begun to grow
+  tapAt(events, where->x, where->y);
+  Ref<ModalScreen> card = manager.currentModal;
+  ASSERT_TRUE(card);
+  world.runFor(1.0);
+  EXPECT_TRUE(card) << "still open";
+  tapAt(events, 20, 20);  // the backdrop, well outside the card
+  world.runFor(0.3);
+  EXPECT_FALSE(card);
 }
 
 TEST_F(InventoryScreenTest, TheCardBouncesInAndAQuickSecondCloseRestartsTheShrinkFromWhereItStands) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -187,6 +189,46 @@ TEST_F(InvestigationScreenTest, ARefusedCameraShowsTheAlertAndNothingIsEverDecod
   EXPECT_TRUE(log->contains(LogLevel::Info, "Button pressed: OK"));
   run(2.0);
   EXPECT_TRUE(judgments().empty());
+}
+
+// A refused camera and no camera at all are different troubles: the user can allow the first,
+// not the second; and neither leaves "aim at the code" over a black picture.
+class CameraTroubleTest : public InvestigationScreenTest,
+                          public ::testing::WithParamInterface<std::array<const char*, 3>> {};
+
+TEST_P(CameraTroubleTest, IsToldInTheAlertAndOverThePicture) {
+  const auto [source, message, hint] = GetParam();
+  useCameraSource(source);
+  openScreen();
+  run(1.0);
+  EXPECT_TRUE(log->contains(LogLevel::Info, std::string("alert \"ATTENZIONE\": ") + message));
+  EXPECT_EQ(screen()->HintLabel->text, hint);
+  tap("AlertButton");
+  state->ServerUnreachable = true;
+  run(0.5);
+  EXPECT_EQ(screen()->HintLabel->text, hint) << "no scanning to report about";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RefusedOrNone, CameraTroubleTest,
+    ::testing::Values(std::array<const char*, 3>{"denied", InvestigationScreen::kPermissionMessage,
+                                                 InvestigationScreen::kRefusedHint},
+                      std::array<const char*, 3>{"none", InvestigationScreen::kNoCameraMessage,
+                                                 InvestigationScreen::kNoCameraHint}));
+
+// Offline the camera goes on scanning (found clues wait to be sent) and the screen says so.
+TEST_F(InvestigationScreenTest, OfflineTheScreenSaysScanningGoesOnAndCluesGoWhenTheNetworkIsBack) {
+  handCamera();
+  openScreen();
+  run(1.5);
+  EXPECT_EQ(screen()->HintLabel->text, InvestigationScreen::kScanHint);
+  state->ServerUnreachable = true;
+  frame();
+  EXPECT_EQ(screen()->HintLabel->text, InvestigationScreen::kOfflineHint);
+  EXPECT_TRUE(screen()->scanning());
+  state->ServerUnreachable = false;
+  frame();
+  EXPECT_EQ(screen()->HintLabel->text, InvestigationScreen::kScanHint);
 }
 
 TEST_F(InvestigationScreenTest, TheCollectedCluesAreAskedForOnceASecond) {

@@ -12,6 +12,7 @@
 #include "ui/EventSystem.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
+#include "ui/Text.h"
 
 namespace zv {
 namespace {
@@ -116,6 +117,105 @@ TEST_F(NativeAlertTest, TextFromOutsideCannotBreakOrForgeLogLines) {
   EXPECT_EQ(infoLines(), (std::vector<std::string>{
                              "alert \"Atto \\\"II\\\"\": uno\\n[    9.000] screen InvestigationScreen\\tfine",
                              "alert pressed \"O\\\"K\""}));
+}
+
+
+// A push flood: a thousand notifications leave the alert showing and the newest few waiting, so
+// a few presses clear them; every one dropped says so in the log.
+TEST_F(NativeAlertTest, AFloodKeepsTheAlertShowingAndTheNewestFewDroppingTheOldestWaiting) {
+  for (int i = 0; i < 1000; ++i) NativeAlert::Show(world, "Avviso " + std::to_string(i), "testo", "OK", nullptr);
+  world.advance(1.0 / 60);
+  NativeAlert& alert = NativeAlert::of(world);
+  EXPECT_EQ(alert.waiting(), NativeAlert::MaxWaiting);
+  std::vector<std::string> shown;
+  while (alert.isShowing()) {
+    shown.push_back(alert.shownTitle());
+    ASSERT_TRUE(tapObject(world, *events, NativeAlert::ButtonName));
+    world.advance(1.0 / 60);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Avviso 0", "Avviso 997", "Avviso 998", "Avviso 999"}));
+  std::size_t dropped = 0;
+  for (const auto& entry : log->entries()) dropped += entry.message.find("dropped: more than 3 alerts waiting") != std::string::npos;
+  EXPECT_EQ(dropped, 996u);
+}
+
+TEST_F(NativeAlertTest, AnAlertIdenticalToOneShowingOrWaitingIsShownOnce) {
+  int answered = 0;
+  for (int i = 0; i < 3; ++i) {
+    NativeAlert::Show(world, "ATTENZIONE", "scansiona", "OK", [&](const std::string&) { ++answered; });
+    NativeAlert::Show(world, "Novità", "atto II", "OK", nullptr);
+  }
+  world.advance(1.0 / 60);
+  NativeAlert& alert = NativeAlert::of(world);
+  EXPECT_EQ(alert.waiting(), 1u);
+  ASSERT_TRUE(tapObject(world, *events, NativeAlert::ButtonName));
+  EXPECT_EQ(answered, 1);
+  // Once answered, the same alert may come again: it is news again.
+  NativeAlert::Show(world, "ATTENZIONE", "scansiona", "OK", nullptr);
+  EXPECT_EQ(alert.waiting(), 1u);
+}
+
+// An open vote outranks an alert: the alert waits out of sight and comes back when the vote goes.
+TEST_F(NativeAlertTest, WhileHeldTheAlertWaitsOutOfSightAndTakesNoPresses) {
+  bool voteOpen = true;
+  NativeAlert& alert = NativeAlert::of(world);
+  alert.holdWhile = [&] { return voteOpen; };
+  NativeAlert::Show(world, "Novità", "atto II", "OK", nullptr);
+  world.advance(1.0 / 60);
+  EXPECT_FALSE(visibleCentre(world, NativeAlert::ButtonName));
+  tapAt(*events, 540, 960);
+  EXPECT_EQ(pressesBelow, 1) << "the app below takes the press";
+  EXPECT_TRUE(infoLines().empty()) << "not shown yet";
+  voteOpen = false;
+  world.advance(1.0 / 60);
+  EXPECT_TRUE(visibleCentre(world, NativeAlert::ButtonName));
+  // Shown, then held again (a vote opens): hidden, still there.
+  voteOpen = true;
+  world.advance(1.0 / 60);
+  EXPECT_FALSE(visibleCentre(world, NativeAlert::ButtonName));
+  EXPECT_TRUE(alert.isShowing());
+}
+
+Rect canvasBox(World& world, const std::string& name) {
+  for (RectTransform* rt : world.findObjectsOfType<RectTransform>()) {
+    if (rt->object().name() != name) continue;
+    const auto corners = rt->canvasCorners();
+    float left = corners[0].x, right = corners[0].x, bottom = corners[0].y, top = corners[0].y;
+    for (const auto& c : corners) {
+      left = std::min(left, c.x), right = std::max(right, c.x), bottom = std::min(bottom, c.y), top = std::max(top, c.y);
+    }
+    return {left, bottom, right - left, top - bottom};
+  }
+  ADD_FAILURE() << "no " << name;
+  return {};
+}
+
+// Long texts get room of their own: the title above the message above the button, all on the
+// screen; their labels shrink what still does not fit, and a novel is cut.
+TEST_F(NativeAlertTest, LongTextsStayInsideTheirPartsOfTheCard) {
+  const std::string longTitle = "UN TITOLO MOLTO LUNGO CHE NON STA IN UNA RIGA SOLA DELLA CARTA";
+  std::string novel;
+  for (int i = 0; i < 400; ++i) novel += "parola" + std::to_string(i) + " ";
+  NativeAlert::Show(world, longTitle, novel, "OK", nullptr);
+  world.advance(1.0 / 60);
+  const Rect title = canvasBox(world, "AlertTitle");
+  const Rect message = canvasBox(world, "AlertMessage");
+  const Rect button = canvasBox(world, NativeAlert::ButtonName);
+  const Rect card = canvasBox(world, "AlertDialog");
+  EXPECT_GE(title.y, message.y + message.height) << "the title ends above the message";
+  EXPECT_GE(message.y, button.y + button.height) << "the message ends above the button";
+  EXPECT_GT(title.height, 100.0f) << "room for two lines of title";
+  EXPECT_GE(card.y, 0.0f);
+  EXPECT_LE(card.y + card.height, 1920.0f);
+  for (Text* label : world.findObjectsOfType<Text>()) {
+    if (label->object().name() == "AlertTitle" || label->object().name() == "AlertMessage") {
+      EXPECT_GT(label->minFontSize, 0) << label->object().name();
+    }
+    if (label->object().name() == "AlertMessage") {
+      EXPECT_LT(label->text.size(), novel.size());
+      EXPECT_EQ(label->text.substr(label->text.size() - 3), "…");
+    }
+  }
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST_F(VoteEndToEndTest, VotingOneOpensTheVoteTheSecondOptionIsVotedOnceTheBarsS
   ASSERT_LT(closed, lines.size()) << "status OK closes the vote\n" << all;
   EXPECT_LT(opened, vote);
   EXPECT_LT(vote, closed);
-  EXPECT_EQ(find("vote voto1_rigoletto", vote + 1), lines.size()) << "one vote only";
+  EXPECT_EQ(run.find("vote voto1_rigoletto", vote + 1), lines.size()) << "one vote only";
+  EXPECT_LT(run.find("vote voto1_rigoletto counted"), closed) << "the server counted it before the vote closed";
   EXPECT_EQ(find("vote voto1_duca"), lines.size());
   EXPECT_EQ(find("modal VotingModal opened", opened + 1), lines.size());
 

@@ -1,10 +1,7 @@
 // zevarinte join-card as an usher runs it: the poster's code, read back by the real decoder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,26 +11,18 @@
 #include "platform/qr/QrDecoder.h"
 #include "platform/sdl/Texture.h"
 #include "support/PngSize.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-  int exitCode;
-  std::string output;
-};
-
-Run joinCard(const std::vector<std::string>& args) {
-  std::string command = ZEVARINTE_BIN " join-card";
-  for (const auto& arg : args) command += " '" + arg + "'";
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return {-1, "popen failed"};
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-  int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+// Runs zevarinte join-card to its end; what it printed, standard error included, in all().
+zv::test::ProgramRun joinCard(const std::vector<std::string>& args, const fs::path& dir) {
+  std::vector<std::string> all{"join-card"};
+  all.insert(all.end(), args.begin(), args.end());
+  fs::remove(dir / "errors.txt");  // appended to, and each run is read on its own
+  return zv::test::runProgram(ZEVARINTE_BIN, all, (dir / "errors.txt").string());
 }
 
 // The PNG as a camera picture, for the decoder.
@@ -72,8 +61,8 @@ TEST_F(JoinCardTest, ThePostersCodeReadsBackAsExactlyTheAddress) {
   for (const auto& url : urls) {
     SCOPED_TRACE(url);
     auto png = dir / "card.png";
-    auto result = joinCard({"--url", url, "--out", png.string()});
-    ASSERT_EQ(result.exitCode, 0) << result.output;
+    auto result = joinCard({"--url", url, "--out", png.string()}, dir);
+    ASSERT_EQ(result.exitCode, 0) << result.all();
     EXPECT_EQ(zv::test::pngSize(png), std::make_pair(1654u, 2339u));  // A4 at 200 dpi
     EXPECT_EQ(zv::QrDecoder().decode(pictureOf(png)), url);
   }
@@ -81,8 +70,8 @@ TEST_F(JoinCardTest, ThePostersCodeReadsBackAsExactlyTheAddress) {
 
 TEST_F(JoinCardTest, APdfIsOneA4Page) {
   auto pdf = dir / "Card.PDF";
-  auto result = joinCard({"--url", "https://teatro.example.it:8443/", "--out", pdf.string()});
-  ASSERT_EQ(result.exitCode, 0) << result.output;
+  auto result = joinCard({"--url", "https://teatro.example.it:8443/", "--out", pdf.string()}, dir);
+  ASSERT_EQ(result.exitCode, 0) << result.all();
   std::ifstream in(pdf, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
@@ -115,17 +104,17 @@ TEST_F(JoinCardTest, AnAddressThatCannotGoOnAPosterIsAUsageError) {
     for (auto& arg : inDir) {
       if (arg == "x.png") arg = (dir / "x.png").string();
     }
-    auto result = joinCard(inDir);
-    EXPECT_EQ(result.exitCode, 2) << result.output;
-    EXPECT_NE(result.output.find("usage: zevarinte join-card"), std::string::npos) << result.output;
+    auto result = joinCard(inDir, dir);
+    EXPECT_EQ(result.exitCode, 2) << result.all();
+    EXPECT_NE(result.errors.find("usage: zevarinte join-card"), std::string::npos) << result.all();
     EXPECT_FALSE(fs::exists(dir / "x.png"));
   }
 }
 
 TEST_F(JoinCardTest, AnUnwritableFileFailsWithoutACrash) {
   for (const char* name : {"card.png", "card.pdf"}) {
-    auto result = joinCard({"--url", "https://teatro.example.it/", "--out", (dir / "missing" / name).string()});
-    EXPECT_EQ(result.exitCode, 1) << result.output;
+    auto result = joinCard({"--url", "https://teatro.example.it/", "--out", (dir / "missing" / name).string()}, dir);
+    EXPECT_EQ(result.exitCode, 1) << result.all();
   }
 }
 

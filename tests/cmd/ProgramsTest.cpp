@@ -59,7 +59,8 @@ TEST_F(ProgramsTest, AppScreensWalksThroughEveryScreenAndModal) {
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(result.output.find("cannot press"), std::string::npos) << result.output;
   for (const char* name : {"01-splash", "02-tutorial", "03-tutorial-without-swipe", "04-start", "05-menu", "06-inventory",
-                           "07-clue-card", "07b-clue-card-long", "08-clue-acquired", "09-vote", "10-vote-after",
+                           "07-clue-card", "07b-clue-card-long", "08-clue-acquired", "09-vote", "09b-vote-sending",
+                           "09c-vote-sending-offline", "10-vote-after", "10b-vote-not-counted", "10c-alert-long",
                            "11-investigation"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(pngSize(shots / (std::string(name) + ".png")), std::make_pair(1080u, 1920u));

@@ -43,6 +43,13 @@ TEST(FleetOptions, AnotherDeploymentIsATargetWithPhoneHostsAndTimedFaults) {
   EXPECT_TRUE(options.serverCores.empty()) << "no server of its own to pin";
 }
 
+TEST(FleetOptions, PhonesSendTheirIdsUnlessToldOtherwise) {
+  EXPECT_EQ(parse({}).phoneIds, std::vector<bool>{true});
+  EXPECT_EQ(parse({"--phone-ids", "off"}).phoneIds, std::vector<bool>{false});
+  EXPECT_EQ(parse({"--phone-ids", "both"}).phoneIds, (std::vector<bool>{false, true})) << "today's first, then with ids";
+  EXPECT_THROW(parse({"--phone-ids", "yes"}), UsageError);
+}
+
 TEST(FleetOptions, ABadCommandLineIsAUsageError) {
   const std::vector<std::vector<std::string>> bad{
       {"--phones", "0"},       {"--phones", "12x"},        {"--seconds", "2"},   {"--p99-limit"},

@@ -20,6 +20,8 @@ const std::map<std::string, std::set<std::string>>& allowedUses() {
       {"server", {"shared", "platform", "engine"}},
       {"console", {"server", "shared", "ui", "tween", "platform", "engine"}},
       {"app", {"server", "shared", "ui", "tween", "platform", "engine"}},
+      // The house screen wears the app's look and decides votes by the console's rule.
+      {"house", {"app", "console", "server", "shared", "ui", "tween", "platform", "engine"}},
       {"utils", {"app", "server", "shared", "ui", "tween", "platform", "engine"}},
       {"showserver", {"server", "shared"}},  // narrowed further below
   };

@@ -45,6 +45,7 @@ TEST_F(PlantedTree, ArrowsDownAreFine) {
   write("ui/Text.h", "#include \"engine/Log.h\"\n#include \"platform/sdl/Texture.h\"\n");
   write("app/Screen.cpp", "#include \"ui/Text.h\"\n#include \"server/ServerManager.h\"\n");
   write("cmd/main.cpp", "#include \"utils/Utils.h\"\n");
+  write("house/HouseScreen.cpp", "#include \"app/screens/ScreenStyle.h\"\n#include \"console/StatusRules.h\"\n");
   write("tests/engine/T.cpp", "#include \"Recorder.h\"\n#include \"console/PCAppManager.h\"\n");
   write("showserver/Query.cpp", "#include \"server/Protocol.h\"\n#include \"shared/VotingFile.h\"\n");
   write("server/Protocol.h", "#include \"shared/ServerStatus.h\"\n");
@@ -63,6 +64,8 @@ TEST_F(PlantedTree, AnArrowUpOrSidewaysIsReported) {
                         Case{"ui/Text.cpp", "tween/Tween.h", "ui may not use tween"},
                         Case{"app/AppManager.cpp", "utils/Utils.h", "app may not use utils"},
                         Case{"console/Panel.cpp", "app/ScreenManager.h", "console may not use app"},
+                        Case{"app/Screen.cpp", "house/HouseScreen.h", "app may not use house"},
+                        Case{"house/HouseScreen.cpp", "utils/Utils.h", "house may not use utils"},
                         Case{"showserver/Answer.cpp", "server/JsonResponse.h", "shares only server/Protocol.h"},
                         Case{"showserver/Answer.cpp", "engine/Log.h", "showserver may not use engine"}}) {
     SCOPED_TRACE(std::string(c.file) + " -> " + c.include);

@@ -62,19 +62,46 @@ TEST_F(ServerManagerTest, AStatusChangeIsAnnouncedOnce) {
   EXPECT_EQ(raised, (std::vector<std::string>{"StatusChanged", "StatusChanged"}));
 }
 
-TEST_F(ServerManagerTest, TheAnswerThatCompletesLastStands) {
+// An old answer arriving late (a slow network) never undoes a newer one: the status only moves
+// forward in the order the queries were sent, so a vote that closed is not opened again.
+TEST_F(ServerManagerTest, AnAnswerOvertakenByANewerQueryOfItsKindIsDropped) {
   manager.OnServerStatusRequest();
   manager.OnServerStatusRequest();
-  transport->answerOk(1, R"({"STATUS":"OK","VALUE":"VOTING2"})");  // the newer query first
+  transport->answerOk(1, R"({"STATUS":"OK","VALUE":"OK"})");  // the newer query first
   world.advance(0.01);
-  EXPECT_EQ(data->ServerStatus, ServerStatus::Voting2);
+  EXPECT_EQ(data->ServerStatus, ServerStatus::Ok);
   transport->answerOk(0, R"({"STATUS":"OK","VALUE":"VOTING1"})");
   world.advance(0.01);
-  EXPECT_EQ(data->ServerStatus, ServerStatus::Voting1);
+  EXPECT_EQ(data->ServerStatus, ServerStatus::Ok) << "the older answer is dropped";
   manager.OnServerStatusRequest();
   answerOldest(R"({"STATUS":"OK","VALUE":"VOTING2"})");
   EXPECT_EQ(data->ServerStatus, ServerStatus::Voting2);
-  EXPECT_EQ(raised, std::vector<std::string>(3, "StatusChanged"));
+  EXPECT_EQ(raised, std::vector<std::string>(2, "StatusChanged"));
+
+  // Per kind: an items query overtaken by a newer one, and vote counts likewise; a status answer
+  // in between does not make an items answer old.
+  raised.clear();
+  manager.OnServerItemsRequest();
+  manager.OnServerStatusRequest();
+  manager.OnServerItemsRequest();
+  transport->answerOk(2, R"({"STATUS":"OK","ITEMS":[3,4],"WAIT":"YES"})");
+  world.advance(0.01);
+  transport->answerOk(1, R"({"STATUS":"OK","VALUE":"VOTING2"})");
+  world.advance(0.01);
+  transport->answerOk(0, R"({"STATUS":"OK","ITEMS":[3],"WAIT":"NO"})");
+  world.advance(0.01);
+  EXPECT_EQ(data->InvestigationItems, (std::vector<std::int32_t>{3, 4}));
+  EXPECT_TRUE(data->Wait);
+  manager.OnServerVotesRequest(0);
+  manager.OnServerVotesRequest(0);
+  transport->answerOk(1, R"({"STATUS":"OK","VOTES":{"duca":9}})");
+  world.advance(0.01);
+  transport->answerOk(0, R"({"STATUS":"OK","VOTES":{"duca":5}})");
+  world.advance(0.01);
+  EXPECT_EQ(data->VotingGroup[0].Element[0].Result, 9);
+  // Both items queries still end their loading; only one answer was applied.
+  EXPECT_EQ(raised, (std::vector<std::string>{"StartLoading", "StartLoading", "ItemsRequestSuccessful", "EndLoading",
+                                              "EndLoading"}));
 }
 
 struct StatusAnswer {

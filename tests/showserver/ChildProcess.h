@@ -46,6 +46,9 @@ class ServerProcess {
 // A loopback port that was free a moment ago.
 int freePort();
 
+// A TCP connection to 127.0.0.1:port (a descriptor the caller closes), or -1.
+int connectToLoopback(int port);
+
 // A fresh empty folder under the system's temporary folder, removed on destruction.
 class TempFolder {
  public:

@@ -51,12 +51,8 @@ bool closedWithin(int fd, std::chrono::seconds timeout) {
 }
 
 int silentConnection(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int fd = connectToLoopback(port);
+  EXPECT_GE(fd, 0);
   return fd;
 }
 
@@ -108,6 +104,40 @@ TEST_F(TlsServer, ThePageAndTheApiComeOverHttps_AndPlainHttpKeepsAnsweringTheApi
   EXPECT_EQ(status.newConnections, 0);
   EXPECT_EQ(json::parse(phone.get(secureUrl + "?increment_data&key=voto1_duca", trusted()).body)["STATUS"], "OK");
   EXPECT_EQ(json::parse(console.get(plainUrl + "?get_votes&id=0").body)["VOTES"]["voto1_duca"], 1);
+}
+
+TEST_F(TlsServer, PageRequestsOnThePlainListenerAreSentToHttps_ForTheHostTheyAskedFor) {
+  start();
+  const std::string tlsPort = std::to_string(portOf(secureUrl));
+  const std::string plainOrigin = plainUrl.substr(0, plainUrl.find("/server/"));
+  struct Case {
+    std::string host, path;
+    long code;
+    std::string location;
+  };
+  const Case cases[] = {
+      {"", "/", 307, "https://127.0.0.1:" + tlsPort + "/"},
+      {"Host: zevarinte.teatro.example:8080", "/app.wasm?v=2", 307, "https://zevarinte.teatro.example:" + tlsPort + "/app.wasm?v=2"},
+      {"Host: [fd00::10]:8080", "/index.html", 307, "https://[fd00::10]:" + tlsPort + "/index.html"},
+      {"Host: 192.168.1.10", "/", 307, "https://192.168.1.10:" + tlsPort + "/"},
+      {"Host: evil\"host", "/", 400, ""},
+      {"Host: a/b", "/", 400, ""},
+      {"Host: [zz]", "/", 400, ""},
+      {"Host:", "/", 400, ""},
+  };
+  HttpClient phone;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host + " " + c.path);
+    HttpRequest request;
+    if (!c.host.empty()) request.headers = {c.host};
+    auto reply = phone.get(plainOrigin + c.path, request);
+    EXPECT_EQ(reply.code, c.code);
+    EXPECT_EQ(reply.headers["location"], c.location);
+    EXPECT_EQ(reply.body.find("Zevarinte</title>"), std::string::npos);  // the page itself never goes plain
+  }
+  // Followed, the first one leads to the page.
+  auto page = phone.get("https://127.0.0.1:" + tlsPort + "/", trusted());
+  EXPECT_EQ(page.body, readFile(web / "index.html"));
 }
 
 TEST_F(TlsServer, ClientsThatDoNotTrustTheCertificateOrSpeakPlainHttpToItGetNothing) {

@@ -1,7 +1,5 @@
 // The web folder and HTTPS of the real zevarinte-server, asked by libcurl over loopback.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -227,12 +225,8 @@ TEST_F(ServedWeb, HeadTellsTheSizeWithoutTheBody_AndOtherMethodsAreRefused) {
   EXPECT_EQ(next.newConnections, 0);
 
   auto port = std::stoi(site.substr(site.rfind(':') + 1));
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int fd = connectToLoopback(port);
+  ASSERT_GE(fd, 0);
   std::string post = "POST /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   send(fd, post.data(), post.size(), MSG_NOSIGNAL);
   std::string answer;

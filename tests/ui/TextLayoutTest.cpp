@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "engine/Object.h"
+#include "engine/World.h"
+#include "ui/Text.h"
 #include "ui/TextLayout.h"
 
 namespace zv {
@@ -117,6 +120,42 @@ TEST(TextLayoutTest, MixedSizesShareABaselineAndEmptyLinesKeepTheirHeight) {
   EXPECT_FLOAT_EQ(block.lines[0].runs[1].x, 40);
   EXPECT_FLOAT_EQ(block.lines[1].height, 50);
   EXPECT_FLOAT_EQ(block.height, 200);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// A label asked to fit shrinks its text until it fits its rectangle, never below its least size;
+// without a least size it keeps its size and overflows, as before.
+TEST(TextFitTest, ALabelAskedToFitShrinksToItsRectangle) {
+  World world;
+  World::ConstructionScope scope(world);
+  Text& label = world.createObject("Label").addComponent<Text>();
+  FixedMetrics metrics;
+  label.text = "una riga lunga di parole che a quaranta non sta in due righe";  // 61 bytes
+  label.fontSize = 40;
+  EXPECT_EQ(label.fittedSize(metrics, 400, 100), 40) << "no least size: no shrinking";
+  label.minFontSize = 10;
+  EXPECT_EQ(label.fittedSize(metrics, 2000, 100), 40) << "it fits: its own size";
+  const int size = label.fittedSize(metrics, 400, 100);
+  EXPECT_LT(size, 40);
+  EXPECT_GE(size, 10);
+  const TextBlock fitted = TextLayout::layout(TextLayout::parse(label.text, {size, FontStyle::Regular, {}}, false),
+                                              metrics, 400);
+  EXPECT_LE(fitted.height, 100);
+  // One word wider than the rectangle shrinks too.
+  label.text = "Connessioneeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee";
+  EXPECT_LE(TextLayout::layout(TextLayout::parse(label.text, {label.fittedSize(metrics, 400, 1000), FontStyle::Regular,
+                                                              {}},
+                                                 false),
+                               metrics, 400)
+                .width,
+            400);
+  label.text = std::string(5000, 'x');
+  EXPECT_EQ(label.fittedSize(metrics, 400, 100), 10) << "never below the least size";
 }
 
 }  // namespace

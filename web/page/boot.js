@@ -1,4 +1,5 @@
 // The page around the companion app's module: makes the QR reader ready before the app starts,
+// carries the addresses the page was opened with,
 // passes the app's log lines to the console, turns the browser's back button into the app's
 // back key and keeps the screen awake while the app runs.
 "use strict";
@@ -32,10 +33,12 @@ var Module = {
   zvOnQuit: () => history.go(-2),
 };
 
-// ?server=URL asks another show server than the page's own.
+// ?server=URL asks another show server than the page's own; ?push=ws(s)://HOST:PORT names the
+// MQTT broker's WebSocket listener for push notifications (else the setting PUSH_BROKER, or none).
 (() => {
-  const server = new URLSearchParams(location.search).get("server");
-  if (server) Module.zvServerUrl = server;
+  const query = new URLSearchParams(location.search);
+  if (query.get("server")) Module.zvServerUrl = query.get("server");
+  if (query.get("push")) Module.zvPushBroker = query.get("push");
 })();
 
 // The browser's back: one entry of our own in the history, so that back stays on the page and

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 
-import { ShowServer, cameraVideo, openPhone, siteDir, tempFolder } from "./harness.mjs";
+import { Broker, ShowServer, cameraVideo, freePort, openPhone, siteDir, tempFolder } from "./harness.mjs";
 
 const folder = tempFolder("browser");
 const shots = process.env.ZEVARINTE_SCREENSHOT_DIR || folder;
@@ -57,6 +57,14 @@ test("the page loads from the show server and draws the start screen", async () 
     await phone.page.waitForFunction(() => Module.zvFrameTimes && Module.zvFrameTimes.length > 30);
     assert.ok(await drawnColours(phone, path.join(shots, "start.png")) > 50, "the page shows a drawn screen");
     assert.deepEqual(phone.linesWith("error"), []);
+    assert.deepEqual(phone.linesWith("warning: "), []);
+    // The phone's id goes with its requests: the server counts this (its first) phone online.
+    let phones = 0;
+    for (let tries = 0; tries < 50 && phones !== 1; ++tries) {
+      phones = (await server.query("get_presence")).PHONES;
+      if (phones !== 1) await phone.page.waitForTimeout(100);
+    }
+    assert.equal(phones, 1);
   } finally {
     await phone.close();
   }
@@ -98,10 +106,45 @@ test("VOTING1 opens the vote, one tap votes once and reaches the server, OK clos
     await phone.screenshot(path.join(shots, "voted.png"));
     const votes = (await server.query("get_votes&id=0")).VOTES;
     assert.deepEqual(votes, { voto1_duca: 1, voto1_rigoletto: 0 });
-    assert.equal(phone.linesWith("vote voto1_").length, 1);
+    // One vote cast (the manager then logs "vote KEY counted" once the server has it).
+    assert.equal(phone.linesWith("vote voto1_").filter((line) => /vote voto1_\w+$/.test(line)).length, 1);
     await server.query("send_data&key=STATUS&value=OK");
     await phone.waitForLine("modal VotingModal closed");
     await phone.screenshot(path.join(shots, "vote-closed.png"));
+  } finally {
+    await phone.close();
+  }
+});
+
+test("a page reloaded during a vote shows the vote made and sends nothing; the server counts the phone once", async () => {
+  await freshShow();
+  const phone = await openPhone(server);
+  try {
+    await phone.waitForLine("screen StartScreen");
+    await server.query("send_data&key=STATUS&value=VOTING1");
+    await phone.waitForLine("modal VotingModal opened");
+    await phone.page.waitForTimeout(1500);
+    await phone.tap("VoteOption1");
+    await phone.waitForLine("vote voto1_rigoletto");
+    await phone.page.waitForTimeout(1000);  // the vote reaches the server
+    const phoneId = () => phone.page.evaluate(() => JSON.parse(localStorage.getItem("zevarinte:/zevarinte/app/settings.json")).PHONE_ID);
+    const before = await phoneId();
+    assert.match(before, /^[0-9a-f]{32}$/);
+    const reloadedAt = phone.lines.length;
+    await phone.page.reload();
+    await phone.waitForLine("vote voto1_rigoletto cast before, not sent again", 20000, reloadedAt);
+    await phone.page.waitForTimeout(1500);
+    await phone.screenshot(path.join(shots, "vote-after-reload.png"));
+    await phone.tap("VoteOption0").catch(() => {});  // the other option cannot be tapped
+    await phone.page.waitForTimeout(1000);
+    const cast = (key) => phone.linesWith(`vote ${key}`).filter((line) => line.endsWith(`vote ${key}`));
+    assert.deepEqual(cast("voto1_duca"), []);
+    assert.equal(cast("voto1_rigoletto").length, 1, "cast once, before the reload");
+    assert.deepEqual((await server.query("get_votes&id=0")).VOTES, { voto1_duca: 0, voto1_rigoletto: 1 });
+    assert.equal(await phoneId(), before, "the page keeps its phone id across the reload");
+    const presence = await server.query("get_presence");
+    assert.ok(presence.PHONES >= 1, "the server sees the page's id");
+    assert.equal(presence.VOTED["0"], 1);
   } finally {
     await phone.close();
   }
@@ -166,6 +209,59 @@ test("the browser's back button is the app's back key", async () => {
     await phone.page.goBack().catch(() => {});  // the app quits and the page is left
     await phone.waitForLine("back key: the app quits");
     await phone.waitForLine("The app stops");
+  } finally {
+    await phone.close();
+  }
+});
+
+test("push notifications over MQTT-over-WebSockets: a broker that comes late is retried, then a notification shows as the alert", async () => {
+  await freshShow();
+  const broker = new Broker(folder);
+  broker.tcpPort = await freePort();
+  broker.wsPort = await freePort();  // known before the broker is up: the page asks for it first
+  const phone = await openPhone(server, { query: `?push=${encodeURIComponent(`ws://127.0.0.1:${broker.wsPort}`)}` });
+  try {
+    await phone.waitForLine(`push: broker ws://127.0.0.1:${broker.wsPort} not reachable`);
+    await phone.page.waitForTimeout(2500);  // a retry or two meanwhile, not logged again
+    assert.equal(phone.linesWith("not reachable").length, 1);
+    await broker.start();
+    const topic = "zevarinte/3f6c2a1e-8b4d-4e7a-9c2f-5d1b7e9a0c46/notifications";
+    await phone.waitForLine(`push: connected to ws://127.0.0.1:${broker.wsPort}, listening on ${topic}`, 40000);
+    await broker.publish(topic, "not a notification");
+    await phone.waitForLine("push: dropped a malformed notification (18 bytes): not a notification");
+    await broker.publish(topic, JSON.stringify({ title: "Intervallo", message: "Si riprende tra 5 minuti" }));
+    await phone.waitForLine("push \"Intervallo\": Si riprende tra 5 minuti");
+    await phone.waitForLine("alert \"Intervallo\": Si riprende tra 5 minuti");
+    await phone.page.waitForTimeout(800);
+    await phone.screenshot(path.join(shots, "push-alert.png"));
+  } finally {
+    await phone.close();
+    await broker.stop();
+  }
+});
+
+test("the menu, the inventory and a clue open and close under a finger", async () => {
+  await freshShow("INVESTIGATION1");
+  assert.equal((await server.query("add_to_set&value=3")).STATUS, "OK");
+  const phone = await openPhone(server);
+  try {
+    await phone.tap("AlertButton");  // the investigation's alert; its screen asks for the camera
+    await phone.waitForLine("screen InvestigationScreen");
+    await phone.tap("AlertButton");  // the refused camera's alert
+    await phone.tap("MenuButton");
+    await phone.waitForLine("modal MenuModal opened");
+    await phone.page.waitForTimeout(800);
+    await phone.screenshot(path.join(shots, "menu.png"));
+    await phone.tap("MenuInventory");
+    await phone.waitForLine("screen InventoryScreen");
+    await phone.page.waitForTimeout(1500);
+    await phone.screenshot(path.join(shots, "inventory.png"));
+    await phone.tap("Clue 3");
+    await phone.waitForLine("modal ClueModal opened");
+    await phone.page.waitForTimeout(800);
+    await phone.screenshot(path.join(shots, "clue.png"));
+    await phone.tap("ClueClose");
+    await phone.waitForLine("modal ClueModal closed");
   } finally {
     await phone.close();
   }

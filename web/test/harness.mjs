@@ -5,6 +5,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import https from "node:https";
 import os from "node:os";
 import path from "node:path";
@@ -140,21 +141,20 @@ async function startFront(apiOrigin) {
 }
 
 // A y4m video (one picture, which Chromium's fake camera loops) of a printed QR code holding text
-// in the middle of a 1280 x 720 picture; grey when text is null.
-export function cameraVideo(folder, text) {
-  const [width, height] = [1280, 720];
+// in the middle of a width x height picture; grey when text is null.
+export function cameraVideo(folder, text, width = 1280, height = 720) {
   let gray;
   if (text === null) {
     gray = Buffer.alloc(width * height, 120);
   } else {
-    const png = path.join(folder, `qr-${text}.png`);
+    const png = path.join(folder, `qr-${text}-${width}x${height}.png`);
     execFileSync("qrencode", ["-s", "12", "-m", "4", "-o", png, text]);
     const convert = fs.existsSync("/usr/bin/convert") ? "/usr/bin/convert" : "convert";
     gray = execFileSync(convert, [png, "-gravity", "center", "-background", "white", "-extent",
                                   `${width}x${height}`, "-depth", "8", "gray:-"], { maxBuffer: 1 << 24 });
   }
   const chroma = Buffer.alloc((width / 2) * (height / 2) * 2, 128);
-  const file = path.join(folder, `camera-${text === null ? "none" : text}.y4m`);
+  const file = path.join(folder, `qr-${text === null ? "none" : text}-${width}x${height}.y4m`);
   fs.writeFileSync(file, Buffer.concat([Buffer.from(`YUV4MPEG2 W${width} H${height} F30:1 Ip A1:1 C420jpeg\n`),
                                         Buffer.from("FRAME\n"), gray, chroma]));
   return file;
@@ -162,7 +162,7 @@ export function cameraVideo(folder, text) {
 
 // Headless Chromium with a phone-sized page of the app. camera: a y4m file the fake camera shows
 // (permission granted), or "refused" (the page asks and is refused).
-export async function openPhone(server, { camera = "refused", cores } = {}) {
+export async function openPhone(server, { camera = "refused", query = "" } = {}) {
   const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--disable-quic", "--use-fake-device-for-media-stream", "--autoplay-policy=no-user-gesture-required"];
   if (camera !== "refused") args.push(`--use-file-for-fake-video-capture=${camera}`);
@@ -172,7 +172,7 @@ export async function openPhone(server, { camera = "refused", cores } = {}) {
   if (camera !== "refused") await context.grantPermissions(["camera"], { origin: server.origin });
   const page = await context.newPage();
   const app = new PhonePage(browser, page);
-  await page.goto(`${server.origin}/`);
+  await page.goto(`${server.origin}/${query}`);
   return app;
 }
 
@@ -246,4 +246,56 @@ export class PhonePage {
   async screenshot(file) { await this.page.screenshot({ path: file }); }
 
   async close() { await this.browser.close(); }
+}
+
+// A free loopback port (for a server that cannot pick its own and say which).
+export async function freePort() {
+  const probe = net.createServer();
+  await new Promise((resolve) => probe.listen(0, "127.0.0.1", resolve));
+  const { port } = probe.address();
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+
+// A mosquitto of the test's own on loopback: MQTT on tcpPort for the test, WebSockets on wsPort
+// for the page.
+export class Broker {
+  constructor(folder) { this.folder = folder; this.log = []; }
+
+  async start() {
+    this.tcpPort ??= await freePort();
+    this.wsPort ??= await freePort();
+    const config = path.join(this.folder, "mosquitto.conf");
+    fs.writeFileSync(config, `listener ${this.tcpPort} 127.0.0.1\nlistener ${this.wsPort} 127.0.0.1\nprotocol websockets\n` +
+                             "allow_anonymous true\npersistence false\n");
+    this.process = spawn(fs.existsSync("/usr/sbin/mosquitto") ? "/usr/sbin/mosquitto" : "mosquitto", ["-c", config],
+                         { stdio: ["ignore", "pipe", "pipe"] });
+    this.process.stderr.on("data", (chunk) => this.log.push(chunk.toString()));
+    const deadline = Date.now() + 10000;
+    for (;;) {  // until the MQTT listener takes connections
+      const up = await new Promise((resolve) => {
+        const socket = net.connect(this.tcpPort, "127.0.0.1", () => { socket.end(); resolve(true); });
+        socket.on("error", () => resolve(false));
+      });
+      if (up) return this;
+      if (Date.now() > deadline) throw new Error(`mosquitto did not start: ${this.log.join("")}`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+
+  get wsUrl() { return `ws://127.0.0.1:${this.wsPort}`; }
+
+  async publish(topic, payload) {
+    const mqtt = require("mqtt");
+    const client = await mqtt.connectAsync(`mqtt://127.0.0.1:${this.tcpPort}`);
+    await client.publishAsync(topic, payload, { qos: 1 });
+    await client.endAsync();
+  }
+
+  async stop() {
+    if (!this.process || this.process.exitCode !== null) return;
+    const ended = new Promise((resolve) => this.process.once("exit", resolve));
+    this.process.kill("SIGTERM");
+    await ended;
+  }
 }

@@ -102,6 +102,7 @@ class Rehearsal {
     int code = 0;
     try {
       startServer();
+      startHouse();
       preparePhones();
       startPhones();
       startConsole();
@@ -123,6 +124,7 @@ class Rehearsal {
         code = 1;
       }
     }
+    reportHousePictures();
     if (options_.keep) std::printf("Logs, journal and pictures kept in %s\n", folder_.path().string().c_str());
     if (interrupted) return 130;
     if (died_) return 3;
@@ -133,7 +135,7 @@ class Rehearsal {
   struct Running {
     std::unique_ptr<ChildProcess> process;
     std::size_t program;  // index into record_.programs
-    enum class Role { Server, Console, Phone } role;
+    enum class Role { Server, Console, Phone, House } role;
   };
 
   double longestShow() const {
@@ -238,13 +240,41 @@ class Rehearsal {
                 options_.phones == 1 ? "" : "s", scale().c_str(), formatClock(longestShow()).c_str());
   }
 
+  fs::path housePictures() const { return folder_.path() / "house"; }
+
+  // The projector's view, reading the same server; it follows the show on its own, from the
+  // statuses the console writes.
+  void startHouse() {
+    if (!options_.house) return;
+    std::vector<std::string> args{"house", "--server", url_, "--run-for", backstop()};
+    if (windowed_) {
+      args.push_back("--window");
+    } else {
+      for (const std::string& a : {std::string("--headless"), std::string("--time-scale"), scale(),
+                                   std::string("--panel-pictures"), housePictures().string()}) {
+        args.push_back(a);
+      }
+    }
+    launch("house screen", Running::Role::House, "zevarinte", args);
+  }
+
+  void reportHousePictures() const {
+    if (!options_.house || windowed_) return;
+    std::error_code ec;
+    std::size_t pictures = 0;
+    for (auto it = fs::directory_iterator(housePictures(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++pictures;
+    if (options_.keep) std::printf("House screen: %zu pictures in %s\n", pictures, housePictures().string().c_str());
+    else std::printf("House screen: %zu pictures (pass --keep DIR to keep them)\n", pictures);
+  }
+
   void readLines(Running& child) {
     ProgramRecord& program = record_.programs[child.program];
     child.process->readAvailable([&](const std::string& line) {
       switch (child.role) {
         case Running::Role::Console: log_.consoleLine(program, line); break;
         case Running::Role::Phone: log_.phoneLine(program, line); break;
-        case Running::Role::Server: log_.otherLine(program, line); break;
+        case Running::Role::Server:
+        case Running::Role::House: log_.otherLine(program, line); break;
       }
     });
   }
@@ -374,7 +404,7 @@ class Rehearsal {
 
   void finish() {
     // Phones first, so the server's final state is what they left; then the console; then read
-    // the server; then stop it.
+    // the server; then stop it. The house screen goes before the server, which it only reads.
     stopRole(Running::Role::Phone);
     stopRole(Running::Role::Console);
     markSightingsNearStatusChanges();
@@ -382,6 +412,7 @@ class Rehearsal {
     for (auto& child : running_) serverUp = serverUp || (child.role == Running::Role::Server && !child.process->hasEnded());
     if (serverUp) readFinalState();
     else if (!url_.empty()) record_.serverError = "the server was not running at the end";
+    stopRole(Running::Role::House);
     stopRole(Running::Role::Server);
     record_.wallSeconds = secondsSince(start_);
   }

@@ -21,14 +21,15 @@ T number(const std::string& flag, const std::string& text, T minimum, T maximum)
 
 const char* RehearseOptions::usage() {
   return "usage: zevarinte rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE]\n"
-         "                          [--keep DIR] [--fps N]\n"
+         "                          [--keep DIR] [--fps N] [--house]\n"
          "Runs a whole show on this machine: the show server, the console playing the cue sheet and N\n"
          "headless phones (default 20) that scan, vote and answer alerts; prints what happened and\n"
          "exits 0 only when the show was consistent. --time-scale: console and phones run that many\n"
          "times real time (default 20); --fps: the phones' frames per app second (default 10);\n"
          "--report FILE: the report as JSON too; --keep DIR: the folder for logs, journal and pictures\n"
          "(kept; otherwise a temporary folder, removed); --window: the console's and one phone's\n"
-         "windows, in real time.\n";
+         "windows, in real time; --house: the house screen beside the show (with --window in a window of\n"
+         "its own; otherwise headless, keeping each panel's last picture in the folder's house/).\n";
 }
 
 RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
@@ -46,6 +47,7 @@ RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
     else if (flag == "--report") options.report = value();
     else if (flag == "--keep") options.keep = value();
     else if (flag == "--fps") options.phoneFps = number<int>(flag, value(), 1, 240);
+    else if (flag == "--house") options.house = true;
     else if (flag == "--help" || flag == "-h") options.help = true;
     else throw std::invalid_argument("unknown argument \"" + flag + "\"");
   }

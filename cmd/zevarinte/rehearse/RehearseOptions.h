@@ -7,7 +7,7 @@
 namespace zv::rehearse {
 
 // zevarinte rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE]
-//                    [--keep DIR] [--fps N]
+//                    [--keep DIR] [--fps N] [--house]
 struct RehearseOptions {
   static constexpr int kDefaultPhones = 20;
   // The whole show (some 3,500 s on the console's clock) within five minutes on two cores.
@@ -22,6 +22,7 @@ struct RehearseOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> keep;
   int phoneFps = kDefaultPhoneFps;
+  bool house = false;  // the house screen beside the show
   bool help = false;
 
   // Throws std::invalid_argument with a message for the user.

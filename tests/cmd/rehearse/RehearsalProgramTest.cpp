@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "showserver/ChildProcess.h"
@@ -68,6 +69,32 @@ TEST_F(RehearsalProgram, AShowWithoutPhonesTiesEveryVoteAndGoesTheRigolettoWay) 
   }
   EXPECT_NE(run.output.find("CONSISTENT"), std::string::npos);
   EXPECT_TRUE(report["clues"]["serverSet"].empty());
+}
+
+// The house screen beside the show: it follows the console's statuses on its own and reveals
+// each vote as the console plays it (no phones: every vote a tie, so Rigoletto's).
+TEST_F(RehearsalProgram, TheHouseScreenRunsBesideTheShowAndKeepsEveryPanelsPicture) {
+  const auto file = fs::path(folder.path()) / "report.json";
+  const auto kept = fs::path(folder.path()) / "kept";
+  auto run = rehearse({"--phones", "0", "--time-scale", "200", "--house", "--keep", kept.string(), "--report", file.string()},
+                      "rehearse-house.log");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectConsistent(readJson(file), run);
+  std::ifstream in(kept / "house-screen.log");
+  std::stringstream log;
+  log << in.rdbuf();
+  std::size_t reveals = 0;
+  for (std::size_t at = 0; (at = log.str().find("goes to option 1", at)) != std::string::npos; ++at) ++reveals;
+  EXPECT_EQ(reveals, 3u) << log.str();
+  EXPECT_EQ(log.str().find("goes to option 0"), std::string::npos) << log.str();
+  EXPECT_EQ(log.str().find("error"), std::string::npos) << log.str();
+  std::set<std::string> panels;
+  for (const auto& entry : fs::directory_iterator(kept / "house")) {
+    const std::string name = entry.path().stem().string();
+    panels.insert(name.substr(name.find('-') + 1));
+  }
+  EXPECT_EQ(panels, (std::set<std::string>{"join", "clues", "vote", "reveal"}));
+  EXPECT_NE(run.output.find("House screen: "), std::string::npos) << run.output;
 }
 
 TEST_F(RehearsalProgram, AFewPhonesPlayAConsistentShow) {

@@ -11,7 +11,7 @@ namespace {
 
 TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   const auto options = RehearseOptions::parse({"--phones", "500", "--time-scale", "0.1", "--seed", "1000000000", "--fps",
-                                               "1", "--window", "--report", "r.json", "--keep", "kept"});
+                                               "1", "--window", "--report", "r.json", "--keep", "kept", "--house"});
   EXPECT_EQ(options.phones, 500);
   EXPECT_DOUBLE_EQ(options.timeScale, 0.1);
   EXPECT_EQ(options.seed, 1000000000u);
@@ -19,6 +19,7 @@ TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   EXPECT_TRUE(options.window);
   EXPECT_EQ(options.report, "r.json");
   EXPECT_EQ(options.keep, "kept");
+  EXPECT_TRUE(options.house);
   EXPECT_FALSE(options.help);
 }
 
@@ -29,6 +30,7 @@ TEST(RehearseOptions, NoArgumentsMeanTheDefaults) {
   EXPECT_EQ(options.phoneFps, RehearseOptions::kDefaultPhoneFps);
   EXPECT_FALSE(options.report);
   EXPECT_FALSE(options.keep);
+  EXPECT_FALSE(options.house);
 }
 
 TEST(RehearseOptions, BadArgumentsAreRefusedSayingWhy) {

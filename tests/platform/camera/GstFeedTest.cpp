@@ -157,7 +157,8 @@ TEST_F(GstFeedTest, AMissingOrUndecodableFileIsARefusedPermissionSayingWhy) {
   }
 }
 
-TEST(V4l2Feed, NoCaptureDeviceIsARefusedPermissionSayingSo) {
+// No camera at all is told apart from a refused one: the user cannot allow what is not there.
+TEST(V4l2Feed, NoCaptureDeviceIsNoCameraSayingSo) {
   // Whichever /dev/video devices this machine has, these are none.
   const std::vector<std::string> sources = {"v4l2:/dev/null", "v4l2:/dev/no-such-camera"};
   for (const auto& source : sources) {
@@ -165,12 +166,12 @@ TEST(V4l2Feed, NoCaptureDeviceIsARefusedPermissionSayingSo) {
     auto feed = makeCameraFeed(source);
     auto request = feed->requestPermission();
     ASSERT_TRUE(request->isDone()) << source;
-    EXPECT_EQ(request->answer(), CameraPermission::Refused) << source;
-    EXPECT_TRUE(log->contains(LogLevel::Warning, "no camera device")) << source;
+    EXPECT_EQ(request->answer(), CameraPermission::Unavailable) << source;
+    EXPECT_TRUE(log->contains(LogLevel::Warning, "no camera: no camera device")) << source;
   }
 }
 
-TEST(V4l2Feed, TheDefaultCameraIsRefusedWhenThereIsNone) {
+TEST(V4l2Feed, TheDefaultCameraIsNoCameraWhenThereIsNone) {
   std::error_code error;
   bool anyDevice = false;
   for (const auto& entry : std::filesystem::directory_iterator("/dev", error))
@@ -178,8 +179,8 @@ TEST(V4l2Feed, TheDefaultCameraIsRefusedWhenThereIsNone) {
   if (anyDevice) GTEST_SKIP() << "this machine has a /dev/video device";
   ScopedLogCapture log;
   auto feed = makeCameraFeed("v4l2");
-  EXPECT_EQ(feed->requestPermission()->answer(), CameraPermission::Refused);
-  EXPECT_TRUE(log->contains(LogLevel::Warning, "no camera device (no /dev/video device)"));
+  EXPECT_EQ(feed->requestPermission()->answer(), CameraPermission::Unavailable);
+  EXPECT_TRUE(log->contains(LogLevel::Warning, "no camera: no camera device (no /dev/video device)"));
 }
 
 TEST(V4l2Feed, ADeviceThisUserMayNotOpenIsAccessDenied) {
