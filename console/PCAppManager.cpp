@@ -13,6 +13,7 @@
 #include "platform/audio/AudioPlayer.h"
 #include "server/Globals.h"
 #include "server/Protocol.h"
+#include "server/VoteCounts.h"
 #include "server/ServerManager.h"
 #include "ui/Button.h"
 #include "ui/Slider.h"
@@ -27,8 +28,6 @@ std::string secondsText(double seconds) {
 }
 
 }  // namespace
-
-void PCAppManager::Awake() { Instance = this; }
 
 void PCAppManager::Start() {
   for (const auto& branch : kBranchTimes) Branches[branch.branch] = branch.seconds;
@@ -141,15 +140,17 @@ Routine PCAppManager::DecideVote(BranchingVote vote) {
   if (Server) {
     ServerQuery query = Server->ask(
         Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) + std::to_string(vote.group),
-        VoteCountsLimit);
+        AnswerLimit);
     co_await query.done;
     reply = query.reply();
   }
   std::string source = "counts asked at its end";
-  if (reply.ok() && Server) {
-    Server->apply(RequestType::GetVotes, reply);
+  if (reply.ok() && ServerData && vote.group < static_cast<int>(ServerData->VotingGroup.size())) {
+    // Read here, by key, as the display reads the polls' answers: the decision needs no round trip.
+    auto& group = ServerData->VotingGroup[static_cast<std::size_t>(vote.group)];
+    takeCounts(group, groupCounts(*reply.json, group));
   } else {
-    source = "no counts answer within " + secondsText(VoteCountsLimit) + " s: on the last counts known";
+    source = "no counts answer within " + secondsText(AnswerLimit) + " s: on the last counts known";
     Log::warning("No counts answer for " + std::string(vote.status) + ": deciding on the last counts known");
   }
   const bool duca = StatusRules::ducaWins(ServerData.get(), vote.group);
@@ -171,19 +172,22 @@ void PCAppManager::ApplyEndOfTrackRules() {
 
 // Server sync.
 
+// Once at once, then on a fixed schedule, start + k seconds: a tick that comes a frame late does
+// not put off the ones after it.
 Routine PCAppManager::SendServerData() {
+  const double start = world().time() + (world().clock().isVirtual() ? kVirtualTickPhase : 0.0);
+  for (long k = 1;; ++k) {
+    statusTick();
+    co_await WaitUntilTime{start + static_cast<double>(k) * Globals::POLLING_TIME};
+  }
+}
+
+void PCAppManager::statusTick() {
   prevServerStatus = serverStatus;
   serverStatus = ServerStatusBasedOnTime();
   BranchIfVotingEnds();
   if (waitFlag_.needsClear(json.WAIT, world().time())) clearWait();
   writeStatus();
-  double phase = 0.0;
-  if (!tickPhased_) {
-    tickPhased_ = true;
-    if (world().clock().isVirtual()) phase = kVirtualTickPhase;
-  }
-  co_await WaitForSeconds{Globals::POLLING_TIME + phase};
-  startRoutine(SendServerData());
 }
 
 // The status at this moment, that is after any jump, unless a vote has just ended.
@@ -194,17 +198,20 @@ void PCAppManager::writeStatus() {
   Log::info("Status written: " + status);
 }
 
+// The items, and the counts during a vote, once a second on a fixed schedule as the status.
 Routine PCAppManager::Poll() {
-  startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
-  startRoutine(AskPresence());
-  for (const auto& vote : kBranchingVotes) {
-    if (serverStatus == vote.status) {
-      raise(OnServerVotesRequest, vote.group);
-      break;
+  const double start = world().time();
+  for (long k = 1;; ++k) {
+    startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
+    startRoutine(AskPresence());
+    for (const auto& vote : kBranchingVotes) {
+      if (serverStatus == vote.status) {
+        raise(OnServerVotesRequest, vote.group);
+        break;
+      }
     }
+    co_await WaitUntilTime{start + static_cast<double>(k) * Globals::POLLING_TIME};
   }
-  co_await WaitForSeconds{Globals::POLLING_TIME};
-  startRoutine(Poll());
 }
 
 Routine PCAppManager::GetRequest(std::string uri) {
@@ -212,12 +219,12 @@ Routine PCAppManager::GetRequest(std::string uri) {
     Log::error("The console has no server manager: " + uri + " not sent");
     co_return;
   }
-  ServerQuery query = Server->ask(std::move(uri), RequestLimit);
+  ServerQuery query = Server->ask(std::move(uri), AnswerLimit);
   co_await query.done;
   const ServerReply reply = query.reply();
   using Outcome = ServerReply::Outcome;
   if (reply.outcome == Outcome::NoAnswer) {
-    Log::warning("Request Error: no answer within " + secondsText(RequestLimit) + " s");
+    Log::warning("Request Error: no answer within " + secondsText(AnswerLimit) + " s");
   } else if (!reply.reachedServer()) {
     Log::warning("Request Error");
   }
@@ -237,7 +244,7 @@ Routine PCAppManager::GetRequest(std::string uri) {
 
 Routine PCAppManager::AskPresence() {
   if (!Server) co_return;
-  ServerQuery query = Server->ask(Globals::SERVER_URL + "?" + std::string(protocol::kPresenceQuery), RequestLimit);
+  ServerQuery query = Server->ask(Globals::SERVER_URL + "?" + std::string(protocol::kPresenceQuery), AnswerLimit);
   co_await query.done;
   const ServerReply reply = query.reply();
   if (!reply.ok()) co_return;  // unreachable or refused: the items query already tells the operator

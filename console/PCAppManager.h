@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/AnswerLimit.h"
 #include "console/AudiencePresence.h"
 #include "console/Branch.h"
 #include "console/ConsoleView.h"
@@ -43,8 +44,6 @@ class Slider;
 // (VoteDisplay) and the server link (ServerLink); its requests go through the scene's ServerManager.
 class PCAppManager : public Component {
  public:
-  static inline Ref<PCAppManager> Instance;
-
   // Configuration, set by the scene.
   std::shared_ptr<zv::ServerData> ServerData;
   std::shared_ptr<zv::Timecodes> Timecodes;
@@ -66,16 +65,15 @@ class PCAppManager : public Component {
   Ref<ServerManager> Server;
 
   // Seconds of the console's clock. A finished vote is decided on counts asked for when it ends;
-  // past VoteCountsLimit without an answer, on the last counts known. The console's own items
-  // query gives up after RequestLimit: a server that accepts and never answers is then told of
-  // within seconds, and its queries do not pile up. (A rehearsal faster than real time scales
-  // them, since the server answers in real time.)
-  double VoteCountsLimit = 2.0;
-  double RequestLimit = 2.0;
+  // past this without an answer, on the last counts known. The console's own items query gives
+  // up after it too: a server that accepts and never answers is then told of within seconds, and
+  // its queries do not pile up.
+  double AnswerLimit = kAnswerLimitSeconds;
   // On a virtual clock every frame time is exact, so status ticks a whole second apart would land
   // exactly on the whole-second cue boundaries (each derived as "OK") whenever the play position
-  // started on a whole second. A live tick falls anywhere within the second: the first tick after
-  // start-up waits this much longer, so the later ones fall between whole seconds too.
+  // started on a whole second. A live tick falls anywhere within the second: on a virtual clock
+  // the schedule after the start-up tick is set this much later, so its ticks fall between whole
+  // seconds too.
   static constexpr double kVirtualTickPhase = 0.37;
   // The phones close their vote only when they read "OK", once a second: after a vote's jump the
   // status written stays "OK" for this many seconds (so until the second tick after it), although
@@ -119,6 +117,8 @@ class PCAppManager : public Component {
 
   // Server sync, votes and the clue jingle.
   Routine SendServerData();
+  // One status tick: derive the status, decide a vote that just ended, write the status.
+  void statusTick();
   Routine Poll();
   Routine GetRequest(std::string uri);
   // Asks how many phones are online and have voted; the panel shows it.
@@ -141,7 +141,6 @@ class PCAppManager : public Component {
   ConsoleView view() const;
 
  protected:
-  void Awake() override;
   void Start() override;
   void Update() override;
 
@@ -155,7 +154,6 @@ class PCAppManager : public Component {
   ServerLink serverLink_;
   WaitFlagKeeper waitFlag_;
   bool audioLost_ = false;
-  bool tickPhased_ = false;
   std::optional<AudiencePresence> presence_;
   double okHeldUntil_ = -1.0;
 };

@@ -9,6 +9,7 @@
 #include "server/DeliveryFile.h"
 #include "server/Globals.h"
 #include "server/JsonResponse.h"
+#include "server/VoteCounts.h"
 
 namespace zv {
 
@@ -151,13 +152,7 @@ void ServerManager::applyAnswer(RequestType requestType, const ServerReply& repl
 
 void ServerManager::applyVotes(const JsonResponse& answer) {
   // A key may belong to options of several groups: each of them gets the count.
-  for (const auto& [key, count] : answer.VOTES) {
-    for (auto& group : ServerData->VotingGroup) {
-      for (auto& option : group.Element) {
-        if (option.VotableDBField == key) option.Result = count;
-      }
-    }
-  }
+  for (auto& group : ServerData->VotingGroup) takeCounts(group, groupCounts(answer, group));
 }
 
 void ServerManager::applyItems(const JsonResponse& answer) {

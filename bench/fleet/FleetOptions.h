@@ -7,12 +7,12 @@
 
 #include "bench/fleet/ServerUnderTest.h"
 #include "bench/fleet/TimedCommand.h"
+#include "cmd/options/OptionReader.h"
 
 namespace zv::fleet {
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// A bad command line: zv::UsageError, the one of every program.
+using zv::UsageError;
 
 // An address the fleet sends to instead of starting its own server: a load balancer, a server.
 struct TargetAddress {

@@ -1,24 +1,10 @@
 #include "ConsoleOptions.h"
 
-#include <stdexcept>
-
 #include "engine/AssetStore.h"
-#include "engine/NumberText.h"
+#include "cmd/options/OptionReader.h"
 #include "shared/VotingFile.h"
 
 namespace zv {
-namespace {
-
-double number(const std::string& flag, const std::string& text, double minimum) {
-  const auto value = finiteNumber(text);
-  if (!value || *value < minimum) {
-    throw std::invalid_argument(flag + " needs a number of at least " + std::to_string(static_cast<int>(minimum)) +
-                                ", not \"" + text + "\"");
-  }
-  return *value;
-}
-
-}  // namespace
 
 const char* ConsoleOptions::usage() {
   return "usage: zevarinte-console --server URL [--cues FILE] [--track FILE] [--voting FILE] [--silent] [--screenshot FILE]\n"
@@ -35,27 +21,23 @@ ConsoleOptions ConsoleOptions::parse(const std::vector<std::string>& args) {
   ConsoleOptions options;
   options.cues = AssetStore::defaultRoot() / "show" / "cues.json";
   options.voting = defaultVotingFile();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
-      return args[++i];
-    };
-    if (flag == "--server") options.server = value();
-    else if (flag == "--cues") options.cues = value();
-    else if (flag == "--track") options.track = value();
-    else if (flag == "--voting") options.voting = value();
+  OptionReader in(args);
+  while (auto flag = in.next()) {
+    if (flag == "--server") options.server = in.value();
+    else if (flag == "--cues") options.cues = in.value();
+    else if (flag == "--track") options.track = in.value();
+    else if (flag == "--voting") options.voting = in.value();
     else if (flag == "--headless") options.headless = true;
     else if (flag == "--play") options.play = true;
     else if (flag == "--silent") options.silent = true;
-    else if (flag == "--seek") options.seek = number(flag, value(), 0);
-    else if (flag == "--time-scale") options.timeScale = number(flag, value(), 0);
-    else if (flag == "--run-for") options.runFor = number(flag, value(), 0);
-    else if (flag == "--screenshot") options.screenshot = value();
-    else if (flag == "--check-cues") options.checkCues = value();
-    else if (flag == "--print-cues") options.printCues = value();
+    else if (flag == "--seek") options.seek = in.number(0);
+    else if (flag == "--time-scale") options.timeScale = in.number(0);
+    else if (flag == "--run-for") options.runFor = in.number(0);
+    else if (flag == "--screenshot") options.screenshot = in.value();
+    else if (flag == "--check-cues") options.checkCues = in.value();
+    else if (flag == "--print-cues") options.printCues = in.value();
     else if (flag == "--help" || flag == "-h") options.help = true;
-    else throw std::invalid_argument("unknown argument \"" + flag + "\"");
+    else in.unknown();
   }
   return options;
 }

@@ -20,7 +20,7 @@
 #include "showserver/RedisStore.h"
 #include "showserver/ServerLog.h"
 #include "showserver/SeatTickets.h"
-#include "showserver/ServerOptions.h"
+#include "cmd/zevarinte-server/ServerOptions.h"
 #include "showserver/ShowService.h"
 #include "showserver/StaticFiles.h"
 #include "showserver/TlsContext.h"

@@ -110,10 +110,13 @@ TEST(ConsoleEndToEnd, AHungServerIsToldOfWithinSeconds) {
   auto run = runConsole({"--headless", "--server", url, "--run-for", "4"});
   ::close(listener);
   EXPECT_EQ(run.exitCode, 0);
-  // Lines are stamped with the console's clock: the first poll, at 0:00:00, gives up at 0:00:02.
+  // Lines are stamped with the console's clock: the first poll, at 0:00:00, gives up at 0:00:02,
+  // on the console's own limit (the transfer's own, half a second later, would say no more than
+  // "Request Error").
   const auto error = run.find("Request Error");
   ASSERT_LT(error, run.lines.size());
   EXPECT_EQ(run.lines[error].rfind("[0:00:02]", 0), 0u) << run.lines[error];
+  EXPECT_NE(run.lines[error].find("Request Error: no answer within 2.00 s"), std::string::npos) << run.lines[error];
 }
 
 TEST(ConsoleEndToEnd, AnUnreachableServerLeavesTheConsoleRunning) {

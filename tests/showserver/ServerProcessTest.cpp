@@ -171,7 +171,9 @@ TEST(ServerProcess, UnusableStartsFailWithAClearMessage) {
   };
   const std::string data = folder.path() + "/data";
   const Case cases[] = {
-      {{"--bogus"}, 2, "unknown argument '--bogus'"},
+      {{"--bogus"}, 2, "unknown argument \"--bogus\""},
+      {{"--threads=0"}, 2, "--threads needs a whole number from 1 to 1024, not \"0\""},
+      {{"--verbose=yes"}, 2, "--verbose takes no value"},
       {{"--data", data, "--memory"}, 2, "choose one store"},
       {{"--memory", "--voting", folder.path() + "/missing.json"}, 1, "cannot read voting file"},
       {{"--memory", "--operator", "not-a-network"}, 1, "not-a-network"},

@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/LogText.h"
 #include "CameraScript.h"
 #include "Checks.h"
 #include "ChildProcess.h"
@@ -120,7 +121,7 @@ class Rehearsal {
         writeReport(*options_.report, reportJson(record_, groups_, findings));
         std::printf("Report written to %s\n", options_.report->string().c_str());
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "zevarinte rehearse: %s\n", e.what());
+        std::fprintf(stderr, "zevarinte rehearse: %s\n", zv::oneLogLine(e.what()).c_str());
         code = 1;
       }
     }
@@ -445,7 +446,7 @@ int runRehearse(const std::vector<std::string>& args) {
   try {
     options = RehearseOptions::parse(args);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "zevarinte rehearse: %s\n%s", e.what(), RehearseOptions::usage());
+    std::fprintf(stderr, "zevarinte rehearse: %s\n%s", zv::oneLogLine(e.what()).c_str(), RehearseOptions::usage());
     return 2;
   }
   if (options.help) {
@@ -462,7 +463,7 @@ int runRehearse(const std::vector<std::string>& args) {
     Rehearsal rehearsal(std::move(options));
     return rehearsal.run();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zevarinte rehearse: %s\n", e.what());
+    std::fprintf(stderr, "zevarinte rehearse: %s\n", zv::oneLogLine(e.what()).c_str());
     return 3;
   }
 }

@@ -1,23 +1,8 @@
 #include "RehearseOptions.h"
 
-#include <stdexcept>
-
-#include "engine/NumberText.h"
+#include "cmd/options/OptionReader.h"
 
 namespace zv::rehearse {
-namespace {
-
-template <class T>
-T number(const std::string& flag, const std::string& text, T minimum, T maximum) {
-  const auto value = wholeNumber<T>(text);
-  if (!value || !(*value >= minimum && *value <= maximum)) {
-    throw std::invalid_argument(flag + " needs a number from " + std::to_string(minimum) + " to " + std::to_string(maximum) +
-                                ", not \"" + text + "\"");
-  }
-  return *value;
-}
-
-}  // namespace
 
 const char* RehearseOptions::usage() {
   return "usage: zevarinte rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE]\n"
@@ -34,22 +19,18 @@ const char* RehearseOptions::usage() {
 
 RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
   RehearseOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
-      return args[++i];
-    };
-    if (flag == "--phones") options.phones = number<int>(flag, value(), 0, 500);
-    else if (flag == "--time-scale") options.timeScale = number<double>(flag, value(), 0.1, 1000.0);
-    else if (flag == "--seed") options.seed = number<unsigned>(flag, value(), 0, 1000000000u);
+  OptionReader in(args);
+  while (auto flag = in.next()) {
+    if (flag == "--phones") options.phones = in.whole<int>(0, 500);
+    else if (flag == "--time-scale") options.timeScale = in.numberIn(0.1, 1000.0);
+    else if (flag == "--seed") options.seed = in.whole<unsigned>(0, 1000000000u);
     else if (flag == "--window") options.window = true;
-    else if (flag == "--report") options.report = value();
-    else if (flag == "--keep") options.keep = value();
-    else if (flag == "--fps") options.phoneFps = number<int>(flag, value(), 1, 240);
+    else if (flag == "--report") options.report = in.value();
+    else if (flag == "--keep") options.keep = in.value();
+    else if (flag == "--fps") options.phoneFps = in.whole<int>(1, 240);
     else if (flag == "--house") options.house = true;
     else if (flag == "--help" || flag == "-h") options.help = true;
-    else throw std::invalid_argument("unknown argument \"" + flag + "\"");
+    else in.unknown();
   }
   return options;
 }

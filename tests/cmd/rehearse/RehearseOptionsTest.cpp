@@ -39,16 +39,16 @@ TEST(RehearseOptions, BadArgumentsAreRefusedSayingWhy) {
     std::string said;
   };
   for (const Case& c : {
-           Case{{"--phones", "501"}, "--phones needs a number from 0 to 500, not \"501\""},
-           Case{{"--phones", "-1"}, "--phones needs a number from 0 to 500, not \"-1\""},
-           Case{{"--phones", "4x"}, "--phones needs a number from 0 to 500, not \"4x\""},
-           Case{{"--phones", " 4"}, "--phones needs a number from 0 to 500, not \" 4\""},
-           Case{{"--phones", ""}, "--phones needs a number from 0 to 500, not \"\""},
-           Case{{"--fps", "0"}, "--fps needs a number from 1 to 240, not \"0\""},
-           Case{{"--seed", "-1"}, "--seed needs a number from 0 to 1000000000, not \"-1\""},
-           Case{{"--time-scale", "0.05"}, "--time-scale needs a number from 0.100000 to 1000.000000, not \"0.05\""},
-           Case{{"--time-scale", "nan"}, "--time-scale needs a number from 0.100000 to 1000.000000, not \"nan\""},
-           Case{{"--time-scale", "inf"}, "--time-scale needs a number from 0.100000 to 1000.000000, not \"inf\""},
+           Case{{"--phones", "501"}, "--phones needs a whole number from 0 to 500, not \"501\""},
+           Case{{"--phones", "-1"}, "--phones needs a whole number from 0 to 500, not \"-1\""},
+           Case{{"--phones", "4x"}, "--phones needs a whole number from 0 to 500, not \"4x\""},
+           Case{{"--phones", " 4"}, "--phones needs a whole number from 0 to 500, not \" 4\""},
+           Case{{"--phones", ""}, "--phones needs a whole number from 0 to 500, not \"\""},
+           Case{{"--fps", "0"}, "--fps needs a whole number from 1 to 240, not \"0\""},
+           Case{{"--seed", "-1"}, "--seed needs a whole number from 0 to 1000000000, not \"-1\""},
+           Case{{"--time-scale", "0.05"}, "--time-scale needs a number from 0.1 to 1000, not \"0.05\""},
+           Case{{"--time-scale", "nan"}, "--time-scale needs a number from 0.1 to 1000, not \"nan\""},
+           Case{{"--time-scale", "inf"}, "--time-scale needs a number from 0.1 to 1000, not \"inf\""},
            Case{{"--report"}, "--report needs a value"},
            Case{{"--phones", "2", "--loud"}, "unknown argument \"--loud\""},
        }) {

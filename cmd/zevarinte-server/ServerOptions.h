@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "cmd/options/OptionReader.h"
 #include "showserver/HttpLimits.h"
 
 namespace zv::showserver {
 
-// A command line that cannot be used; the message says what to change.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A command line that cannot be used: zv::UsageError, the one of every program.
+using zv::UsageError;
 
 // zevarinte-server [--listen HOST:PORT] [--data DIR | --memory | --redis URL |
 //                   --redis-sentinel HOST:PORT,... --redis-master NAME] [--redis-replicas N] [--voting FILE]

@@ -1,10 +1,9 @@
-#include "showserver/ServerOptions.h"
+#include "cmd/zevarinte-server/ServerOptions.h"
 
 #include <functional>
 #include <sstream>
 
 #include "showserver/HostPort.h"
-#include "showserver/WholeNumber.h"
 
 namespace zv::showserver {
 namespace {
@@ -17,15 +16,6 @@ std::filesystem::path defaultDataFolder(const std::function<std::optional<std::s
     return std::filesystem::path(*home) / ".local" / "share" / "zevarinte" / "server";
   }
   return {};
-}
-
-unsigned parseNumber(const std::string& flag, const std::string& text, unsigned low, unsigned high) {
-  auto value = wholeNumber<unsigned>(text);
-  if (!value || *value < low || *value > high) {
-    throw UsageError(flag + " wants a number from " + std::to_string(low) + " to " + std::to_string(high) + ", got '" +
-                     text + "'");
-  }
-  return *value;
 }
 
 HostPort parseListen(const std::string& flag, const std::string& text) {
@@ -81,18 +71,10 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
   options.voting = std::filesystem::path(ZEVARINTE_ASSET_DIR) / "voting.json";
   options.clues = (std::filesystem::path(ZEVARINTE_ASSET_DIR) / "Clues").string();
   bool dataGiven = false, memoryGiven = false, redisGiven = false, sentinelGiven = false, replicasGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string flag = args[i];
-    std::optional<std::string> inlineValue;
-    if (auto equals = flag.find('='); flag.starts_with("--") && equals != std::string::npos) {
-      inlineValue = flag.substr(equals + 1);
-      flag = flag.substr(0, equals);
-    }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw UsageError(flag + " needs a value");
-      return args[++i];
-    };
+  OptionReader in(args);
+  while (auto next = in.next()) {
+    const std::string& flag = *next;
+    auto value = [&] { return in.value(); };
     if (flag == "--listen") {
       setListen(options, value());
     } else if (flag == "--data") {
@@ -112,7 +94,7 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
       options.redisMaster = value();
       if (options.redisMaster.empty()) throw UsageError("--redis-master needs the Sentinels' name of the master");
     } else if (flag == "--redis-replicas") {
-      options.redisReplicas = parseNumber(flag, value(), 0, 64);
+      options.redisReplicas = in.whole<unsigned>(0, 64);
       replicasGiven = true;
     } else if (flag == "--voting") {
       options.voting = value();
@@ -122,11 +104,11 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
     } else if (flag == "--operator") {
       options.operators.push_back(value());
     } else if (flag == "--threads") {
-      options.threads = parseNumber(flag, value(), 1, 1024);
+      options.threads = in.whole<unsigned>(1, 1024);
     } else if (flag == "--head-timeout") {
-      options.limits.head = std::chrono::seconds(parseNumber(flag, value(), 1, 3600));
+      options.limits.head = std::chrono::seconds(in.whole<unsigned>(1, 3600));
     } else if (flag == "--connections-per-address") {
-      options.limits.connectionsPerAddress = parseNumber(flag, value(), 1, 10'000'000);
+      options.limits.connectionsPerAddress = in.whole<unsigned>(1, 10'000'000);
     } else if (flag == "--web") {
       options.web = nonEmptyPath(flag, value());
     } else if (flag == "--tls-cert") {
@@ -145,7 +127,7 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
     } else if (flag == "--help" || flag == "-h") {
       options.help = true;
     } else {
-      throw UsageError("unknown argument '" + args[i] + "'");
+      in.unknown();
     }
   }
   if (dataGiven + memoryGiven + redisGiven + sentinelGiven > 1) {
