@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <arpa/inet.h>
@@ -28,15 +29,26 @@ TEST_F(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
     ask(std::string("increment_data&key=") + key);
   }
 
-  // Five seconds before the first vote ends, for ten console seconds: at four times real time, and
-  // as fast as it goes (where a few milliseconds of the server are seconds of the console).
+  // Five seconds before the first vote ends: at four times real time, and as fast as it goes,
+  // where the counts' answer takes any number of console seconds (the decision waits for it).
+  // So the run is not bounded in console time: it is stopped once the status after the jump is
+  // out, or after a minute of real time, which only a broken console takes.
+  const std::string jumped =
+      "Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)";
   for (const char* scale : {"4", "0"}) {
     SCOPED_TRACE(std::string("time scale ") + scale);
-    auto run = runConsole({"--headless", "--server", server.url(), "--seek", "1255", "--play", "--time-scale", scale,
-                           "--run-for", "10"});
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool jumpSeen = false;
+    auto run = test::runProgram(ZEVARINTE_CONSOLE_BIN,
+                                {"--headless", "--server", server.url(), "--seek", "1255", "--play", "--time-scale", scale},
+                                "console-e2e.log", [&](const std::string& line) {
+                                  jumpSeen = jumpSeen || line.ends_with(jumped);
+                                  return (jumpSeen && line.ends_with("Status written: IN_PROGRESS")) ||
+                                         std::chrono::steady_clock::now() > giveUp;
+                                });
     ASSERT_EQ(run.exitCode, 0);
     const auto vote = run.find("Status written: VOTING1");
-    const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)");
+    const auto jump = run.find(jumped);
     ASSERT_LT(vote, run.lines.size());
     ASSERT_LT(jump, run.lines.size()) << "no jump; last line: " << run.lines.back();
     EXPECT_LT(vote, jump);
