@@ -34,11 +34,23 @@ std::vector<int> cores(const std::string& flag, const std::string& text) {
 
 }  // namespace
 
+TargetAddress TargetAddress::parse(const std::string& flag, const std::string& text) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) throw UsageError(flag + " wants HOST:PORT, got '" + text + "'");
+  return {text.substr(0, colon), OptionReader::wholeOf<std::uint16_t>(flag, text.substr(colon + 1), 1, 65535)};
+}
+
 const char* FleetOptions::usage() {
   return "usage: zevarinte-fleet [--stores memory,journal,redis] [--phones N] [--seconds S]\n"
          "                       [--find-max [--max-phones N] [--p99-limit MS]] [--vote-storm] [--phone-ids on|off|both]\n"
          "                       [--server-cores 0,1] [--redis-cores 0,1] [--load-cores 2-7] [--per-address N] [--seed N]\n"
-         "                       [--server PATH] [--voting FILE] [--json FILE] [-- SERVER-ARGS...]\n";
+         "                       [--server PATH] [--voting FILE] [--json FILE] [-- SERVER-ARGS...]\n"
+         "       zevarinte-fleet --target HOST:PORT [--console HOST:PORT] [--phone-hosts NS,...]\n"
+         "                       [--at SECONDS:COMMAND]... [--phones N] [--seconds S] [--load-cores 2-7] [--json FILE]\n"
+         "  --target       send the phones to this address (a load balancer) instead of a server of its own\n"
+         "  --console      the console's and the final checks' server (an operator address; default: the target)\n"
+         "  --phone-hosts  run the phones' processes in these network namespaces (ip netns), in turn\n"
+         "  --at           run a shell command at that second of the measured window (a fault, a reset)\n";
 }
 
 FleetOptions FleetOptions::parse(const std::vector<std::string>& args, const std::filesystem::path& self) {
@@ -93,6 +105,19 @@ FleetOptions FleetOptions::parse(const std::vector<std::string>& args, const std
       options.votingFile = in.value();
     } else if (flag == "--json") {
       options.jsonReport = in.value();
+    } else if (flag == "--target") {
+      options.target = TargetAddress::parse(*flag, in.value());
+    } else if (flag == "--console") {
+      options.console = TargetAddress::parse(*flag, in.value());
+    } else if (flag == "--phone-hosts") {
+      options.phoneHosts = split(in.value());
+      if (options.phoneHosts.empty()) throw UsageError("--phone-hosts wants network namespace names");
+    } else if (flag == "--at") {
+      try {
+        options.commands.push_back(TimedCommand::parse(in.value()));
+      } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+      }
     } else if (flag == "--help" || flag == "-h") {
       throw UsageError("");
     } else if (flag == "--") {
@@ -101,6 +126,13 @@ FleetOptions FleetOptions::parse(const std::vector<std::string>& args, const std
       in.unknown();
     }
   }
+  if (!options.target && (options.console || !options.phoneHosts.empty())) {
+    throw UsageError("--console and --phone-hosts go with --target");
+  }
+  if (options.target && (options.findMax || options.voteStorm)) {
+    throw UsageError("--target measures one fleet size on the paced show; --find-max and --vote-storm start servers of their own");
+  }
+  if (options.target) options.serverCores.clear();
   if (!loadGiven) {
     int count = static_cast<int>(std::thread::hardware_concurrency());
     for (int core = 0; core < count; ++core) {

@@ -219,6 +219,14 @@ TEST(ServerOptionsParse, DefaultsAndFlags) {
   auto redis = ServerOptions::parse({"--redis", "redis://h:1"}, fakeEnvironment);
   EXPECT_EQ(redis.store, ServerOptions::StoreKind::Redis);
   EXPECT_EQ(redis.redis, "redis://h:1");
+  EXPECT_EQ(redis.redisReplicas, 0u);
+
+  auto sentinel = ServerOptions::parse(
+      {"--redis-sentinel", "10.0.0.1:26379,[::1]:26380", "--redis-master", "show", "--redis-replicas", "1"}, fakeEnvironment);
+  EXPECT_EQ(sentinel.store, ServerOptions::StoreKind::Redis);
+  EXPECT_EQ(sentinel.redisSentinels, "10.0.0.1:26379,[::1]:26380");
+  EXPECT_EQ(sentinel.redisMaster, "show");
+  EXPECT_EQ(sentinel.redisReplicas, 1u);
 }
 
 TEST(ServerOptionsParse, UnusableCommandLinesSayWhy) {
@@ -227,6 +235,11 @@ TEST(ServerOptionsParse, UnusableCommandLinesSayWhy) {
       {"--memory", "--redis", "redis://h"}, {"--threads", "0"}, {"--threads", "many"}, {"--head-timeout", "0"},
       {"--connections-per-address", "-1"}, {"--port", "1"},
       {"extra"},              {"--data="},
+      {"--redis-sentinel", "h:26379"},                       {"--redis-master", "show"},
+      {"--redis-sentinel", "h", "--redis-master", "show"},   {"--redis-sentinel", ",", "--redis-master", "show"},
+      {"--redis-sentinel", "h:1", "--redis-master", ""},     {"--redis", "redis://h", "--redis-sentinel", "h:1", "--redis-master", "m"},
+      {"--redis-replicas", "1"},                             {"--memory", "--redis-replicas", "1"},
+      {"--redis", "redis://h", "--redis-replicas", "-1"},
   };
   for (const auto& args : bad) {
     EXPECT_THROW(ServerOptions::parse(args, fakeEnvironment), UsageError) << ::testing::PrintToString(args);

@@ -178,6 +178,8 @@ TEST(ServerProcess, UnusableStartsFailWithAClearMessage) {
       {{"--memory", "--voting", folder.path() + "/missing.json"}, 1, "cannot read voting file"},
       {{"--memory", "--operator", "not-a-network"}, 1, "not-a-network"},
       {{"--redis", "redis://127.0.0.1:" + std::to_string(freePort())}, 1, "cannot connect to Redis"},
+      {{"--redis-sentinel", "127.0.0.1:" + std::to_string(freePort()), "--redis-master", "show"}, 1,
+       "no Sentinel named a primary for 'show'"},
   };
   for (const auto& [args, exitCode, mentions] : cases) {
     std::string log = folder.path() + "/log";

@@ -16,6 +16,7 @@
 #include "engine/LogText.h"
 #include "CameraScript.h"
 #include "Checks.h"
+#include "FlakyNetwork.h"
 #include "ChildProcess.h"
 #include "QrPictures.h"
 #include "RehearseOptions.h"
@@ -213,9 +214,13 @@ class Rehearsal {
   std::string backstop() const { return std::to_string(static_cast<long long>(longestShow() + 300)); }
 
   void startPhones() {
+    if (options_.flakyNetwork) {
+      network_ = std::make_unique<FlakyNetwork>(url_, options_.phones, options_.seed, options_.timeScale);
+      record_.flakyNetwork = network_->summary();
+    }
     for (int k = 0; k < options_.phones; ++k) {
       const fs::path phone = folder_.path() / ("phone-" + std::to_string(k));
-      std::vector<std::string> args{"--server", url_, "--voter", "random", "--ack-alerts",
+      std::vector<std::string> args{"--server", network_ ? network_->urlFor(k) : url_, "--voter", "random", "--ack-alerts",
                                     "--seed", std::to_string(options_.seed * 1000u + static_cast<unsigned>(k)),
                                     "--camera", "script:" + (phone / "camera.script").string(),
                                     "--data", (phone / "data").string(), "--run-for", backstop()};
@@ -322,6 +327,7 @@ class Rehearsal {
       waitForOutput(processes, milliseconds(50));
       for (auto& child : running_) readLines(child);
       log_.reckonClock(secondsSince(consoleStart_) * options_.timeScale);
+      if (network_) network_->tick(log_.consoleClock());
       noteStatusChanges();
       if (interrupted) {
         record_.stopReason = "interrupted (Ctrl-C)";
@@ -408,6 +414,7 @@ class Rehearsal {
     // the server; then stop it. The house screen goes before the server, which it only reads.
     stopRole(Running::Role::Phone);
     stopRole(Running::Role::Console);
+    if (network_) record_.flakyNetwork = network_->summary();
     markSightingsNearStatusChanges();
     bool serverUp = false;
     for (auto& child : running_) serverUp = serverUp || (child.role == Running::Role::Server && !child.process->hasEnded());
@@ -431,6 +438,7 @@ class Rehearsal {
   bool progressShown_ = false;
   std::string url_;
   std::unique_ptr<ServerQuery> query_;
+  std::unique_ptr<FlakyNetwork> network_;  // --flaky-network: the relays between phones and server
   std::vector<Running> running_;
   Clock::time_point start_;
   Clock::time_point consoleStart_;

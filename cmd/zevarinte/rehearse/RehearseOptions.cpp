@@ -6,7 +6,7 @@ namespace zv::rehearse {
 
 const char* RehearseOptions::usage() {
   return "usage: zevarinte rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE]\n"
-         "                          [--keep DIR] [--fps N] [--house]\n"
+         "                          [--keep DIR] [--fps N] [--house] [--flaky-network]\n"
          "Runs a whole show on this machine: the show server, the console playing the cue sheet and N\n"
          "headless phones (default 20) that scan, vote and answer alerts; prints what happened and\n"
          "exits 0 only when the show was consistent. --time-scale: console and phones run that many\n"
@@ -14,7 +14,9 @@ const char* RehearseOptions::usage() {
          "--report FILE: the report as JSON too; --keep DIR: the folder for logs, journal and pictures\n"
          "(kept; otherwise a temporary folder, removed); --window: the console's and one phone's\n"
          "windows, in real time; --house: the house screen beside the show (with --window in a window of\n"
-         "its own; otherwise headless, keeping each panel's last picture in the folder's house/).\n";
+         "its own; otherwise headless, keeping each panel's last picture in the folder's house/);\n"
+         "--flaky-network: a relay between every phone and the server that drops each phone's link\n"
+         "for a few seconds now and then and holds some answers back.\n";
 }
 
 RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
@@ -29,6 +31,7 @@ RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
     else if (flag == "--keep") options.keep = in.value();
     else if (flag == "--fps") options.phoneFps = in.whole<int>(1, 240);
     else if (flag == "--house") options.house = true;
+    else if (flag == "--flaky-network") options.flakyNetwork = true;
     else if (flag == "--help" || flag == "-h") options.help = true;
     else in.unknown();
   }

@@ -7,7 +7,7 @@
 namespace zv::rehearse {
 
 // zevarinte rehearse [--phones N] [--time-scale X] [--seed S] [--window] [--report FILE]
-//                    [--keep DIR] [--fps N] [--house]
+//                    [--keep DIR] [--fps N] [--house] [--flaky-network]
 struct RehearseOptions {
   static constexpr int kDefaultPhones = 20;
   // The whole show (some 3,500 s on the console's clock) within five minutes on two cores.
@@ -23,6 +23,7 @@ struct RehearseOptions {
   std::optional<std::filesystem::path> keep;
   int phoneFps = kDefaultPhoneFps;
   bool house = false;  // the house screen beside the show
+  bool flakyNetwork = false;  // a relay that drops and delays between every phone and the server
   bool help = false;
 
   // Throws std::invalid_argument with a message for the user.

@@ -11,7 +11,8 @@ namespace {
 
 TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   const auto options = RehearseOptions::parse({"--phones", "500", "--time-scale", "0.1", "--seed", "1000000000", "--fps",
-                                               "1", "--window", "--report", "r.json", "--keep", "kept", "--house"});
+                                               "1", "--window", "--report", "r.json", "--keep", "kept", "--house",
+                                               "--flaky-network"});
   EXPECT_EQ(options.phones, 500);
   EXPECT_DOUBLE_EQ(options.timeScale, 0.1);
   EXPECT_EQ(options.seed, 1000000000u);
@@ -20,6 +21,7 @@ TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   EXPECT_EQ(options.report, "r.json");
   EXPECT_EQ(options.keep, "kept");
   EXPECT_TRUE(options.house);
+  EXPECT_TRUE(options.flakyNetwork);
   EXPECT_FALSE(options.help);
 }
 
