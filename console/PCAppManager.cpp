@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "console/ClueSet.h"
 #include "console/StatusRules.h"
 #include "console/TimelineBuilder.h"
 #include "console/VoteDisplay.h"
@@ -32,7 +31,6 @@ std::string secondsText(double seconds) {
 void PCAppManager::Start() {
   for (const auto& branch : kBranchTimes) Branches[branch.branch] = branch.seconds;
   if (Slider) Slider->setValueWithoutNotify(0.0f);
-  isPlayingClueAcquiredSound = false;
   IsSliderUpdating = true;
   MakeTimelineElements();
   Pause();
@@ -52,8 +50,8 @@ void PCAppManager::Update() {
 }
 
 ConsoleView PCAppManager::view() const {
-  ConsoleView view{Timecodes.get(), ServerStatusBasedOnTime(), currentCue(), GetClipTime(), serverLink_, json.WAIT,
-                   isPlayingClueAcquiredSound, waitFlag_.sequenceRunning(), InvestigationItems.size(), audioLost_};
+  ConsoleView view{Timecodes.get(), ServerStatusBasedOnTime(), currentCue(), GetClipTime(), items_.link(), items_.latest().WAIT,
+                   jingle_.sounding(), waitFlag_.sequenceRunning(), items_.clues().size(), audioLost_};
   if (presence_) {
     view.phonesOnline = presence_->phones;
     for (const auto& vote : kBranchingVotes) {
@@ -186,7 +184,7 @@ void PCAppManager::statusTick() {
   prevServerStatus = serverStatus;
   serverStatus = ServerStatusBasedOnTime();
   BranchIfVotingEnds();
-  if (waitFlag_.needsClear(json.WAIT, world().time())) clearWait();
+  if (waitFlag_.needsClear(items_.latest().WAIT, world().time())) clearWait();
   writeStatus();
 }
 
@@ -221,25 +219,9 @@ Routine PCAppManager::GetRequest(std::string uri) {
   }
   ServerQuery query = Server->ask(std::move(uri), AnswerLimit);
   co_await query.done;
-  const ServerReply reply = query.reply();
-  using Outcome = ServerReply::Outcome;
-  if (reply.outcome == Outcome::NoAnswer) {
-    Log::warning("Request Error: no answer within " + secondsText(AnswerLimit) + " s");
-  } else if (!reply.reachedServer()) {
-    Log::warning("Request Error");
+  for (auto id : items_.take(query.reply(), world().time(), AnswerLimit)) {
+    if (StatusRules::isInvestigation(serverStatus)) startJingle(id);
   }
-  serverLink_.note(reply.reachedServer(), world().time());
-  if (!reply.reachedServer()) co_return;
-  json = reply.json.value_or(JsonResponse{});
-  if (reply.outcome == Outcome::Unreadable) Log::warning("Items answer cannot be read: " + reply.error);
-  if (!reply.ok()) co_return;
-  // An "OK" answer without a list (or with null for one) says nothing about the clues: the set
-  // stays as it was rather than reading as "every clue vanished".
-  if (!reply.has(JsonResponse::Member::ITEMS)) {
-    Log::warning("Items answer without ITEMS ignored");
-    co_return;
-  }
-  takeItems(json);
 }
 
 Routine PCAppManager::AskPresence() {
@@ -254,34 +236,21 @@ Routine PCAppManager::AskPresence() {
   presence_ = std::move(presence);
 }
 
-void PCAppManager::takeItems(const JsonResponse& answer) {
-  for (auto id : ClueSet::replace(InvestigationItems, answer.ITEMS)) {
-    if (StatusRules::isInvestigation(serverStatus)) startRoutine(PlaySoundClueAcquired(id));
-  }
-}
-
 // The clue jingle.
 
-Routine PCAppManager::PlaySoundClueAcquired(std::int32_t id) {
-  if (isPlayingClueAcquiredSound) co_return;
-  const std::string clue = "clue " + std::to_string(id);
-  isPlayingClueAcquiredSound = true;
-  waitFlag_.sequenceStarted();
-  raise(OnServerStartWaitingForAudio);
-  co_await WaitForSeconds{0.5};
-  if (ClueAcquiredJingle && ShowAudioPlayer) ShowAudioPlayer->playOneShot(*ClueAcquiredJingle, 1.0f);
-  Log::info("Jingle start for " + clue);
-  co_await WaitForSeconds{3.0};
-  auto audio = world().assets().load<AudioClip>("CluesAudio/" + std::to_string(id));
-  if (audio) {
-    if (ShowAudioPlayer) ShowAudioPlayer->playOneShot(*audio, 2.0f);
-    co_await WaitForSeconds{audio->length()};
-  }
-  isPlayingClueAcquiredSound = false;
-  co_await WaitForSeconds{0.5};
-  waitFlag_.sequenceEnded();
-  clearWait();
-  Log::info("Jingle end for " + clue);
+void PCAppManager::startJingle(std::int32_t id) {
+  jingle_.player = ShowAudioPlayer.get();
+  jingle_.jingle = ClueAcquiredJingle;
+  jingle_.assets = &world().assets();
+  jingle_.holdPhones = [this] {
+    waitFlag_.sequenceStarted();
+    raise(OnServerStartWaitingForAudio);
+  };
+  jingle_.freePhones = [this] {
+    waitFlag_.sequenceEnded();
+    clearWait();
+  };
+  startRoutine(jingle_.play(id));
 }
 
 void PCAppManager::clearWait() {

@@ -10,7 +10,9 @@
 #include "console/AnswerLimit.h"
 #include "console/AudiencePresence.h"
 #include "console/Branch.h"
+#include "console/ClueJingle.h"
 #include "console/ConsoleView.h"
+#include "console/ItemsPoll.h"
 #include "console/ServerLink.h"
 #include "console/ShowTransport.h"
 #include "console/Timecodes.h"
@@ -19,7 +21,6 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "server/JsonResponse.h"
 #include "shared/GameEvent.h"
 #include "shared/GameIntEvent.h"
 #include "shared/GameStringEvent.h"
@@ -40,8 +41,9 @@ class Slider;
 // the server's wait flag holds the phones. Needs the world's HttpClient.
 // It keeps the operations and routines the scene binds and ties its helpers together: the
 // transport (ShowTransport), the timeline (TimelineBuilder), the status and vote rules
-// (StatusRules), the clue set (ClueSet), the wait flag (WaitFlagKeeper), the count rows
-// (VoteDisplay) and the server link (ServerLink); its requests go through the scene's ServerManager.
+// (StatusRules), the items answers and clue set (ItemsPoll), the clue jingle (ClueJingle), the wait
+// flag (WaitFlagKeeper) and the count rows (VoteDisplay); its requests go through the scene's
+// ServerManager.
 class PCAppManager : public Component {
  public:
   // Configuration, set by the scene.
@@ -82,11 +84,8 @@ class PCAppManager : public Component {
   static constexpr double kOkHeldAfterVote = 1.5;
 
   // Run-time state.
-  bool isPlayingClueAcquiredSound = false;
-  std::set<std::int32_t> InvestigationItems;
   std::optional<std::string> prevServerStatus;
   std::optional<std::string> serverStatus;
-  JsonResponse json;
   std::map<Branch, float> Branches;
 
   // Transport.
@@ -125,7 +124,6 @@ class PCAppManager : public Component {
   Routine AskPresence();
   // Asks for the counts of the vote that just ended and takes its branch.
   Routine DecideVote(BranchingVote vote);
-  Routine PlaySoundClueAcquired(std::int32_t id);
   void UpdateScoreValues();
   // The operator's control: clears the server's wait flag, which holds every phone's scanning.
   void ClearWaitFlag();
@@ -134,7 +132,11 @@ class PCAppManager : public Component {
   // Whether a jingle sequence is running, from its raise of the wait to its clear.
   bool clueSequenceRunning() const { return waitFlag_.sequenceRunning(); }
 
-  const ServerLink& serverLink() const { return serverLink_; }
+  const ServerLink& serverLink() const { return items_.link(); }
+  // The items answers: the latest one and the clues the audience holds.
+  const ItemsPoll& items() const { return items_; }
+  ItemsPoll& items() { return items_; }
+  const ClueJingle& jingle() const { return jingle_; }
   // The cue under the play position, if any.
   std::optional<std::size_t> currentCue() const;
   // What the operator's panel shows, at this moment.
@@ -148,10 +150,11 @@ class PCAppManager : public Component {
   ShowTransport transport() const;
   void jumpTo(Branch branch, const std::string& why);
   void writeStatus();
-  void takeItems(const JsonResponse& answer);
+  void startJingle(std::int32_t id);
   void clearWait();
 
-  ServerLink serverLink_;
+  ItemsPoll items_;
+  ClueJingle jingle_;
   WaitFlagKeeper waitFlag_;
   bool audioLost_ = false;
   std::optional<AudiencePresence> presence_;

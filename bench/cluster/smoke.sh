@@ -38,15 +38,16 @@ zvc_log "cluster up in $ZVC_DIR"
 
 fleet() {
   zvc_in op "$ZVC_BIN/zevarinte-fleet" --target "$ZVC_BALANCER:$ZVC_PORT" --console "$N.1.1:$ZVC_PORT" \
-    --phone-hosts "$(zvc_ns ph1)" --phones 300 --seconds 10 "$@"
+    --phone-hosts "$(zvc_ns ph1)" --phones 300 --seconds 12 "$@"
 }
 
-# The vote runs from second 4 to 8 of the 10; each phone votes once between 4 and 6.
+# The vote runs from second 4.8 to 9.6 of the 12; each phone votes once between 4.8 and 7.2. The
+# fault comes at 5.5 s; the phones must be served again before second 10.
 zvc_log "a server host dies mid-vote"
-fleet --at "4.5:bash -c 'source $ZVC_ROOT/bench/cluster/lib.sh; ZVC_PREFIX=$ZVC_PREFIX; zvc_kill_host srv2 $ZVC_DIR/srv2/server.pid'"
+fleet --at "5.5:bash -c 'source $ZVC_ROOT/bench/cluster/lib.sh; ZVC_PREFIX=$ZVC_PREFIX; zvc_kill_host srv2 $ZVC_DIR/srv2/server.pid'"
 
 zvc_log "the server host comes back; then the Redis primary's host dies mid-vote"
 ip -n "$(zvc_ns srv2)" link set eth0 up
 zvc_server srv2 $N.1.2 "" $SENTINELS
-fleet --at "4.5:bash -c 'source $ZVC_ROOT/bench/cluster/lib.sh; ZVC_PREFIX=$ZVC_PREFIX; zvc_kill_host redis1 $ZVC_DIR/redis1/redis.pid'"
+fleet --at "5.5:bash -c 'source $ZVC_ROOT/bench/cluster/lib.sh; ZVC_PREFIX=$ZVC_PREFIX; zvc_kill_host redis1 $ZVC_DIR/redis1/redis.pid'"
 zvc_log "both faults: no answered vote lost, phones served again"

@@ -16,40 +16,30 @@
 
 #include "platform/push/MosquittoBroker.h"
 #include "showserver/ChildProcess.h"
-#include "showserver/HttpClient.h"
 #include "showserver/RedisServer.h"
 #include "support/PngSize.h"
+#include "support/ProgramFixture.h"
 #include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::HttpClient;
 using showserver::testing::RedisServer;
 using showserver::testing::ServerProcess;
-using showserver::testing::TempFolder;
 using test::pngSize;
 
 const std::string kInvestigationAlert = "alert \"ATTENZIONE\": SCANSIONA QR CODE PER TROVARE GLI INDIZI, FAI PRESTO!";
 
 using AppRun = test::ProgramRun;
 
-class AppProgramTest : public ::testing::Test {
+class AppProgramTest : public test::ProgramFixture {
  protected:
-  void SetUp() override { test::useHeadlessSdl(); }
-
   // onLine sees each log line as it comes; true ends the run there (see runProgram).
   AppRun runApp(std::vector<std::string> args, const std::function<bool(const std::string&)>& onLine = {}) {
     args.insert(args.begin(), {"--data", (fs::path(folder.path()) / "data").string()});
     const std::string errors = (fs::path(folder.path()) / ("app-stderr-" + std::to_string(++runs) + ".log")).string();
     return test::runProgram(ZEVARINTE_APP_BIN, args, errors, onLine);
-  }
-
-  std::string query(const std::string& q) {
-    auto reply = http.get(server.url() + "?" + q);
-    EXPECT_FALSE(reply.transportError) << q;
-    return reply.body;
   }
 
   std::vector<std::string> headless(std::initializer_list<std::string> more) {
@@ -59,9 +49,6 @@ class AppProgramTest : public ::testing::Test {
   }
 
   int runs = 0;
-  TempFolder folder;
-  ServerProcess server{{"--memory"}, "app-program-server.log"};
-  HttpClient http;
 };
 
 // Both ways a person (or a script) answers the alert lead to the camera.
@@ -72,7 +59,7 @@ TEST_F(AppProgramTest, AnInvestigationAnnouncedShowsTheAlertAndItsButtonOpensThe
       {"--ack-alerts", "--seed", "7"},
       {"--input", (fs::path(folder.path()) / "tap.txt").string()},
   };
-  EXPECT_EQ(nlohmann::json::parse(query("send_data&key=STATUS&value=INVESTIGATION2"))["STATUS"], "OK");
+  EXPECT_EQ(nlohmann::json::parse(ask("send_data&key=STATUS&value=INVESTIGATION2"))["STATUS"], "OK");
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer[0]);
     std::vector<std::string> args = headless({"--run-for", "8"});
@@ -96,7 +83,7 @@ TEST_F(AppProgramTest, AnInvestigationAnnouncedShowsTheAlertAndItsButtonOpensThe
 }
 
 TEST_F(AppProgramTest, TheSimulatedVoterVotesThroughTheVoteModal) {
-  query("send_data&key=STATUS&value=VOTING1");
+  ask("send_data&key=STATUS&value=VOTING1");
   // Long enough after the tap (1 to 5 s after the vote opens) for the vote to reach the server.
   AppRun run = runApp(headless({"--run-for", "12", "--voter", "second", "--seed", "3"}));
   ASSERT_EQ(run.exitCode, 0) << run.all();
@@ -105,7 +92,7 @@ TEST_F(AppProgramTest, TheSimulatedVoterVotesThroughTheVoteModal) {
   ASSERT_LT(opened, run.lines.size()) << run.all();
   ASSERT_LT(tap, run.lines.size()) << run.all();
   EXPECT_LT(opened, tap);
-  auto votes = nlohmann::json::parse(query("get_votes&id=0"));
+  auto votes = nlohmann::json::parse(ask("get_votes&id=0"));
   EXPECT_EQ(votes["VOTES"]["voto1_rigoletto"], 1) << votes.dump();
   EXPECT_EQ(votes["VOTES"]["voto1_duca"], 0) << votes.dump();
 }
@@ -264,7 +251,7 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
   ASSERT_TRUE(broker.start());
   test::TestPublisher publisher(broker.port());
   ASSERT_TRUE(publisher.connected());
-  query("send_data&key=STATUS&value=VOTING1");
+  ask("send_data&key=STATUS&value=VOTING1");
   std::string topic;
   bool flooded = false;
   bool counted = false;
@@ -297,7 +284,7 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
   const auto received = run.countContaining("] push \"Avviso");
   EXPECT_GE(received, 500u) << "a flood reached the phone";
   EXPECT_GE(run.countContaining("dropped: more than 3 alerts waiting") + 4, received) << "the flood does not queue";
-  EXPECT_EQ(nlohmann::json::parse(query("get_votes&id=0"))["VOTES"]["voto1_duca"], 1);
+  EXPECT_EQ(nlohmann::json::parse(ask("get_votes&id=0"))["VOTES"]["voto1_duca"], 1);
 }
 
 TEST_F(AppProgramTest, ScreenshotsAreOfTheWholeScreenAtTheirTimes) {
