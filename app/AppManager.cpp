@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/LogText.h"
+#include "engine/LogText.h"
 #include "app/ModalScreen.h"
 #include "app/ScreenManager.h"
 #include "app/VoteMemory.h"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "server/Protocol.h"
+#include "shared/ServerStatus.h"
 
 namespace zv {
 
@@ -53,10 +54,15 @@ struct BranchingVote {
   std::string_view rowLabel;
 };
 
+// A branching vote of the status, its group as the show state knows it.
+constexpr BranchingVote branchingVote(ServerStatus status, Branch duca, Branch rigoletto, std::string_view rowLabel) {
+  return {protocol::statusText(status), *votingGroupFor(status), duca, rigoletto, rowLabel};
+}
+
 inline constexpr std::array<BranchingVote, 3> kBranchingVotes{{
-    {protocol::statusText(ServerStatus::Voting1), 0, Branch::FirstBranchDuca, Branch::FirstBranchRigoletto, "Primo voto (VOTING1)"},
-    {protocol::statusText(ServerStatus::Voting2), 1, Branch::SecondBranchDuca, Branch::SecondBranchRigoletto, "Secondo voto (VOTING2)"},
-    {protocol::statusText(ServerStatus::Voting4), 3, Branch::PleaDuca, Branch::PleaRigoletto, "Terzo voto (VOTING4)"},
+    branchingVote(ServerStatus::Voting1, Branch::FirstBranchDuca, Branch::FirstBranchRigoletto, "Primo voto (VOTING1)"),
+    branchingVote(ServerStatus::Voting2, Branch::SecondBranchDuca, Branch::SecondBranchRigoletto, "Secondo voto (VOTING2)"),
+    branchingVote(ServerStatus::Voting4, Branch::PleaDuca, Branch::PleaRigoletto, "Terzo voto (VOTING4)"),
 }};
 
 }  // namespace zv

@@ -340,8 +340,7 @@ PCAppManager& buildConsoleScene(World& world, const ConsoleSceneSetup& setup) {
   manager.Timecodes = setup.timecodes;
   manager.ShowAudioPlayer = setup.player;
   manager.ClueAcquiredJingle = setup.jingle;
-  manager.RequestLimit = setup.answerLimit;
-  manager.VoteCountsLimit = setup.answerLimit;
+  manager.AnswerLimit = setup.answerLimit;
 
   auto& panel = canvas.addComponent<ConsoleStatusPanel>();
   panel.manager = &manager;

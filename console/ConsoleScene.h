@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 
+#include "console/AnswerLimit.h"
+
 namespace zv {
 
 class AudioClip;
@@ -17,7 +19,7 @@ struct ConsoleSceneSetup {
   std::shared_ptr<AudioPlayer> player;
   std::shared_ptr<AudioClip> jingle;
   // How long, on the console's clock, its own requests wait for an answer.
-  double answerLimit = 2.0;
+  double answerLimit = kAnswerLimitSeconds;
 };
 
 // The arrow keys skip this far back or ahead.

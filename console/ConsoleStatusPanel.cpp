@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "console/AnswerLimit.h"
 #include "console/ClockText.h"
 #include "console/ConsoleColors.h"
 #include "console/PCAppManager.h"
@@ -20,7 +21,6 @@ namespace zv {
 namespace {
 
 constexpr float kNarrowestNamedBlock = 60.0f;
-constexpr double kSlowAnswer = 2.0;  // seconds
 
 // The playing cue's block: its colour a third of the way to white, so its name stays readable.
 Color lit(Color c) { return {c.r + (1 - c.r) * 0.35f, c.g + (1 - c.g) * 0.35f, c.b + (1 - c.b) * 0.35f, 1.0f}; }
@@ -85,7 +85,7 @@ void ConsoleStatusPanel::updateServer(const ConsoleView& view) {
   // Polls go out every second: past two seconds without an answer the server is slow or hung,
   // even before a query has failed.
   const double silence = world().time() - link.lastAnswer;
-  const bool late = link.everAnswered && link.reachable && silence > kSlowAnswer;
+  const bool late = link.everAnswered && link.reachable && silence > kAnswerLimitSeconds;
   if (serverLabel) {
     if (!link.everAnswered) {
       serverLabel->text = "Server: in attesa di risposta";

@@ -59,9 +59,10 @@ void checkStatuses(const Timecodes& sheet, std::vector<CueProblem>& problems) {
   }
 }
 
-// Seconds from cue i's start to the next entry's (negative when out of order).
-std::int32_t cueLength(const Timecodes& sheet, std::size_t i) {
-  return Timecodes::ToSeconds(sheet.Timecode[i + 1]) - Timecodes::ToSeconds(sheet.Timecode[i]);
+// Seconds from cue i's start to the next entry's (negative when out of order). Wide: two starts
+// far apart in the 32-bit range differ by more than it holds.
+std::int64_t cueLength(const Timecodes& sheet, std::size_t i) {
+  return std::int64_t{Timecodes::ToSeconds(sheet.Timecode[i + 1])} - Timecodes::ToSeconds(sheet.Timecode[i]);
 }
 
 void checkVotes(const Timecodes& sheet, std::vector<CueProblem>& problems) {
@@ -153,16 +154,21 @@ std::string describe(const CueProblem& problem, const Timecodes& sheet) {
 namespace zv {
 
 void refuseUnsoundSheet(const Timecodes& sheet, const std::string& source) {
-  std::string errors;
+  // One log line a problem: the refusal itself stays one line, as every fatal error does.
+  std::size_t errors = 0;
+  std::string first;
   for (const auto& problem : checkCues(sheet)) {
     if (problem.severity == CueProblem::Severity::Warning) {
       Log::warning(source + ": " + describe(problem, sheet));
     } else {
-      errors += "\n  " + describe(problem, sheet);
+      Log::error(source + ": " + describe(problem, sheet));
+      if (errors++ == 0) first = describe(problem, sheet);
     }
   }
-  if (!errors.empty()) {
-    throw std::runtime_error(source + " cannot be played (zevarinte-console --check-cues shows the same):" + errors);
+  if (errors > 0) {
+    throw std::runtime_error(source + " cannot be played: " + first +
+                             (errors > 1 ? " (and " + std::to_string(errors - 1) + " more error(s) above)" : "") +
+                             "; zevarinte-console --check-cues lists the same");
   }
 }
 

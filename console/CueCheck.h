@@ -20,8 +20,9 @@ std::vector<CueProblem> checkCues(const Timecodes& sheet);
 // "error: entry 3 "Primo voto" (0:18:00, VOTING1): ..." for printing.
 std::string describe(const CueProblem& problem, const Timecodes& sheet);
 
-// The console plays no sheet that --check-cues fails: throws std::runtime_error naming `source`
-// and every error; warnings go to the log.
+// The console plays no sheet that --check-cues fails: each problem goes to the log, one line each
+// (errors as errors, warnings as warnings), then std::runtime_error names `source`, the first error
+// and how many more there are.
 void refuseUnsoundSheet(const Timecodes& sheet, const std::string& source);
 
 }  // namespace zv

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "console/ClueSet.h"
 #include "console/StatusRules.h"
 #include "console/TimelineBuilder.h"
 #include "console/VoteDisplay.h"
@@ -13,6 +12,7 @@
 #include "platform/audio/AudioPlayer.h"
 #include "server/Globals.h"
 #include "server/Protocol.h"
+#include "server/VoteCounts.h"
 #include "server/ServerManager.h"
 #include "ui/Button.h"
 #include "ui/Slider.h"
@@ -28,12 +28,9 @@ std::string secondsText(double seconds) {
 
 }  // namespace
 
-void PCAppManager::Awake() { Instance = this; }
-
 void PCAppManager::Start() {
   for (const auto& branch : kBranchTimes) Branches[branch.branch] = branch.seconds;
   if (Slider) Slider->setValueWithoutNotify(0.0f);
-  isPlayingClueAcquiredSound = false;
   IsSliderUpdating = true;
   MakeTimelineElements();
   Pause();
@@ -53,8 +50,8 @@ void PCAppManager::Update() {
 }
 
 ConsoleView PCAppManager::view() const {
-  ConsoleView view{Timecodes.get(), ServerStatusBasedOnTime(), currentCue(), GetClipTime(), serverLink_, json.WAIT,
-                   isPlayingClueAcquiredSound, waitFlag_.sequenceRunning(), InvestigationItems.size(), audioLost_};
+  ConsoleView view{Timecodes.get(), ServerStatusBasedOnTime(), currentCue(), GetClipTime(), items_.link(), items_.latest().WAIT,
+                   jingle_.sounding(), waitFlag_.sequenceRunning(), items_.clues().size(), audioLost_};
   if (presence_) {
     view.phonesOnline = presence_->phones;
     for (const auto& vote : kBranchingVotes) {
@@ -141,15 +138,17 @@ Routine PCAppManager::DecideVote(BranchingVote vote) {
   if (Server) {
     ServerQuery query = Server->ask(
         Globals::SERVER_URL + "?" + std::string(protocol::kVoteCountsQuery) + std::to_string(vote.group),
-        VoteCountsLimit);
+        AnswerLimit);
     co_await query.done;
     reply = query.reply();
   }
   std::string source = "counts asked at its end";
-  if (reply.ok() && Server) {
-    Server->apply(RequestType::GetVotes, reply);
+  if (reply.ok() && ServerData && vote.group < static_cast<int>(ServerData->VotingGroup.size())) {
+    // Read here, by key, as the display reads the polls' answers: the decision needs no round trip.
+    auto& group = ServerData->VotingGroup[static_cast<std::size_t>(vote.group)];
+    takeCounts(group, groupCounts(*reply.json, group));
   } else {
-    source = "no counts answer within " + secondsText(VoteCountsLimit) + " s: on the last counts known";
+    source = "no counts answer within " + secondsText(AnswerLimit) + " s: on the last counts known";
     Log::warning("No counts answer for " + std::string(vote.status) + ": deciding on the last counts known");
   }
   const bool duca = StatusRules::ducaWins(ServerData.get(), vote.group);
@@ -171,19 +170,22 @@ void PCAppManager::ApplyEndOfTrackRules() {
 
 // Server sync.
 
+// Once at once, then on a fixed schedule, start + k seconds: a tick that comes a frame late does
+// not put off the ones after it.
 Routine PCAppManager::SendServerData() {
+  const double start = world().time() + (world().clock().isVirtual() ? kVirtualTickPhase : 0.0);
+  for (long k = 1;; ++k) {
+    statusTick();
+    co_await WaitUntilTime{start + static_cast<double>(k) * Globals::POLLING_TIME};
+  }
+}
+
+void PCAppManager::statusTick() {
   prevServerStatus = serverStatus;
   serverStatus = ServerStatusBasedOnTime();
   BranchIfVotingEnds();
-  if (waitFlag_.needsClear(json.WAIT, world().time())) clearWait();
+  if (waitFlag_.needsClear(items_.latest().WAIT, world().time())) clearWait();
   writeStatus();
-  double phase = 0.0;
-  if (!tickPhased_) {
-    tickPhased_ = true;
-    if (world().clock().isVirtual()) phase = kVirtualTickPhase;
-  }
-  co_await WaitForSeconds{Globals::POLLING_TIME + phase};
-  startRoutine(SendServerData());
 }
 
 // The status at this moment, that is after any jump, unless a vote has just ended.
@@ -194,17 +196,20 @@ void PCAppManager::writeStatus() {
   Log::info("Status written: " + status);
 }
 
+// The items, and the counts during a vote, once a second on a fixed schedule as the status.
 Routine PCAppManager::Poll() {
-  startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
-  startRoutine(AskPresence());
-  for (const auto& vote : kBranchingVotes) {
-    if (serverStatus == vote.status) {
-      raise(OnServerVotesRequest, vote.group);
-      break;
+  const double start = world().time();
+  for (long k = 1;; ++k) {
+    startRoutine(GetRequest(Globals::SERVER_URL + "?" + std::string(protocol::kItemsQuery)));
+    startRoutine(AskPresence());
+    for (const auto& vote : kBranchingVotes) {
+      if (serverStatus == vote.status) {
+        raise(OnServerVotesRequest, vote.group);
+        break;
+      }
     }
+    co_await WaitUntilTime{start + static_cast<double>(k) * Globals::POLLING_TIME};
   }
-  co_await WaitForSeconds{Globals::POLLING_TIME};
-  startRoutine(Poll());
 }
 
 Routine PCAppManager::GetRequest(std::string uri) {
@@ -212,32 +217,16 @@ Routine PCAppManager::GetRequest(std::string uri) {
     Log::error("The console has no server manager: " + uri + " not sent");
     co_return;
   }
-  ServerQuery query = Server->ask(std::move(uri), RequestLimit);
+  ServerQuery query = Server->ask(std::move(uri), AnswerLimit);
   co_await query.done;
-  const ServerReply reply = query.reply();
-  using Outcome = ServerReply::Outcome;
-  if (reply.outcome == Outcome::NoAnswer) {
-    Log::warning("Request Error: no answer within " + secondsText(RequestLimit) + " s");
-  } else if (!reply.reachedServer()) {
-    Log::warning("Request Error");
+  for (auto id : items_.take(query.reply(), world().time(), AnswerLimit)) {
+    if (StatusRules::isInvestigation(serverStatus)) startJingle(id);
   }
-  serverLink_.note(reply.reachedServer(), world().time());
-  if (!reply.reachedServer()) co_return;
-  json = reply.json.value_or(JsonResponse{});
-  if (reply.outcome == Outcome::Unreadable) Log::warning("Items answer cannot be read: " + reply.error);
-  if (!reply.ok()) co_return;
-  // An "OK" answer without a list (or with null for one) says nothing about the clues: the set
-  // stays as it was rather than reading as "every clue vanished".
-  if (!reply.has(JsonResponse::Member::ITEMS)) {
-    Log::warning("Items answer without ITEMS ignored");
-    co_return;
-  }
-  takeItems(json);
 }
 
 Routine PCAppManager::AskPresence() {
   if (!Server) co_return;
-  ServerQuery query = Server->ask(Globals::SERVER_URL + "?" + std::string(protocol::kPresenceQuery), RequestLimit);
+  ServerQuery query = Server->ask(Globals::SERVER_URL + "?" + std::string(protocol::kPresenceQuery), AnswerLimit);
   co_await query.done;
   const ServerReply reply = query.reply();
   if (!reply.ok()) co_return;  // unreachable or refused: the items query already tells the operator
@@ -247,34 +236,21 @@ Routine PCAppManager::AskPresence() {
   presence_ = std::move(presence);
 }
 
-void PCAppManager::takeItems(const JsonResponse& answer) {
-  for (auto id : ClueSet::replace(InvestigationItems, answer.ITEMS)) {
-    if (StatusRules::isInvestigation(serverStatus)) startRoutine(PlaySoundClueAcquired(id));
-  }
-}
-
 // The clue jingle.
 
-Routine PCAppManager::PlaySoundClueAcquired(std::int32_t id) {
-  if (isPlayingClueAcquiredSound) co_return;
-  const std::string clue = "clue " + std::to_string(id);
-  isPlayingClueAcquiredSound = true;
-  waitFlag_.sequenceStarted();
-  raise(OnServerStartWaitingForAudio);
-  co_await WaitForSeconds{0.5};
-  if (ClueAcquiredJingle && ShowAudioPlayer) ShowAudioPlayer->playOneShot(*ClueAcquiredJingle, 1.0f);
-  Log::info("Jingle start for " + clue);
-  co_await WaitForSeconds{3.0};
-  auto audio = world().assets().load<AudioClip>("CluesAudio/" + std::to_string(id));
-  if (audio) {
-    if (ShowAudioPlayer) ShowAudioPlayer->playOneShot(*audio, 2.0f);
-    co_await WaitForSeconds{audio->length()};
-  }
-  isPlayingClueAcquiredSound = false;
-  co_await WaitForSeconds{0.5};
-  waitFlag_.sequenceEnded();
-  clearWait();
-  Log::info("Jingle end for " + clue);
+void PCAppManager::startJingle(std::int32_t id) {
+  jingle_.player = ShowAudioPlayer.get();
+  jingle_.jingle = ClueAcquiredJingle;
+  jingle_.assets = &world().assets();
+  jingle_.holdPhones = [this] {
+    waitFlag_.sequenceStarted();
+    raise(OnServerStartWaitingForAudio);
+  };
+  jingle_.freePhones = [this] {
+    waitFlag_.sequenceEnded();
+    clearWait();
+  };
+  startRoutine(jingle_.play(id));
 }
 
 void PCAppManager::clearWait() {

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "console/AnswerLimit.h"
 #include "console/AudiencePresence.h"
 #include "console/Branch.h"
+#include "console/ClueJingle.h"
 #include "console/ConsoleView.h"
+#include "console/ItemsPoll.h"
 #include "console/ServerLink.h"
 #include "console/ShowTransport.h"
 #include "console/Timecodes.h"
@@ -18,7 +21,6 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "server/JsonResponse.h"
 #include "shared/GameEvent.h"
 #include "shared/GameIntEvent.h"
 #include "shared/GameStringEvent.h"
@@ -39,12 +41,11 @@ class Slider;
 // the server's wait flag holds the phones. Needs the world's HttpClient.
 // It keeps the operations and routines the scene binds and ties its helpers together: the
 // transport (ShowTransport), the timeline (TimelineBuilder), the status and vote rules
-// (StatusRules), the clue set (ClueSet), the wait flag (WaitFlagKeeper), the count rows
-// (VoteDisplay) and the server link (ServerLink); its requests go through the scene's ServerManager.
+// (StatusRules), the items answers and clue set (ItemsPoll), the clue jingle (ClueJingle), the wait
+// flag (WaitFlagKeeper) and the count rows (VoteDisplay); its requests go through the scene's
+// ServerManager.
 class PCAppManager : public Component {
  public:
-  static inline Ref<PCAppManager> Instance;
-
   // Configuration, set by the scene.
   std::shared_ptr<zv::ServerData> ServerData;
   std::shared_ptr<zv::Timecodes> Timecodes;
@@ -66,16 +67,15 @@ class PCAppManager : public Component {
   Ref<ServerManager> Server;
 
   // Seconds of the console's clock. A finished vote is decided on counts asked for when it ends;
-  // past VoteCountsLimit without an answer, on the last counts known. The console's own items
-  // query gives up after RequestLimit: a server that accepts and never answers is then told of
-  // within seconds, and its queries do not pile up. (A rehearsal faster than real time scales
-  // them, since the server answers in real time.)
-  double VoteCountsLimit = 2.0;
-  double RequestLimit = 2.0;
+  // past this without an answer, on the last counts known. The console's own items query gives
+  // up after it too: a server that accepts and never answers is then told of within seconds, and
+  // its queries do not pile up.
+  double AnswerLimit = kAnswerLimitSeconds;
   // On a virtual clock every frame time is exact, so status ticks a whole second apart would land
   // exactly on the whole-second cue boundaries (each derived as "OK") whenever the play position
-  // started on a whole second. A live tick falls anywhere within the second: the first tick after
-  // start-up waits this much longer, so the later ones fall between whole seconds too.
+  // started on a whole second. A live tick falls anywhere within the second: on a virtual clock
+  // the schedule after the start-up tick is set this much later, so its ticks fall between whole
+  // seconds too.
   static constexpr double kVirtualTickPhase = 0.37;
   // The phones close their vote only when they read "OK", once a second: after a vote's jump the
   // status written stays "OK" for this many seconds (so until the second tick after it), although
@@ -84,11 +84,8 @@ class PCAppManager : public Component {
   static constexpr double kOkHeldAfterVote = 1.5;
 
   // Run-time state.
-  bool isPlayingClueAcquiredSound = false;
-  std::set<std::int32_t> InvestigationItems;
   std::optional<std::string> prevServerStatus;
   std::optional<std::string> serverStatus;
-  JsonResponse json;
   std::map<Branch, float> Branches;
 
   // Transport.
@@ -119,13 +116,14 @@ class PCAppManager : public Component {
 
   // Server sync, votes and the clue jingle.
   Routine SendServerData();
+  // One status tick: derive the status, decide a vote that just ended, write the status.
+  void statusTick();
   Routine Poll();
   Routine GetRequest(std::string uri);
   // Asks how many phones are online and have voted; the panel shows it.
   Routine AskPresence();
   // Asks for the counts of the vote that just ended and takes its branch.
   Routine DecideVote(BranchingVote vote);
-  Routine PlaySoundClueAcquired(std::int32_t id);
   void UpdateScoreValues();
   // The operator's control: clears the server's wait flag, which holds every phone's scanning.
   void ClearWaitFlag();
@@ -134,14 +132,17 @@ class PCAppManager : public Component {
   // Whether a jingle sequence is running, from its raise of the wait to its clear.
   bool clueSequenceRunning() const { return waitFlag_.sequenceRunning(); }
 
-  const ServerLink& serverLink() const { return serverLink_; }
+  const ServerLink& serverLink() const { return items_.link(); }
+  // The items answers: the latest one and the clues the audience holds.
+  const ItemsPoll& items() const { return items_; }
+  ItemsPoll& items() { return items_; }
+  const ClueJingle& jingle() const { return jingle_; }
   // The cue under the play position, if any.
   std::optional<std::size_t> currentCue() const;
   // What the operator's panel shows, at this moment.
   ConsoleView view() const;
 
  protected:
-  void Awake() override;
   void Start() override;
   void Update() override;
 
@@ -149,13 +150,13 @@ class PCAppManager : public Component {
   ShowTransport transport() const;
   void jumpTo(Branch branch, const std::string& why);
   void writeStatus();
-  void takeItems(const JsonResponse& answer);
+  void startJingle(std::int32_t id);
   void clearWait();
 
-  ServerLink serverLink_;
+  ItemsPoll items_;
+  ClueJingle jingle_;
   WaitFlagKeeper waitFlag_;
   bool audioLost_ = false;
-  bool tickPhased_ = false;
   std::optional<AudiencePresence> presence_;
   double okHeldUntil_ = -1.0;
 };

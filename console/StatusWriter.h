@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "console/AnswerLimit.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -29,7 +30,7 @@ class StatusWriter : public Component {
 
   // Seconds of the console's clock: a write with no answer within this long is given up on (the
   // server light tells why).
-  double AnswerLimit = 2.0;
+  double AnswerLimit = kAnswerLimitSeconds;
 
   // The latest refused write, until a write is accepted again.
   const std::optional<Refusal>& refusal() const { return refusal_; }

@@ -1,15 +1,14 @@
 #include "console/Timecodes.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
+#include "shared/AuthoredJson.h"
 
 namespace zv {
 namespace {
@@ -80,12 +79,7 @@ std::optional<std::size_t> Timecodes::cueAt(const std::function<float()>& positi
 
 std::shared_ptr<Timecodes> Timecodes::parse(std::string_view text, std::string_view source) {
   const std::string name(source);
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw std::runtime_error(name + " is not valid JSON: " + e.what());
-  }
+  const nlohmann::json json = AuthoredJson::parse(text, name);
   if (!json.is_object() || !json.contains("Timecode") || !json["Timecode"].is_array()) {
     throw std::runtime_error(name + " has no \"Timecode\" list");
   }
@@ -113,11 +107,8 @@ std::shared_ptr<Timecodes> Timecodes::parse(std::string_view text, std::string_v
 }
 
 std::shared_ptr<Timecodes> Timecodes::fromFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cue sheet " + file.string() + " cannot be opened");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), "cue sheet " + file.string());
+  const std::string source = "cue sheet " + file.string();
+  return parse(AuthoredJson::read(file, source), source);
 }
 
 std::shared_ptr<Timecodes> Timecodes::loadAsset(AssetStore& store, std::string_view path) {

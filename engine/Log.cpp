@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/LogText.h"
+
 namespace zv {
 namespace {
 
@@ -34,7 +36,8 @@ void Log::warning(std::string_view message) { write(LogLevel::Warning, message);
 void Log::error(std::string_view message) { write(LogLevel::Error, message); }
 
 void Log::write(LogLevel level, std::string_view message) {
-  LogEntry entry{level, std::string(message)};
+  // Whatever a caller passed, an entry is one line: a text from outside cannot start a line of its own.
+  LogEntry entry{level, oneLogLine(message)};
   std::vector<std::shared_ptr<LogSink>> sinks;
   bool toStderr = false;
   {

@@ -28,6 +28,19 @@ class SecondsWait : public Wait {
   double slack_ = 0.0;
 };
 
+class TimeWait : public Wait {
+ public:
+  explicit TimeWait(double due) : due_(due) {}
+
+  void begin(const FrameMoment& now, const std::function<void()>&) override { began_ = now.frame; }
+  // A frame time summed from many steps may fall a rounding error short of a whole number.
+  bool isOver(const FrameMoment& now) const override { return now.frame > began_ && now.time >= due_ - 1e-9; }
+
+ private:
+  double due_;
+  long began_ = 0;
+};
+
 class NextFrameWait : public Wait {
  public:
   void begin(const FrameMoment& now, const std::function<void()>&) override { began_ = now.frame; }
@@ -89,6 +102,7 @@ class OperationWait : public Wait {
 }  // namespace
 
 std::unique_ptr<Wait> WaitForSeconds::makeWait() const { return std::make_unique<SecondsWait>(seconds); }
+std::unique_ptr<Wait> WaitUntilTime::makeWait() const { return std::make_unique<TimeWait>(time); }
 std::unique_ptr<Wait> NextFrame::makeWait() const { return std::make_unique<NextFrameWait>(); }
 std::unique_ptr<Wait> EndOfFrame::makeWait() const { return std::make_unique<EndOfFrameWait>(); }
 std::unique_ptr<Wait> WaitUntil::makeWait() const { return std::make_unique<UntilWait>(condition); }

@@ -18,6 +18,14 @@ struct WaitForSeconds {
   std::unique_ptr<Wait> makeWait() const;
 };
 
+// Resumes in the first later frame whose time is at least `time`, the world's time: a routine that
+// repeats at start + k * interval keeps its schedule, where one that waits an interval after each
+// resumption slips by the part of a frame each one ends late.
+struct WaitUntilTime {
+  double time;
+  std::unique_ptr<Wait> makeWait() const;
+};
+
 // Resumes in the next frame, after the Updates.
 struct NextFrame {
   std::unique_ptr<Wait> makeWait() const;

@@ -19,6 +19,9 @@ PACKAGES=(
   emscripten node-acorn dpkg-dev nodejs chromium fonts-dejavu-core fonttools qrencode
   # servers and tools used by tests, benchmarks and content scripts
   redis-server mosquitto nginx-light wrk curl openssl espeak-ng sox xvfb xauth imagemagick gstreamer1.0-tools
+  # the large-audience deployment and its benchmark: Sentinel, the load balancer, simulated hosts
+  # (network namespaces), their links' loss (nftables) and delay (vde switch and wirefilter)
+  redis-sentinel haproxy iproute2 nftables vde-switch vde-wirefilter procps
 )
 
 missing=()
@@ -36,8 +39,8 @@ echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends "${missing[@]}"
-# nginx-light and redis-server start system services on install; the tests and benchmarks start
+# nginx-light, redis-server, redis-sentinel and haproxy start system services on install; the tests and benchmarks start
 # their own instances on free ports, so the system ones are not needed.
 if command -v systemctl >/dev/null 2>&1; then
-  systemctl disable --now nginx redis-server mosquitto >/dev/null 2>&1 || true
+  systemctl disable --now nginx redis-server redis-sentinel haproxy mosquitto >/dev/null 2>&1 || true
 fi

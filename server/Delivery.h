@@ -24,6 +24,7 @@ struct Delivery {
   // A retry waits for a status answer to a status query sent after its last failure.
   std::uint64_t statusQueriesBefore = 0;
   bool inFlight = false;
+  bool waitsForSeat = false;  // votes: refused for want of a valid seat code, sent once one is scanned
 
   std::string query() const;  // the query after "?"
   std::string describe() const;  // "clue 9", "vote voto1_duca"

@@ -9,6 +9,8 @@
 #include "server/DeliveryFile.h"
 #include "server/Globals.h"
 #include "server/JsonResponse.h"
+#include "server/SeatTicket.h"
+#include "server/VoteCounts.h"
 
 namespace zv {
 
@@ -95,6 +97,7 @@ void ServerManager::OnServerRequest(const std::string& request) {
 ServerQuery ServerManager::ask(std::string uri, double limitSeconds) {
   std::vector<HttpHeader> headers;
   if (!PhoneId.empty()) headers.push_back({std::string(protocol::kPhoneHeader), PhoneId});
+  if (!SeatCode.empty()) headers.push_back({std::string(protocol::kSeatHeader), SeatCode});
   return ServerQuery(world(), std::move(uri), limitSeconds, std::move(headers));
 }
 
@@ -151,13 +154,7 @@ void ServerManager::applyAnswer(RequestType requestType, const ServerReply& repl
 
 void ServerManager::applyVotes(const JsonResponse& answer) {
   // A key may belong to options of several groups: each of them gets the count.
-  for (const auto& [key, count] : answer.VOTES) {
-    for (auto& group : ServerData->VotingGroup) {
-      for (auto& option : group.Element) {
-        if (option.VotableDBField == key) option.Result = count;
-      }
-    }
-  }
+  for (auto& group : ServerData->VotingGroup) takeCounts(group, groupCounts(answer, group));
 }
 
 void ServerManager::applyItems(const JsonResponse& answer) {
@@ -206,6 +203,10 @@ Routine ServerManager::Deliver(std::uint64_t id) {
   findDelivery(id)->inFlight = false;
   if (reply.ok()) {
     delivered(id);
+  } else if (reply.outcome == ServerReply::Outcome::Answered && reply.httpStatus == 403 &&
+             findDelivery(id)->kind == Delivery::Kind::Vote) {
+    // The one refusal of a phone's vote: the show counts one vote per seat.
+    waitForSeat(id);
   } else if (reply.outcome == ServerReply::Outcome::Answered && reply.httpStatus < 500) {
     // Refused for good (no such clue or key, the set is full): sending it again changes nothing.
     undelivered(id, "refused by the server (HTTP " + std::to_string(reply.httpStatus) + ")");
@@ -248,6 +249,44 @@ void ServerManager::failedAttempt(std::uint64_t id, const ServerReply& reply) {
   }
 }
 
+void ServerManager::waitForSeat(std::uint64_t id) {
+  Delivery* delivery = findDelivery(id);
+  const bool codeRefused = !SeatCode.empty();
+  delivery->waitsForSeat = true;
+  delivery->failures = std::max(delivery->failures, 1);  // dropped like a retry once its moment passes
+  delivery->statusQueriesBefore = sent(RequestType::Status);
+  if (codeRefused) {
+    Log::warning("seat code of seat " + SeatTicket::SeatOf(SeatCode) + " refused by the server; " +
+                 delivery->describe() + " waits for the seat's code scanned again");
+    SeatCode.clear();
+    if (auto* settings = world().service<Settings>()) SeatTicket::Forget(*settings);
+  } else {
+    Log::info("the show counts one vote per seat: " + delivery->describe() + " waits for the seat's code");
+  }
+  if (ServerData) {
+    ServerData->OwnVotes[delivery->group] = {
+        delivery->value, codeRefused ? OwnVote::Delivery::SeatRefused : OwnVote::Delivery::SeatNeeded};
+  }
+}
+
+void ServerManager::OnSeatScanned(const std::string& code) {
+  if (!SeatTicket::IsSeatCode(code)) {
+    Log::warning("ServerManager: not a seat code; ignored");
+    return;
+  }
+  SeatCode = code;
+  if (auto* settings = world().service<Settings>()) SeatTicket::Keep(*settings, code);
+  Log::info("seat code of seat " + SeatTicket::SeatOf(code) + " scanned");
+  std::vector<std::uint64_t> waiting;
+  for (Delivery& delivery : deliveries_) {
+    if (!delivery.waitsForSeat) continue;
+    delivery.waitsForSeat = false;
+    if (ServerData) ServerData->OwnVotes[delivery.group] = {delivery.value, OwnVote::Delivery::Sending};
+    waiting.push_back(delivery.id);
+  }
+  for (std::uint64_t id : waiting) startRoutine(Deliver(id));
+}
+
 // A delivery waiting to be sent again whose moment a fresh status answer no longer shows.
 void ServerManager::dropPassedDeliveries(Sequence statusAnswer) {
   std::vector<std::uint64_t> passed;
@@ -266,7 +305,7 @@ void ServerManager::retryDueDeliveries() {
   if (!ServerData) return;
   std::vector<std::uint64_t> due;
   for (const Delivery& delivery : deliveries_) {
-    if (delivery.inFlight || !delivery.isRetry()) continue;
+    if (delivery.inFlight || !delivery.isRetry() || delivery.waitsForSeat) continue;
     if (applied(RequestType::Status) <= delivery.statusQueriesBefore) continue;  // no fresh status yet
     if (delivery.moment != ServerData->ServerStatus || world().time() < delivery.nextAttempt) continue;
     due.push_back(delivery.id);

@@ -45,6 +45,10 @@ class ServerManager : public Component {
   // This phone's id (PhoneIdentity), sent with every request so the server counts the phone
   // once; empty for the console and the tester, which send none.
   std::string PhoneId;
+  // The seat code scanned from the ticket (SeatTicket), sent with every request once there is
+  // one. A show that counts one vote per seat refuses a vote without a valid one (HTTP 403): the
+  // vote then waits (OwnVote SeatNeeded or SeatRefused) until OnSeatScanned gives a code.
+  std::string SeatCode;
 
   static constexpr double kSilenceBeforeUnreachable = 3.0;
   // An attempt to deliver that gets no answer within this long counts as failed.
@@ -62,6 +66,8 @@ class ServerManager : public Component {
   void OnServerReset();
   void OnServerAddAllItems();
   void OnServerRequest(const std::string& request);  // the whole URL
+  // A seat code scanned from a ticket: kept, and the votes waiting for it are sent with it.
+  void OnSeatScanned(const std::string& code);
 
   // One cycle of the status poll; each cycle starts the next.
   Routine Poll();
@@ -106,6 +112,7 @@ class ServerManager : public Component {
   void delivered(std::uint64_t id);
   void undelivered(std::uint64_t id, const std::string& why);
   void failedAttempt(std::uint64_t id, const ServerReply& reply);
+  void waitForSeat(std::uint64_t id);
   void dropPassedDeliveries(Sequence statusAnswer);
   void retryDueDeliveries();
   void loadDeliveries();

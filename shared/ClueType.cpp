@@ -1,10 +1,10 @@
 #include "shared/ClueType.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
+#include "shared/AuthoredJson.h"
 
 namespace zv {
 
@@ -14,15 +14,15 @@ std::shared_ptr<ClueType> ClueType::loadAsset(AssetStore& store, std::string_vie
   auto file = store.resolve(path, {".json"});
   if (!file) return nullptr;
   try {
-    std::ifstream in(*file);
-    auto json = nlohmann::json::parse(in);
+    const std::string source = "clue file " + file->string();
+    const auto json = AuthoredJson::parse(AuthoredJson::read(*file, source), source);
     auto clue = std::make_shared<ClueType>();
     clue->Name = json.value("Name", "");
     clue->Description = json.value("Description", "");
     clue->Image = json.value("Image", "");
     return clue;
   } catch (const std::exception& e) {
-    Log::warning("Clue file " + file->string() + " is unreadable: " + e.what());
+    Log::warning(std::string("Clue unreadable: ") + e.what());
     return nullptr;
   }
 }

@@ -32,9 +32,4 @@ class ServerData : public ResettableAsset {
   void Reset() override;
 };
 
-// The vote group a status opens: Voting1 group 0, Voting2 group 1, Voting4 group 3.
-std::optional<int> votingGroupFor(ServerStatus status);
-// The status that opens a vote group, or nullopt for a group no status opens (group 2).
-std::optional<ServerStatus> votingStatusFor(int group);
-
 }  // namespace zv

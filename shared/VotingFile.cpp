@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
+
+#include "shared/AuthoredJson.h"
 
 #ifndef ZEVARINTE_ASSET_DIR
 #define ZEVARINTE_ASSET_DIR "assets"
@@ -39,6 +39,24 @@ VotingElement parseOption(const json& option, const std::string& where) {
   return element;
 }
 
+// A vote weighs options against each other by their counters: one option alone, or two that
+// count on one key (every vote then a tie), decide nothing. Groups may share keys.
+void requireAVote(const VotingGroup& group, const std::string& where) {
+  if (group.Element.size() < 2) {
+    throw std::runtime_error(where + ".Element has " + std::to_string(group.Element.size()) +
+                             " option(s): a vote needs at least two");
+  }
+  for (std::size_t o = 1; o < group.Element.size(); ++o) {
+    for (std::size_t earlier = 0; earlier < o; ++earlier) {
+      if (group.Element[o].VotableDBField == group.Element[earlier].VotableDBField) {
+        throw std::runtime_error(where + ".Element[" + std::to_string(o) + "].VotableDBField \"" +
+                                 group.Element[o].VotableDBField + "\" is also the counter of Element[" +
+                                 std::to_string(earlier) + "]: every vote would be a tie");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool isUrlSafeToken(std::string_view key) {
@@ -51,8 +69,7 @@ bool isUrlSafeToken(std::string_view key) {
 
 std::vector<VotingGroup> parseVotingFile(std::string_view content, std::string_view source) {
   const std::string origin(source);
-  json document = json::parse(content, nullptr, false);
-  if (document.is_discarded()) throw std::runtime_error(origin + ": not valid JSON");
+  const json document = AuthoredJson::parse(content, origin);
   if (!document.is_object()) throw std::runtime_error(origin + ": not a JSON object");
   std::vector<VotingGroup> groups;
   const auto& entries = member(document, "VotingGroup", json::value_t::array, origin);
@@ -65,17 +82,15 @@ std::vector<VotingGroup> parseVotingFile(std::string_view content, std::string_v
     for (std::size_t o = 0; o < options.size(); ++o) {
       group.Element.push_back(parseOption(options[o], where + ".Element[" + std::to_string(o) + "]"));
     }
+    requireAVote(group, where);
     groups.push_back(std::move(group));
   }
+  if (groups.empty()) throw std::runtime_error(origin + ": VotingGroup holds no group, so there is nothing to vote on");
   return groups;
 }
 
 std::vector<VotingGroup> loadVotingFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read voting file " + file.string());
-  std::ostringstream content;
-  content << in.rdbuf();
-  return parseVotingFile(content.str(), file.string());
+  return parseVotingFile(AuthoredJson::read(file, "voting file " + file.string()), file.string());
 }
 
 std::filesystem::path defaultVotingFile() {

@@ -31,11 +31,25 @@ Range parseRange(std::string_view token) {
   return range;
 }
 
+constexpr std::string_view kClueSuffix = ".json";
+
 // "7.json" names clue 7; "07.json", "x.json" or "7.txt" name nothing.
 std::optional<std::int32_t> clueFileNumber(const std::string& name) {
-  constexpr std::string_view kSuffix = ".json";
-  if (!name.ends_with(kSuffix) || name.size() == kSuffix.size() || name.front() == '0') return std::nullopt;
-  return wholeNumber<std::int32_t>(std::string_view(name.data(), name.size() - kSuffix.size()));
+  if (!name.ends_with(kClueSuffix) || name.size() == kClueSuffix.size() || name.front() < '1' || name.front() > '9') {
+    return std::nullopt;
+  }
+  return wholeNumber<std::int32_t>(std::string_view(name.data(), name.size() - kClueSuffix.size()));
+}
+
+// "-5.json" or "+5.json" looks like a clue file but names no clue: refused rather than skipped.
+bool signedClueName(const std::string& name) {
+  return name.size() > kClueSuffix.size() + 1 && (name.front() == '-' || name.front() == '+') && name.ends_with(kClueSuffix) &&
+         wholeNumber<std::int32_t>(std::string_view(name.data() + 1, name.size() - 1 - kClueSuffix.size()));
+}
+
+// Numbers and ranges are digits, '-', ',' and blanks; anything else was meant as a folder or file.
+bool looksLikeAPath(std::string_view source) {
+  return source.find_first_not_of("0123456789-, \t\r\n") != std::string_view::npos;
 }
 
 }  // namespace
@@ -69,7 +83,12 @@ ClueSet ClueSet::fromFolder(const std::filesystem::path& folder) {
   std::vector<Range> ranges;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (auto number = clueFileNumber(it->path().filename().string())) ranges.push_back({*number, *number});
+    const std::string name = it->path().filename().string();
+    if (signedClueName(name)) {
+      throw std::invalid_argument("clue folder " + folder.string() + ": " + name +
+                                  " names no clue (clue files are N.json, N from 1, no sign or leading zero)");
+    }
+    if (auto number = clueFileNumber(name)) ranges.push_back({*number, *number});
   }
   if (error) throw std::invalid_argument("cannot read clue folder " + folder.string() + ": " + error.message());
   if (ranges.empty()) throw std::invalid_argument("clue folder " + folder.string() + " holds no N.json clue files");
@@ -79,7 +98,12 @@ ClueSet ClueSet::fromFolder(const std::filesystem::path& folder) {
 ClueSet ClueSet::load(const std::string& source) {
   std::error_code error;
   if (std::filesystem::is_directory(source, error)) return fromFolder(source);
-  if (!std::filesystem::is_regular_file(source, error)) return parse(source);
+  if (!std::filesystem::is_regular_file(source, error)) {
+    if (looksLikeAPath(source)) {
+      throw std::invalid_argument("no clue folder or file " + source + " (nor numbers and ranges such as 1-17,18-44)");
+    }
+    return parse(source);
+  }
   std::ifstream file(source);
   std::stringstream text;
   text << file.rdbuf();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <boost/asio/dispatch.hpp>
 #include <cctype>
+#include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include "server/Protocol.h"
+#include "showserver/HostPort.h"
 #include "showserver/HttpsRedirect.h"
 #include "showserver/PhoneHeader.h"
 #include "showserver/ServerLog.h"
@@ -43,6 +45,41 @@ bool onlyChunked(beast::string_view list, std::size_t& codings) {
   return true;
 }
 
+// An Origin ("SCHEME://HOST[:PORT]") names this server when its scheme is ours and its host and
+// port are those the request was sent to (Host), the scheme's default port standing for none.
+// Compared parsed, so that no look-alike ("http://HOST.other.example", "http://HOST:80@other")
+// passes for the server's own page.
+bool sameOrigin(std::string_view origin, std::string_view hostField) {
+  const std::string text = lower(origin);
+  std::uint16_t defaultPort = 0;
+  std::string_view rest;
+  if (text.starts_with("http://")) {
+    defaultPort = 80, rest = std::string_view(text).substr(7);
+  } else if (text.starts_with("https://")) {
+    defaultPort = 443, rest = std::string_view(text).substr(8);
+  } else {
+    return false;  // "null", and any other scheme
+  }
+  try {
+    const HostPort page = HostPort::parse(rest);
+    const HostPort self = HostPort::parse(lower(hostField));
+    return !self.host.empty() && page.host == self.host && page.port.value_or(defaultPort) == self.port.value_or(defaultPort);
+  } catch (const std::invalid_argument&) {
+    return false;  // not an address at all
+  }
+}
+
+// A target in absolute form ("http://HOST/server/index.php?..."), as a client sends it to a proxy,
+// names the same resource as its path and query: every HTTP/1.1 server accepts both.
+std::string_view originForm(std::string_view target) {
+  const std::string scheme = lower(target.substr(0, std::min<std::size_t>(target.size(), 8)));
+  std::size_t start = scheme.starts_with("http://") ? 7 : scheme.starts_with("https://") ? 8 : 0;
+  if (start == 0) return target;
+  const auto path = target.find_first_of("/?", start);
+  if (path == std::string_view::npos) return "/";
+  return target.substr(path);
+}
+
 // What the head says about a request beyond its target, found in one pass over its fields.
 struct HeadChecks {
   // The only transfer coding a request may carry is "chunked" alone. Anything else would be read
@@ -62,9 +99,7 @@ HeadChecks inspect(const http::request<http::string_body>& request) {
       codingField = true;
       if (!onlyChunked(field.value(), codings)) checks.badTransferCoding = true;
     } else if (field.name() == http::field::origin) {
-      auto origin = lower(trim(field.value()));
-      auto host = lower(trim(request[http::field::host]));
-      if (host.empty() || (origin != "http://" + host && origin != "https://" + host)) checks.foreignPage = true;
+      if (!sameOrigin(trim(field.value()), trim(request[http::field::host]))) checks.foreignPage = true;
     } else if (beast::iequals(field.name_string(), "Sec-Fetch-Site")) {
       auto site = lower(trim(field.value()));
       if (site != "same-origin" && site != "none") checks.foreignPage = true;
@@ -107,6 +142,9 @@ void HttpSession::start() {
 
 void HttpSession::read() {
   answered_ = false;
+  headDeadlineSet_ = false;
+  continueSent_ = false;
+  headBytes_ = 0;
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(limits_.headerBytes));
   parser_->body_limit(limits_.bodyBytes);
@@ -126,20 +164,66 @@ void HttpSession::waitForRequest() {
 }
 
 // A request usually comes whole in one read: parsed here, it needs no further read nor deadline.
+// After "need more" the bytes left are handed to the parser again only with more behind them
+// (Beast's own read would parse them a second time as they are, which its chunk parser does not
+// expect).
 void HttpSession::parseBuffered() {
   for (;;) {
     beast::error_code error;
+    const bool inHead = !parser_->is_header_done();
     auto used = parser_->put(buffer_.data(), error);
     buffer_.consume(used);
-    if (error == http::error::need_more || (!error && used == 0 && !parser_->is_done())) return readRequest();
-    if (error || parser_->is_done()) return onRead(error);
+    if (error && error != http::error::need_more) return onRead(error);
+    if (inHead && headTooLong(used)) return onRead(http::error::header_limit);
+    if (parser_->is_done()) return onRead({});
+    if (owesContinue()) return sendContinue();
+    if (error == http::error::need_more || used == 0) {
+      // Beast's chunk parser asserts when it meets the last chunk again with fewer than five bytes
+      // ("0\r\n\r\n" is five): in a chunked body, wait for that many before parsing again.
+      resumeAt_ = parser_->is_header_done() && parser_->chunked() ? kLastChunkBytes : 0;
+      return readMore();
+    }
   }
 }
 
-void HttpSession::readRequest() {
-  stream_.expires_after(limits_.head);
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
+// Beast applies its header limit to what one parse sees, so a head that arrives in pieces could
+// grow past it; counting the head's bytes ourselves keeps the bound exact, the blank line included.
+bool HttpSession::headTooLong(std::size_t parsed) {
+  headBytes_ += parsed;
+  const std::size_t pending = parser_->is_header_done() ? 0 : buffer_.size();  // all of it head
+  return headBytes_ + pending > limits_.headerBytes;
+}
+
+// A client that asked to hear before sending its body waits for this, or for its deadline; one
+// that sent its body anyway has no need of it.
+bool HttpSession::owesContinue() const {
+  return !continueSent_ && parser_->is_header_done() && buffer_.size() == 0 &&
+         beast::iequals(parser_->get()[http::field::expect], "100-continue");
+}
+
+void HttpSession::sendContinue() {
+  continueSent_ = true;
+  static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+  net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                   [self = shared_from_this()](beast::error_code error, std::size_t) {
+                     if (error) return self->onRead(error);
+                     self->parseBuffered();
+                   });
+}
+
+// The rest of a request that has begun, within its deadline and the buffer's bound.
+void HttpSession::readMore() {
+  if (!headDeadlineSet_) stream_.expires_after(limits_.head);
+  headDeadlineSet_ = true;
+  const std::size_t room = buffer_.max_size() - buffer_.size();
+  if (room == 0) return onRead(http::error::buffer_overflow);
+  stream_.async_read_some(buffer_.prepare(std::min<std::size_t>(4096, room)),
+                          [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                            if (error) return self->onRead(error);
+                            self->buffer_.commit(bytes);
+                            if (self->buffer_.size() < self->resumeAt_) return self->readMore();
+                            self->parseBuffered();
+                          });
 }
 
 void HttpSession::onRead(beast::error_code error) {
@@ -174,6 +258,7 @@ void HttpSession::handle(const Request& request) {
     ServerLog::request("refused transfer coding from " + peer_);
     return send(Answer::error(400, "the only transfer coding accepted is chunked"), false);
   }
+  target = originForm(target);
   auto mark = target.find('?');
   if (files_ && target.substr(0, mark) != protocol::kScriptPath) {
     return sendFile(httpsPort_ ? httpsRedirect(request, httpsPort_) : files_->answer(request), keepAlive);

@@ -36,7 +36,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void read();
   void waitForRequest();
   void parseBuffered();
-  void readRequest();
+  void readMore();
+  bool headTooLong(std::size_t parsed);
+  bool owesContinue() const;
+  void sendContinue();
   void onRead(boost::beast::error_code error);
   unsigned statusFor(boost::beast::error_code error) const;
   void handle(const Request& request);
@@ -58,6 +61,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   StaticFiles* files_;
   std::uint16_t httpsPort_;
   bool fromOperator_ = false;
+  static constexpr std::size_t kLastChunkBytes = 5;
+  std::size_t resumeAt_ = 0;      // the buffered bytes the parser is handed again after "need more"
+  std::size_t headBytes_ = 0;     // of this request's head, parsed so far
+  bool headDeadlineSet_ = false;
+  bool continueSent_ = false;    // "100 Continue" written for this request  // the request's deadline runs from its first bytes, set once
   bool answered_ = false;  // this request has its answer; a second one would be a bug, dropped
   std::string peer_;
 };

@@ -50,8 +50,13 @@ void RedisConnection::ReplyDeleter::operator()(redisReply* reply) const { freeRe
 void RedisConnection::ContextDeleter::operator()(redisContext* context) const { redisFree(context); }
 
 RedisConnection::RedisConnection(const RedisAddress& address) {
-  timeval timeout{5, 0};
-  context_.reset(redisConnectWithTimeout(address.host.c_str(), address.port, timeout));
+  // A host that is gone (a failed-over primary's machine) must not hold the writer up for long:
+  // on a local network a connection is made within milliseconds or not at all, and a reply comes
+  // within milliseconds too; the slowest command, WAIT, gives up after RedisWriter::kReplicaWait
+  // (1 s). Past these a host that vanished without a word holds no change any longer.
+  timeval connectTimeout{1, 0};
+  timeval timeout{2, 0};
+  context_.reset(redisConnectWithTimeout(address.host.c_str(), address.port, connectTimeout));
   if (!context_) throw StoreError("Redis " + address.url() + ": out of memory");
   if (context_->err) fail("cannot connect to Redis " + address.url());
   redisSetTimeout(context_.get(), timeout);

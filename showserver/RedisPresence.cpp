@@ -10,7 +10,7 @@
 
 namespace zv::showserver {
 
-RedisPresence::RedisPresence(RedisAddress address, PhonePresence& local) : address_(std::move(address)), local_(local) {}
+RedisPresence::RedisPresence(RedisPrimary primary, PhonePresence& local) : primary_(std::move(primary)), local_(local) {}
 
 RedisPresence::~RedisPresence() {
   {
@@ -47,7 +47,7 @@ void RedisPresence::run() {
 
 void RedisPresence::round(Clock::time_point since) {
   try {
-    if (!connection_ || connection_->broken()) connection_ = std::make_unique<RedisConnection>(address_);
+    if (!connection_ || connection_->broken()) connection_ = primary_.connect();
     auto command = redisPresenceCommand(std::chrono::duration_cast<std::chrono::milliseconds>(PhonePresence::kWindow),
                                         local_.seenSince(since));
     auto reply = connection_->command({command.begin(), command.end()});

@@ -8,6 +8,7 @@
 
 #include "showserver/PhonePresence.h"
 #include "showserver/RedisConnection.h"
+#include "showserver/RedisPrimary.h"
 
 namespace zv::showserver {
 
@@ -20,7 +21,7 @@ class RedisPresence {
  public:
   static constexpr std::chrono::milliseconds kRound{1000};
 
-  RedisPresence(RedisAddress address, PhonePresence& local);
+  RedisPresence(RedisPrimary primary, PhonePresence& local);
   ~RedisPresence();
   RedisPresence(const RedisPresence&) = delete;
   RedisPresence& operator=(const RedisPresence&) = delete;
@@ -33,7 +34,7 @@ class RedisPresence {
   void run();
   void round(Clock::time_point since);
 
-  RedisAddress address_;
+  RedisPrimary primary_;
   PhonePresence& local_;
   std::unique_ptr<RedisConnection> connection_;
   std::atomic<std::int64_t> shared_{0};

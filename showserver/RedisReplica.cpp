@@ -27,8 +27,8 @@ T number(const redisReply* reply) {
 
 }  // namespace
 
-RedisReplica::RedisReplica(RedisAddress address, MemoryStore& copy, AppliedSequence& applied)
-    : address_(std::move(address)), copy_(copy), applied_(applied) {}
+RedisReplica::RedisReplica(RedisPrimary primary, MemoryStore& copy, AppliedSequence& applied)
+    : primary_(std::move(primary)), copy_(copy), applied_(applied) {}
 
 RedisReplica::~RedisReplica() {
   stopping_ = true;
@@ -36,8 +36,8 @@ RedisReplica::~RedisReplica() {
 }
 
 void RedisReplica::load() {
-  RedisConnection query(address_);
-  reload(query);
+  auto query = primary_.connect();
+  reload(*query);
 }
 
 void RedisReplica::start() { thread_ = std::thread([this] { run(); }); }
@@ -62,10 +62,12 @@ void RedisReplica::run() {
 // Subscribes first and reloads second, so no change falls between the two; changes the reload
 // already holds are skipped by their sequence number.
 void RedisReplica::follow() {
-  RedisConnection subscriber(address_);
+  auto subscription = primary_.connect();
+  RedisConnection& subscriber = *subscription;
   lastMessage_ = 0;
   subscriber.command({"SUBSCRIBE", redis_keys::kChanges});
-  RedisConnection query(address_);
+  auto queries = primary_.connect();
+  RedisConnection& query = *queries;
   reload(query);
   if (lost_) ServerLog::info("Redis change feed back, the copy reloaded at change " + std::to_string(applied_.value()));
   lost_ = false;

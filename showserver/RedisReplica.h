@@ -7,16 +7,18 @@
 #include "showserver/AppliedSequence.h"
 #include "showserver/MemoryStore.h"
 #include "showserver/RedisConnection.h"
+#include "showserver/RedisPrimary.h"
 
 namespace zv::showserver {
 
 // Keeps a server's copy of the show current with Redis: it follows the change channel and applies
 // each change in the order Redis made them, reloads the whole state when it (re)connects or
 // misses a change, and checks the sequence once a second in case a message went astray. While
-// Redis is away the copy stays as it was, so reads go on.
+// Redis is away the copy stays as it was, so reads go on. After a failover it follows the new
+// primary, reloading first as after any gap.
 class RedisReplica {
  public:
-  RedisReplica(RedisAddress address, MemoryStore& copy, AppliedSequence& applied);
+  RedisReplica(RedisPrimary primary, MemoryStore& copy, AppliedSequence& applied);
   ~RedisReplica();
   RedisReplica(const RedisReplica&) = delete;
   RedisReplica& operator=(const RedisReplica&) = delete;
@@ -36,7 +38,7 @@ class RedisReplica {
   std::uint64_t heard() const;
   void applyGathered();
 
-  RedisAddress address_;
+  RedisPrimary primary_;
   MemoryStore& copy_;
   AppliedSequence& applied_;
   std::atomic<bool> stopping_{false};

@@ -16,10 +16,12 @@ namespace zv::showserver {
 // away, reads go on from the copy, changes are refused, and both sides reconnect by themselves.
 class RedisStore : public Store {
  public:
-  // Loads once, so a wrong address fails at start.
-  explicit RedisStore(RedisAddress address, RedisWriter::Clock::duration writeSpacing = RedisWriter::kSpacing);
+  // Loads once, so a wrong address fails at start. With `replicas` above 0 a change is "OK" only
+  // once that many replicas acknowledged it too.
+  explicit RedisStore(RedisPrimary primary, RedisWriter::Clock::duration writeSpacing = RedisWriter::kSpacing,
+                      int replicas = 0);
 
-  std::string describe() const override { return "Redis " + address_.url() + " (local copy, pipelined writes)"; }
+  std::string describe() const override;
   std::string status() override { return copy_.status(); }
   ClueList clues() override { return copy_.clues(); }
   std::vector<std::int64_t> counts(std::span<const std::string> keys) override { return copy_.counts(keys); }
@@ -29,7 +31,8 @@ class RedisStore : public Store {
   void drain() override { writer_.drain(); }
 
  private:
-  RedisAddress address_;
+  RedisPrimary primary_;
+  int replicas_;
   MemoryStore copy_;
   AppliedSequence applied_;
   RedisReplica replica_;

@@ -14,8 +14,27 @@ std::mutex logMutex;
 std::atomic<bool> verboseLog{false};
 std::atomic<bool> quietLog{false};
 
-void write(const char* level, std::string_view message) {
+// Requests, answers of Redis and exception texts all end up here: control characters are escaped,
+// so that no text from outside can start a line of its own.
+std::string oneLine(std::string_view message) {
+  std::string line;
+  line.reserve(message.size());
+  for (const char ch : message) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f) {
+      line += ch;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      line += escaped;
+    }
+  }
+  return line;
+}
+
+void write(const char* level, std::string_view text) {
   if (quietLog) return;
+  const std::string message = oneLine(text);
   auto now = std::chrono::system_clock::now();
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;

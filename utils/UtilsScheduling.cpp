@@ -6,7 +6,7 @@
 #include "engine/Object.h"
 #include "engine/Waits.h"
 #include "engine/World.h"
-#include "app/BaseClass.h"
+#include "engine/BaseClass.h"
 #include "utils/Utils.h"
 
 namespace zv {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/LogText.h"
+#include "engine/LogText.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "ui/Button.h"

@@ -9,6 +9,7 @@
 #include "engine/Settings.h"
 #include "engine/World.h"
 #include "server/PhoneIdentity.h"
+#include "server/SeatTicket.h"
 #include "server/ServerManager.h"
 #include "shared/GameEvent.h"
 #include "shared/GameIntEvent.h"
@@ -24,7 +25,7 @@ struct Channels {
   std::shared_ptr<GameEvent> itemsRequest, itemsRequestSuccessful, statusChanged, requestError, startLoading,
       endLoading;
   std::shared_ptr<GameIntEvent> itemAcquired, votesRequest, voteUndelivered;
-  std::shared_ptr<GameStringEvent> voteForName;
+  std::shared_ptr<GameStringEvent> voteForName, seatScanned;
 };
 
 Channels loadChannels(World& world) {
@@ -37,7 +38,8 @@ Channels loadChannels(World& world) {
           sceneChannel<GameIntEvent>(world, "OnServerItemAcquired"),
           sceneChannel<GameIntEvent>(world, "OnServerVotesRequest"),
           sceneChannel<GameIntEvent>(world, "OnServerVoteUndelivered"),
-          sceneChannel<GameStringEvent>(world, "OnServerVoteForName")};
+          sceneChannel<GameStringEvent>(world, "OnServerVoteForName"),
+          sceneChannel<GameStringEvent>(world, "OnSeatScanned")};
 }
 
 template <class Listener, class Channel, class Call>
@@ -54,6 +56,7 @@ ServerManager& buildServerLink(World& world, const Channels& channels, const std
   server.PollOnStart = true;
   if (auto* settings = world.service<Settings>()) {
     server.PhoneId = PhoneIdentity::Of(*settings);
+    server.SeatCode = SeatTicket::Of(*settings);
   } else {
     // Nowhere to keep it: this run counts as one phone, a restart as another.
     server.PhoneId = PhoneIdentity::Make();
@@ -77,6 +80,9 @@ ServerManager& buildServerLink(World& world, const Channels& channels, const std
   });
   listen<GameStringEventListener>(host, channels.voteForName, [link](const std::string& key) {
     if (link) link->OnServerVoteForName(key);
+  });
+  listen<GameStringEventListener>(host, channels.seatScanned, [link](const std::string& code) {
+    if (link) link->OnSeatScanned(code);
   });
   return server;
 }

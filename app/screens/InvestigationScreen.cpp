@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/LogText.h"
+#include "engine/LogText.h"
 #include "app/device/AppDevice.h"
 #include "app/screens/InvestigationScreenRules.h"
 #include "engine/AssetStore.h"

@@ -5,6 +5,7 @@
 #include "app/VoteMemory.h"
 #include "app/device/AppDevice.h"
 #include "app/screens/ModalMotion.h"
+#include "app/screens/SeatScanner.h"
 #include "app/screens/VotePercentages.h"
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/World.h"
 #include "platform/sdl/Texture.h"
 #include "server/Globals.h"
+#include "server/SeatTicket.h"
 #include "shared/GameIntEvent.h"
 #include "shared/GameStringEvent.h"
 #include "shared/ServerData.h"
@@ -20,10 +22,14 @@
 #include "ui/Button.h"
 #include "ui/FadeGroup.h"
 #include "ui/Image.h"
+#include "ui/RawImage.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
 
 namespace zv {
+
+VotingModal::VotingModal() = default;
+VotingModal::~VotingModal() = default;
 
 void VotingModal::SetObjectData(std::any data) { votingId = std::any_cast<std::int32_t>(data); }
 
@@ -61,7 +67,44 @@ const OwnVote* VotingModal::ownVote() const {
   return at == ServerData->OwnVotes.end() ? nullptr : &at->second;
 }
 
-void VotingModal::Update() { showOwnVote(); }
+void VotingModal::Update() {
+  showOwnVote();
+  if (waitsForSeat() && !isClosing()) {
+    scanForSeat();
+  } else {
+    stopSeatScan();
+  }
+}
+
+bool VotingModal::waitsForSeat() const {
+  const OwnVote* vote = ownVote();
+  return vote && (vote->State == OwnVote::Delivery::SeatNeeded || vote->State == OwnVote::Delivery::SeatRefused);
+}
+
+void VotingModal::scanForSeat() {
+  if (!seatScanner_) seatScanner_ = std::make_unique<SeatScanner>();
+  const auto text = seatScanner_->update(world(), SeatCameraImage.get());
+  if (seatScanner_->cameraRefused()) {
+    if (PromptLabel) PromptLabel->text = NoSeatCameraText;
+    return;
+  }
+  // The same code held before the camera is judged once; a refused one is not sent again.
+  if (!text || *text == lastSeatRead_) return;
+  lastSeatRead_ = *text;
+  if (!SeatTicket::IsSeatCode(*text)) {
+    Log::info("seat scan: not a seat code");
+    if (PromptLabel) PromptLabel->text = NotASeatText;
+    return;
+  }
+  Log::info("seat scan: code of seat " + SeatTicket::SeatOf(*text) + " read");
+  if (OnSeatScanned) OnSeatScanned->Raise(*text);
+}
+
+void VotingModal::stopSeatScan() {
+  if (!seatScanner_) return;
+  seatScanner_.reset();
+  if (SeatCameraImage) SeatCameraImage->setEnabled(false);
+}
 
 void VotingModal::showOwnVote() {
   const OwnVote* vote = ownVote();
@@ -80,6 +123,8 @@ void VotingModal::showOwnVote() {
       case OwnVote::Delivery::Sending: slot.ButtonCaption->text = SendingCaption; break;
       case OwnVote::Delivery::Counted: slot.ButtonCaption->text = VotedCaption; break;
       case OwnVote::Delivery::Undelivered: slot.ButtonCaption->text = UndeliveredCaption; break;
+      case OwnVote::Delivery::SeatNeeded:
+      case OwnVote::Delivery::SeatRefused: slot.ButtonCaption->text = SeatCaption; break;
     }
   }
   switch (vote->State) {
@@ -92,6 +137,14 @@ void VotingModal::showOwnVote() {
       break;
     case OwnVote::Delivery::Undelivered:
       if (PromptLabel) PromptLabel->text = UndeliveredText;
+      break;
+    case OwnVote::Delivery::SeatNeeded:
+      Log::info("seat scan: asking for the seat's code");
+      if (PromptLabel) PromptLabel->text = SeatPromptText;
+      break;
+    case OwnVote::Delivery::SeatRefused:
+      Log::info("seat scan: the seat's code was refused; asking again");
+      if (PromptLabel) PromptLabel->text = SeatRefusedText;
       break;
   }
 }

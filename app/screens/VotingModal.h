@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/ModalScreen.h"
 #include "engine/Ref.h"
@@ -15,7 +16,9 @@ class FadeGroup;
 class GameIntEvent;
 class GameStringEvent;
 class Image;
+class RawImage;
 class RectTransform;
+class SeatScanner;
 class RichTextLabel;
 class ServerData;
 class Text;
@@ -43,6 +46,9 @@ class VotingModal : public ModalScreen {
   std::shared_ptr<zv::ServerData> ServerData;
   std::shared_ptr<GameIntEvent> OnServerVotesRequest;
   std::shared_ptr<GameStringEvent> OnServerVoteForName;
+  // Raised with a seat code scanned from the ticket while the vote waits for one.
+  std::shared_ptr<GameStringEvent> OnSeatScanned;
+  Ref<RawImage> SeatCameraImage;  // over the options while the vote waits for the seat's code
   Ref<RichTextLabel> VoteQuestionLabel;
   Ref<RectTransform> VoteModalRT;
   std::array<VoteElement, 2> VoteElements;
@@ -55,6 +61,9 @@ class VotingModal : public ModalScreen {
   // A group the voting data lacks is logged as an error and the modal closes itself at once.
   void EnterScreen() override;
   void LeaveScreen() override {}
+
+  VotingModal();
+  ~VotingModal() override;
 
   // On the chosen option's disabled button.
   static constexpr const char* VotedCaption = "✓ Votato";
@@ -76,6 +85,19 @@ class VotingModal : public ModalScreen {
   static constexpr const char* SendingOfflineText =
       "Connessione persa: il tuo voto partirà appena torna, finché la votazione è aperta.";
   static constexpr const char* UndeliveredText = "Il tuo voto non è arrivato: non è stato contato.";
+  static constexpr const char* SeatPromptText =
+      "<b>Stasera si vota per posto.</b>\n<size=42>Inquadra il codice QR del tuo biglietto: basta una volta, "
+      "poi il tuo voto parte.</size>";
+  static constexpr const char* SeatRefusedText =
+      "<b>Codice del posto non valido.</b>\n<size=42>Il tuo voto non è stato contato: inquadra di nuovo il "
+      "codice QR del tuo biglietto.</size>";
+  static constexpr const char* NotASeatText =
+      "<b>Questo non è il codice di un posto.</b>\n<size=42>Inquadra il codice QR stampato sul tuo "
+      "biglietto.</size>";
+  static constexpr const char* NoSeatCameraText =
+      "<b>Serve la fotocamera per leggere il tuo posto.</b>\n<size=42>Senza il codice del biglietto il voto "
+      "non può essere contato.</size>";
+  static constexpr const char* SeatCaption = "Posto?";
   static constexpr const char* SendingCaption = "Invio…";
   static constexpr const char* UndeliveredCaption = "Non arrivato";
 
@@ -91,6 +113,13 @@ class VotingModal : public ModalScreen {
   void rememberCounted(const std::string& key);
   // A vote this phone cast (and saw counted) before a restart: shown as cast; nothing is sent.
   void ShowVoteCast(std::int32_t option);
+  bool waitsForSeat() const;
+  // While the vote waits for the seat's code: the camera over the options, each code read judged.
+  void scanForSeat();
+  void stopSeatScan();
+
+  std::unique_ptr<SeatScanner> seatScanner_;
+  std::string lastSeatRead_;
 
   bool resultsShown_ = false;
   int shownState_ = -1;

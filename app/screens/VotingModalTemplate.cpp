@@ -13,6 +13,7 @@
 #include "ui/Button.h"
 #include "ui/FadeGroup.h"
 #include "ui/Image.h"
+#include "ui/RawImage.h"
 #include "ui/RectTransform.h"
 
 namespace zv {
@@ -84,6 +85,7 @@ void build(Object& root) {
   modal.ServerData = sceneServerData(world);
   modal.OnServerVotesRequest = sceneChannel<GameIntEvent>(world, "OnServerVotesRequest");
   modal.OnServerVoteForName = sceneChannel<GameStringEvent>(world, "OnServerVoteForName");
+  modal.OnSeatScanned = sceneChannel<GameStringEvent>(world, "OnSeatScanned");
   callOnSceneEvent(root, "OnServerStatusChanged", modal, &VotingModal::OnServerStatusChanged);
 
   ScreenStyle::fill(root, "Backdrop").addComponent<Image>().color = ScreenStyle::dimmer;
@@ -102,6 +104,13 @@ void build(Object& root) {
 
   buildOption(panel, modal, 0);
   buildOption(panel, modal, 1);
+
+  // The camera, over the options, while the vote waits for the ticket's seat code.
+  Object& seatCamera = ScreenStyle::box(panel, "SeatCamera", 40, 374, PanelWidth - 80, 760);
+  auto& seatPicture = seatCamera.addComponent<RawImage>();
+  seatPicture.raycastTarget = false;
+  seatPicture.setEnabled(false);  // drawn once the camera delivers its first picture
+  modal.SeatCameraImage = &seatPicture;
 
   Object& prompt = ScreenStyle::box(panel, "Choose", 0, 1180, PanelWidth, 480);
   modal.SelectTextCG = &prompt.addComponent<FadeGroup>();

@@ -78,5 +78,16 @@ void BM_DecodeItemsAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeItemsAnswer);
 
+// The worst answer the size limit admits: distinct member names filling it (an ordered document
+// once checked each new name against all earlier ones).
+void BM_DecodeLargestAdmittedAnswer(benchmark::State& state) {
+  std::string body = R"({"STATUS":"OK")";
+  for (int i = 0; body.size() + 16 < JsonResponse::kMaxAnswerBytes; ++i) body += ",\"m" + std::to_string(i) + "\":1";
+  body += "}";
+  for (auto _ : state) benchmark::DoNotOptimize(JsonResponse::decode(body));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));
+}
+BENCHMARK(BM_DecodeLargestAdmittedAnswer);
+
 }  // namespace
 }  // namespace zv

@@ -6,11 +6,19 @@
 #include <vector>
 
 #include "bench/fleet/ServerUnderTest.h"
+#include "bench/fleet/TimedCommand.h"
+#include "cmd/options/OptionReader.h"
 
 namespace zv::fleet {
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A bad command line: zv::UsageError, the one of every program.
+using zv::UsageError;
+
+// An address the fleet sends to instead of starting its own server: a load balancer, a server.
+struct TargetAddress {
+  std::string host;
+  std::uint16_t port = 0;
+  static TargetAddress parse(const std::string& flag, const std::string& text);  // throws UsageError
 };
 
 struct FleetOptions {
@@ -33,6 +41,12 @@ struct FleetOptions {
   std::filesystem::path votingFile;
   std::optional<std::filesystem::path> jsonReport;
   std::vector<std::string> serverArguments;
+  // Another deployment's show instead of a server of the fleet's own: the phones go to `target`,
+  // the console (an operator) and the final checks to `console`, by default the target too.
+  std::optional<TargetAddress> target;
+  std::optional<TargetAddress> console;
+  std::vector<std::string> phoneHosts;  // network namespaces the phones' processes run in
+  std::vector<TimedCommand> commands;   // --at SECONDS:COMMAND
 
   static FleetOptions parse(const std::vector<std::string>& args, const std::filesystem::path& self);
   static const char* usage();

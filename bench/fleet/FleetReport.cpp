@@ -73,6 +73,33 @@ void printStormSummary(std::ostream& out, const RunResult& run) {
   out << std::setprecision(1) << "; p99 " << run.p99Ms() << " ms, " << run.fleet.errors.total() << " errors\n";
 }
 
+void printTimeline(std::ostream& out, const RunResult& run) {
+  const auto& ok = run.fleet.okBySecond;
+  const auto& errors = run.fleet.errorsBySecond;
+  std::size_t seconds = std::max(ok.size(), errors.size());
+  auto at = [](const std::vector<std::uint64_t>& counts, std::size_t i) { return i < counts.size() ? counts[i] : 0; };
+  out << "         by second (ok/errors):";
+  long first = -1, last = -1;
+  for (std::size_t i = 0; i < seconds; ++i) {
+    out << (i % 10 == 0 ? "\n          " : "") << " " << i << ":" << at(ok, i) << "/" << at(errors, i);
+    if (at(errors, i) > 0) {
+      if (first < 0) first = static_cast<long>(i);
+      last = static_cast<long>(i);
+    }
+  }
+  out << "\n         ";
+  if (first < 0) {
+    out << "no errors";
+  } else {
+    out << "errors from second " << first << " to second " << last;
+  }
+  const auto& roundTrip = run.fleet.roundTrip;
+  out << std::setprecision(1) << "; round trip p50 " << ms(roundTrip.quantile(0.5)) << " ms, p99 " << ms(roundTrip.quantile(0.99))
+      << " ms";
+  out << "; votes retried " << run.fleet.votesRetried << "; phones that voted \"OK\" " << totalVotes(run.fleet.votesOk)
+      << ", votes counted " << totalVotes(run.votesCounted) << "\n";
+}
+
 nlohmann::json runJson(const RunResult& run) {
   const auto& latency = run.fleet.latency;
   const auto& e = run.fleet.errors;
@@ -82,12 +109,14 @@ nlohmann::json runJson(const RunResult& run) {
           {"p50Ms", ms(latency.quantile(0.5))}, {"p99Ms", ms(latency.quantile(0.99))},
           {"p999Ms", ms(latency.quantile(0.999))}, {"maxMs", ms(latency.max())},
           {"writeP99Ms", ms(run.fleet.writeLatency.quantile(0.99))},
+          {"roundTripP50Ms", ms(run.fleet.roundTrip.quantile(0.5))}, {"roundTripP99Ms", ms(run.fleet.roundTrip.quantile(0.99))},
           {"errors", {{"connect", e.connect}, {"closed", e.closed}, {"http", e.http}, {"refused", e.refused}, {"unanswered", e.unanswered}}},
           {"serverCpuSeconds", run.serverCpuSeconds}, {"peakRssKib", run.peakResidentKib},
           {"redisRssKib", run.redisResidentKib}, {"votesOk", run.fleet.votesOk}, {"votesCounted", run.votesCounted},
           {"votesConsistent", run.votesConsistent}, {"cluesOk", run.fleet.cluesOk}, {"clueSet", run.clueSet},
           {"cluesConsistent", run.cluesConsistent}, {"lastVoteAnswerSeconds", run.fleet.lastVoteAnswer},
-          {"countedAfterLastAnswerSeconds", run.countedAfterLastAnswer}};
+          {"countedAfterLastAnswerSeconds", run.countedAfterLastAnswer}, {"votesRetried", run.fleet.votesRetried},
+          {"okBySecond", run.fleet.okBySecond}, {"errorsBySecond", run.fleet.errorsBySecond}};
 }
 
 }  // namespace zv::fleet

@@ -16,6 +16,9 @@ void printRunHeader(std::ostream& out);
 void printRun(std::ostream& out, const RunResult& run, std::string_view note = {});
 // A vote storm is judged by how soon every vote answered "OK" is counted, not by its p99.
 void printStormSummary(std::ostream& out, const RunResult& run);
+// Answers "OK" and errors second by second, and the span in which errors came: when a fault in
+// the run (--at) showed and when the phones were served again.
+void printTimeline(std::ostream& out, const RunResult& run);
 nlohmann::json runJson(const RunResult& run);
 
 }  // namespace zv::fleet

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <iostream>
 #include <thread>
 
 #include "bench/fleet/HttpExchange.h"
+#include "bench/fleet/NetworkNamespace.h"
 
 namespace zv::fleet {
 namespace {
@@ -35,7 +37,7 @@ struct Worker {
   std::string text;
 };
 
-Worker startWorker(const WorkerShare& share, const std::vector<int>& cores) {
+Worker startWorker(const WorkerShare& share, const std::vector<int>& cores, const std::string& host) {
   int ends[2];
   if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -45,6 +47,7 @@ Worker startWorker(const WorkerShare& share, const std::vector<int>& cores) {
     pinToCores(cores);
     std::string json;
     try {
+      if (!host.empty()) enterNetworkNamespace(host);
       json = runPhones(share).toJson();
     } catch (const std::exception& error) {
       json = std::string("!") + error.what();
@@ -71,26 +74,30 @@ std::uint64_t votesIn(const nlohmann::json& answer) {
 // reports.
 class Console {
  public:
-  Console(BlockingClient& server, const ShowPlan& show, Clock::time_point start, double warmup)
-      : client(server), plan(show), measureStart(start), nextSecond(start - seconds(warmup)) {}
+  Console(BlockingClient& server, const ShowPlan& show, Clock::time_point start, double warmup,
+          std::vector<TimedCommand> timed)
+      : client(server), plan(show), measureStart(start), nextSecond(start - seconds(warmup)), commands(std::move(timed)) {}
 
-  void runUntilWorkersEnd(std::vector<Worker>& workers, ServerUnderTest& server, RunResult& result) {
+  // `server` is null when the fleet runs against another deployment: no CPU figures then.
+  void runUntilWorkersEnd(std::vector<Worker>& workers, ServerUnderTest* server, RunResult& result) {
     double cpuStart = -1;
     bool cpuEnded = false;
     auto measureEnd = measureStart + seconds(plan.measuredSeconds);
     while (true) {
       auto now = Clock::now();
-      if (cpuStart < 0 && now >= measureStart) cpuStart = server.cpuSeconds();
+      if (server && cpuStart < 0 && now >= measureStart) cpuStart = server->cpuSeconds();
       if (!cpuEnded && now >= measureEnd) {
-        result.serverCpuSeconds = server.cpuSeconds() - std::max(0.0, cpuStart);
-        result.peakResidentKib = server.peakResidentKib();
-        result.redisResidentKib = server.redisResidentKib();
+        if (server) {
+          result.serverCpuSeconds = server->cpuSeconds() - std::max(0.0, cpuStart);
+          result.peakResidentKib = server->peakResidentKib();
+          result.redisResidentKib = server->redisResidentKib();
+        }
         cpuEnded = true;
       }
+      runCommandsDue(now);
       if (now >= nextSecond && now < measureEnd) {
         double show = std::chrono::duration<double>(now - measureStart).count();
-        client.get(std::string("send_data&key=STATUS&value=") + plan.statusAt(show));
-        client.get("get_value_hash&key=ITEMS_COLLECTED");
+        tellStatus(plan.statusAt(show));
         nextSecond += std::chrono::seconds(1);
       }
       if (plan.voteStorm && now >= measureStart) sampleCounts(now);
@@ -110,6 +117,12 @@ class Console {
     }
   }
 
+  // Every timed command has been started by now; waits for them to end.
+  void reapCommands() {
+    for (pid_t pid : started) waitpid(pid, nullptr, 0);
+    started.clear();
+  }
+
   // When the counts first reached `expected`, in seconds after the measured start; -1 if never seen.
   double firstSeenAt(std::uint64_t expected) const {
     for (const auto& [at, total] : samples) {
@@ -124,6 +137,28 @@ class Console {
   }
 
  private:
+  // A console whose server is away (killed mid-show) keeps trying once a second, as the real one.
+  void tellStatus(const char* status) {
+    try {
+      client.get(std::string("send_data&key=STATUS&value=") + status);
+      client.get("get_value_hash&key=ITEMS_COLLECTED");
+    } catch (const std::runtime_error& error) {
+      std::cout << "console: " << error.what() << std::endl;
+    }
+  }
+
+  void runCommandsDue(Clock::time_point now) {
+    for (auto it = commands.begin(); it != commands.end();) {
+      if (now < measureStart + seconds(it->at)) {
+        ++it;
+        continue;
+      }
+      std::cout << "at " << it->at << " s: " << it->command << std::endl;
+      started.push_back(it->start());
+      it = commands.erase(it);
+    }
+  }
+
   static void drain(Worker& worker) {
     if (worker.output < 0) return;
     pollfd wanted{worker.output, POLLIN, 0};
@@ -143,7 +178,15 @@ class Console {
   Clock::time_point measureStart;
   Clock::time_point nextSecond;
   std::vector<std::pair<double, std::uint64_t>> samples;
+  std::vector<TimedCommand> commands;
+  std::vector<pid_t> started;
 };
+
+std::uint64_t okVotes(const RunResult& result) {
+  std::uint64_t total = 0;
+  for (const auto& [key, ok] : result.fleet.votesOk) total += ok;
+  return total;
+}
 
 }  // namespace
 
@@ -160,23 +203,32 @@ RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const Flee
   result.phoneIds = setup.phoneIds;
   result.phones = phones;
   result.plan = plan;
-  if (phones > phonesTheServerCanOpen()) {
+  if (!setup.target && phones > phonesTheServerCanOpen()) {
     result.failure = "over the server's open-file limit (" + std::to_string(phonesTheServerCanOpen()) + " phones)";
     return result;
   }
-  ServerUnderTest server(store, setup.server);
-  BlockingClient client(server.host(), server.port());
+  std::unique_ptr<ServerUnderTest> server;
+  if (!setup.target) server = std::make_unique<ServerUnderTest>(store, setup.server);
+  auto target = setup.target ? *setup.target : std::pair{server->host(), server->port()};
+  auto consoleAt = setup.console ? *setup.console : target;
+  BlockingClient client(consoleAt.first, consoleAt.second);
   client.get("reset");
 
   int processes = std::max(1, (phones + setup.phonesPerProcess - 1) / setup.phonesPerProcess);
+  // On simulated hosts, every host at least one process, and one per load core: a process's
+  // phones run on one event loop per thread, and one loop cannot carry a large share of the hall.
+  if (!setup.phoneHosts.empty()) {
+    processes = std::max({processes, static_cast<int>(setup.phoneHosts.size()), static_cast<int>(setup.loadCores.size())});
+  }
   int threads = std::max(1, static_cast<int>(setup.loadCores.empty() ? std::thread::hardware_concurrency() : setup.loadCores.size()) / processes);
   double connectSeconds = std::max(1.0, phones / 10000.0);
   auto measureStart = Clock::now() + seconds(0.5 + connectSeconds + setup.warmupSeconds);
 
   WorkerShare share;
-  share.sources = sourceAddresses(phones, setup.phonesPerAddress);
-  share.host = server.host();
-  share.port = server.port();
+  // On simulated hosts each phone connects from its host's own address.
+  if (setup.phoneHosts.empty()) share.sources = sourceAddresses(phones, setup.phonesPerAddress);
+  share.host = target.first;
+  share.port = target.second;
   share.threads = threads;
   share.measureStart = measureStart;
   share.warmupSeconds = setup.warmupSeconds;
@@ -188,13 +240,15 @@ RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const Flee
 
   std::vector<Worker> workers;
   int perProcess = (phones + processes - 1) / processes;
-  for (int first = 0; first < phones; first += perProcess) {
+  for (int first = 0, index = 0; first < phones; first += perProcess, ++index) {
     share.firstPhone = first;
     share.phones = std::min(perProcess, phones - first);
-    workers.push_back(startWorker(share, setup.loadCores));
+    std::string host = setup.phoneHosts.empty() ? "" : setup.phoneHosts[static_cast<std::size_t>(index) % setup.phoneHosts.size()];
+    workers.push_back(startWorker(share, setup.loadCores, host));
   }
-  Console console(client, plan, measureStart, setup.warmupSeconds);
-  console.runUntilWorkersEnd(workers, server, result);
+  Console console(client, plan, measureStart, setup.warmupSeconds, setup.commands);
+  console.runUntilWorkersEnd(workers, server.get(), result);
+  console.reapCommands();
   for (auto& worker : workers) {
     waitpid(worker.pid, nullptr, 0);
     if (worker.text.empty() || worker.text[0] == '!') {
@@ -204,8 +258,17 @@ RunResult runFleet(StoreKind store, int phones, const ShowPlan& plan, const Flee
     result.fleet.merge(WorkerResult::fromJson(worker.text));
   }
 
-  auto counts = nlohmann::json::parse(client.get("get_votes&id=0").body);
-  result.votesCounted = counts.at("VOTES").get<std::map<std::string, std::uint64_t>>();
+  // Another server's last votes reach the console's server through the store's change feed;
+  // give them a moment.
+  auto countDeadline = Clock::now() + std::chrono::seconds(setup.target ? 3 : 0);
+  do {
+    auto counts = nlohmann::json::parse(client.get("get_votes&id=0").body);
+    result.votesCounted = counts.at("VOTES").get<std::map<std::string, std::uint64_t>>();
+    std::uint64_t counted = 0;
+    for (const auto& [key, count] : result.votesCounted) counted += count;
+    if (counted >= okVotes(result)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (Clock::now() < countDeadline);
   result.votesConsistent = true;
   for (const auto& [key, ok] : result.fleet.votesOk) {
     result.votesConsistent = result.votesConsistent && result.votesCounted[key] >= ok;

@@ -1,11 +1,13 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/fleet/PhoneWorker.h"
 #include "bench/fleet/ServerUnderTest.h"
 #include "bench/fleet/ShowPlan.h"
+#include "bench/fleet/TimedCommand.h"
 
 namespace zv::fleet {
 
@@ -17,6 +19,10 @@ struct FleetSetup {
   double warmupSeconds = 2;
   std::uint64_t seed = 1;
   std::vector<std::string> voteKeys;
+  // Another deployment instead of a server of the fleet's own (see FleetOptions).
+  std::optional<std::pair<std::string, std::uint16_t>> target, console;
+  std::vector<std::string> phoneHosts;
+  std::vector<TimedCommand> commands;
   bool phoneIds = false;  // the phones send their ids (X-Zevarinte-Phone), as the app does
 };
 
@@ -45,6 +51,15 @@ struct RunResult {
     return failure.empty() && fleet.errors.total() == 0 && votesConsistent && countedAfterLastAnswer >= 0 &&
            countedAfterLastAnswer <= seconds;
   }
+  bool keptEverything() const { return failure.empty() && votesConsistent && cluesConsistent; }
+  // The last second of the window with an error, -1 for none.
+  long lastErrorSecond() const {
+    for (auto i = static_cast<long>(fleet.errorsBySecond.size()) - 1; i >= 0; --i) {
+      if (fleet.errorsBySecond[static_cast<std::size_t>(i)] > 0) return i;
+    }
+    return -1;
+  }
+  bool servedAgainBefore(double second) const { return static_cast<double>(lastErrorSecond()) < second; }
   bool held(double p99LimitMs) const {
     return failure.empty() && fleet.errors.total() == 0 && votesConsistent && cluesConsistent && p99Ms() <= p99LimitMs;
   }

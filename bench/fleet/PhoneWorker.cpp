@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -39,7 +40,8 @@ class Phone {
   Phone(asio::io_context& context, const WorkerShare& workerShare, int index, WorkerResult& shared)
       : share(workerShare), result(shared), socket(context), tickTimer(context), voteTimer(context), retryTimer(context),
         random(share.seed * 1000003u + static_cast<std::uint64_t>(index)),
-        source(asio::ip::make_address(share.sources[static_cast<std::size_t>(index) % share.sources.size()])),
+        source(share.sources.empty() ? asio::ip::address()
+                                     : asio::ip::make_address(share.sources[static_cast<std::size_t>(index) % share.sources.size()])),
         target(asio::ip::make_address(share.host), share.port),
         phoneId(share.phoneIds ? fleetPhoneId(share.seed, index) : std::string()) {
     std::uniform_real_distribution<double> unit(0, 1);
@@ -56,7 +58,7 @@ class Phone {
     if (!voteKey.empty()) {
       voteTimer.expires_at(voteAt);
       voteTimer.async_wait([this](auto error) {
-        if (!error) enqueue({RequestKind::Vote, request("increment_data&key=" + voteKey), voteAt, voteKey});
+        if (!error) enqueueVote(voteAt);
       });
     }
   }
@@ -81,7 +83,7 @@ class Phone {
     boost::system::error_code error;
     socket.open(tcp::v4(), error);
     socket.set_option(tcp::no_delay(true), error);
-    socket.bind(tcp::endpoint(source, 0), error);
+    if (!source.is_unspecified()) socket.bind(tcp::endpoint(source, 0), error);
     if (error) return connectFailed();
     socket.async_connect(target, [this](auto connectError) {
       if (connectError) return connectFailed();
@@ -93,9 +95,37 @@ class Phone {
 
   void connectFailed() {
     ++result.errors.connect;
+    result.countAt(showSeconds(Clock::now()), false);
     close();
-    retryTimer.expires_after(std::chrono::seconds(1));
+    reconnectSoon();
+  }
+
+  // A phone whose connection died waits a random part of a second before it tries again, as the
+  // app does: after a Wi-Fi reset the whole hall comes back spread over its polling second
+  // instead of in one burst.
+  void reconnectSoon() {
+    retryTimer.expires_after(randomWait());
     retryTimer.async_wait([this](auto error) { if (!error && !stopped) connect(); });
+  }
+
+  Clock::duration randomWait() {
+    std::uniform_int_distribution<int> millis(50, 950);
+    return std::chrono::milliseconds(millis(random));
+  }
+
+  // A vote that got no "OK" (an error, or its answer lost with the connection) is sent again
+  // after a random wait, as a phone would, until the window closes.
+  void enqueueVote(Clock::time_point due) {
+    votePending = false;
+    enqueue({RequestKind::Vote, request("increment_data&key=" + voteKey), due, voteKey});
+  }
+
+  void retryVote() {
+    if (stopped || showSeconds(Clock::now()) >= share.plan.measuredSeconds) return;
+    ++result.votesRetried;
+    votePending = true;
+    voteTimer.expires_after(randomWait());
+    voteTimer.async_wait([this](auto error) { if (!error) enqueueVote(Clock::now()); });
   }
 
   void armTick() {
@@ -129,6 +159,11 @@ class Phone {
 
   void enqueue(Request request) {
     if (stopped) return;
+    // A poll whose last one has not even been sent yet (the connection is down) is not asked twice.
+    bool poll = request.kind == RequestKind::Status || request.kind == RequestKind::Items || request.kind == RequestKind::Counts;
+    for (std::size_t i = busy ? 1 : 0; poll && i < queue.size(); ++i) {
+      if (queue[i].kind == request.kind) return;
+    }
     queue.push_back(std::move(request));
     sendNext();
   }
@@ -136,6 +171,7 @@ class Phone {
   void sendNext() {
     if (busy || !connected || queue.empty()) return;
     busy = true;
+    sentAt = Clock::now();
     asio::async_write(socket, asio::buffer(queue.front().wire), [this](auto error, std::size_t) {
       if (error) return broken();
       read();
@@ -169,11 +205,14 @@ class Phone {
       result.lastVoteAnswer = std::max(result.lastVoteAnswer, showSeconds(now));
     }
     if (request.kind == RequestKind::Clue && ok) result.cluesOk.insert(request.clue);
+    if (request.kind == RequestKind::Vote && !ok) retryVote();
+    result.countAt(showSeconds(now), ok);
     if (measured(request.due)) {
       auto micros = static_cast<std::uint64_t>(
           std::chrono::duration_cast<std::chrono::microseconds>(now - request.due).count());
       ++result.requests;
       result.latency.record(micros);
+      result.roundTrip.record(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - sentAt).count()));
       if (request.kind == RequestKind::Vote || request.kind == RequestKind::Clue) result.writeLatency.record(micros);
       if (answer.code != 200) ++result.errors.http;
       else if (!ok) ++result.errors.refused;
@@ -186,17 +225,20 @@ class Phone {
   // counted), the phone reconnects and goes on with the rest.
   void broken(bool countClosed = true) {
     if (countClosed) ++result.errors.closed;
-    if (busy && !queue.empty()) queue.pop_front();
+    result.countAt(showSeconds(Clock::now()), false);
+    if (busy && !queue.empty()) {
+      if (queue.front().kind == RequestKind::Vote) retryVote();
+      queue.pop_front();
+    }
     busy = false;
     close();
     reader = AnswerReader{};
     if (stopped) return;
-    retryTimer.expires_after(std::chrono::milliseconds(200));
-    retryTimer.async_wait([this](auto error) { if (!error && !stopped) connect(); });
+    reconnectSoon();
   }
 
   void finishIfIdle() {
-    if (ticking || busy || !queue.empty() || Clock::now() < voteAt) return;
+    if (ticking || busy || !queue.empty() || votePending || Clock::now() < voteAt) return;
     stopped = true;
     close();
   }
@@ -215,13 +257,13 @@ class Phone {
   asio::ip::address source;
   tcp::endpoint target;
   double phase = 0;
-  Clock::time_point nextTick, voteAt;
+  Clock::time_point nextTick, voteAt, sentAt;
   std::string voteKey;
   std::string phoneId;
   std::deque<Request> queue;
   AnswerReader reader;
   std::array<char, 2048> incoming{};
-  bool connected = false, busy = false, ticking = true, stopped = false;
+  bool connected = false, busy = false, ticking = true, stopped = false, votePending = false;
 };
 
 void runThread(const WorkerShare& share, int thread, WorkerResult& result) {
@@ -259,6 +301,14 @@ void runThread(const WorkerShare& share, int thread, WorkerResult& result) {
 
 }  // namespace
 
+void WorkerResult::countAt(double second, bool ok) {
+  if (second < 0) return;
+  auto index = static_cast<std::size_t>(second);
+  auto& counts = ok ? okBySecond : errorsBySecond;
+  if (counts.size() <= index) counts.resize(index + 1, 0);
+  ++counts[index];
+}
+
 void ErrorCounts::add(const ErrorCounts& other) {
   connect += other.connect;
   closed += other.closed;
@@ -270,22 +320,30 @@ void ErrorCounts::add(const ErrorCounts& other) {
 void WorkerResult::merge(const WorkerResult& other) {
   latency.merge(other.latency);
   writeLatency.merge(other.writeLatency);
+  roundTrip.merge(other.roundTrip);
   requests += other.requests;
   errors.add(other.errors);
   for (const auto& [key, count] : other.votesOk) votesOk[key] += count;
   cluesOk.insert(other.cluesOk.begin(), other.cluesOk.end());
   lastVoteAnswer = std::max(lastVoteAnswer, other.lastVoteAnswer);
   connectedPhones += other.connectedPhones;
+  votesRetried += other.votesRetried;
+  for (auto [mine, theirs] : {std::pair{&okBySecond, &other.okBySecond}, std::pair{&errorsBySecond, &other.errorsBySecond}}) {
+    if (mine->size() < theirs->size()) mine->resize(theirs->size(), 0);
+    for (std::size_t i = 0; i < theirs->size(); ++i) (*mine)[i] += (*theirs)[i];
+  }
 }
 
 std::string WorkerResult::toJson() const {
   nlohmann::json json{
       {"latency", latency.buckets()}, {"latencyMax", latency.max()},
       {"writeLatency", writeLatency.buckets()}, {"writeLatencyMax", writeLatency.max()},
+      {"roundTrip", roundTrip.buckets()}, {"roundTripMax", roundTrip.max()},
       {"requests", requests},
       {"errors", {errors.connect, errors.closed, errors.http, errors.refused, errors.unanswered}},
       {"votesOk", votesOk}, {"cluesOk", cluesOk}, {"lastVoteAnswer", lastVoteAnswer},
-      {"connectedPhones", connectedPhones}};
+      {"connectedPhones", connectedPhones}, {"votesRetried", votesRetried},
+      {"okBySecond", okBySecond}, {"errorsBySecond", errorsBySecond}};
   return json.dump();
 }
 
@@ -294,6 +352,7 @@ WorkerResult WorkerResult::fromJson(const std::string& text) {
   WorkerResult result;
   result.latency.setBuckets(json.at("latency").get<std::vector<std::uint64_t>>(), json.at("latencyMax"));
   result.writeLatency.setBuckets(json.at("writeLatency").get<std::vector<std::uint64_t>>(), json.at("writeLatencyMax"));
+  result.roundTrip.setBuckets(json.at("roundTrip").get<std::vector<std::uint64_t>>(), json.at("roundTripMax"));
   result.requests = json.at("requests");
   auto errors = json.at("errors").get<std::vector<std::uint64_t>>();
   result.errors = {errors.at(0), errors.at(1), errors.at(2), errors.at(3), errors.at(4)};
@@ -301,6 +360,9 @@ WorkerResult WorkerResult::fromJson(const std::string& text) {
   result.cluesOk = json.at("cluesOk").get<std::set<int>>();
   result.lastVoteAnswer = json.at("lastVoteAnswer");
   result.connectedPhones = json.at("connectedPhones");
+  result.votesRetried = json.at("votesRetried");
+  result.okBySecond = json.at("okBySecond").get<std::vector<std::uint64_t>>();
+  result.errorsBySecond = json.at("errorsBySecond").get<std::vector<std::uint64_t>>();
   return result;
 }
 

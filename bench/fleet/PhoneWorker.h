@@ -16,7 +16,7 @@ namespace zv::fleet {
 struct WorkerShare {
   int firstPhone = 0;
   int phones = 0;
-  std::vector<std::string> sources;  // phone i connects from sources[i % size]
+  std::vector<std::string> sources;  // phone i connects from sources[i % size]; none: the host's own address
   std::string host = "127.0.0.1";
   std::uint16_t port = 0;
   int threads = 1;
@@ -46,12 +46,21 @@ struct ErrorCounts {
 struct WorkerResult {
   LatencyHistogram latency;
   LatencyHistogram writeLatency;
+  // From the request's sending to its answer: the link and the server alone, without the wait
+  // behind the phone's earlier requests (which a slow link makes long).
+  LatencyHistogram roundTrip;
   std::uint64_t requests = 0;
   ErrorCounts errors;
   std::map<std::string, std::uint64_t> votesOk;
   std::set<int> cluesOk;
   double lastVoteAnswer = 0;  // seconds after the measured start
   std::uint64_t connectedPhones = 0;
+  std::uint64_t votesRetried = 0;  // votes sent again after an error or a lost answer
+  // Answers "OK" and errors by second of the measured window (and the seconds after it), to see
+  // when a fault began to show and when the phones were served again.
+  std::vector<std::uint64_t> okBySecond, errorsBySecond;
+
+  void countAt(double second, bool ok);
 
   void merge(const WorkerResult& other);
   std::string toJson() const;

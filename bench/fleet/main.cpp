@@ -42,9 +42,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   // One server process cannot hold more connections than its open-file limit allows.
-  bool cappedByFiles = options.maxPhones >= phonesTheServerCanOpen();
-  options.maxPhones = std::min(options.maxPhones, phonesTheServerCanOpen());
-  options.phones = std::min(options.phones, options.maxPhones);
+  bool cappedByFiles = !options.target && options.maxPhones >= phonesTheServerCanOpen();
+  if (!options.target) {
+    options.maxPhones = std::min(options.maxPhones, phonesTheServerCanOpen());
+    options.phones = std::min(options.phones, options.maxPhones);
+  }
   try {
     FleetSetup setup;
     setup.server.serverBinary = options.serverBinary;
@@ -56,20 +58,33 @@ int main(int argc, char** argv) {
     setup.phonesPerAddress = options.phonesPerAddress;
     setup.seed = options.seed;
     setup.voteKeys = firstGroupKeys(options.votingFile);
+    if (options.target) setup.target = std::pair{options.target->host, options.target->port};
+    if (options.console) setup.console = std::pair{options.console->host, options.console->port};
+    setup.phoneHosts = options.phoneHosts;
+    setup.commands = options.commands;
+    // Another deployment is measured once, as it stands.
+    if (options.target) options.stores = {StoreKind::Redis};
     ShowPlan plan;
     plan.measuredSeconds = options.measuredSeconds;
     plan.voteStorm = options.voteStorm;
 
-    std::cout << "server cores " << options.serverCores.size() << ", load cores " << options.loadCores.size()
-              << ", " << options.measuredSeconds << " s measured per size"
-              << (options.voteStorm ? ", vote storm (every phone votes within 2 s)" : ", paced phones")
-              << "; the server can hold at most " << phonesTheServerCanOpen() << " connections (open-file limit)\n";
+    if (options.target) {
+      std::cout << "target " << options.target->host << ":" << options.target->port << ", console "
+                << (options.console ? options.console->host + ":" + std::to_string(options.console->port) : "the target")
+                << ", " << options.phoneHosts.size() << " phone hosts, " << options.measuredSeconds << " s measured\n";
+    } else {
+      std::cout << "server cores " << options.serverCores.size() << ", load cores " << options.loadCores.size()
+                << ", " << options.measuredSeconds << " s measured per size"
+                << (options.voteStorm ? ", vote storm (every phone votes within 2 s)" : ", paced phones")
+                << "; the server can hold at most " << phonesTheServerCanOpen() << " connections (open-file limit)\n";
+    }
     printRunHeader(std::cout);
     nlohmann::json report{{"serverCores", options.serverCores.size()}, {"loadCores", options.loadCores.size()},
                           {"runs", nlohmann::json::array()}};
     auto measure = [&](StoreKind store, int phones) { return runFleet(store, phones, plan, setup); };
     auto show = [&](const RunResult& run, bool retry) {
       printRun(std::cout, run, retry ? "tried again" : "");
+      if (options.target) printTimeline(std::cout, run);
       std::cout.flush();
       auto json = runJson(run);
       json["triedAgain"] = retry;
@@ -112,7 +127,17 @@ int main(int argc, char** argv) {
       allHeld = allHeld && (options.voteStorm ? result.stormCountedWithin(1.0) : result.held(options.p99LimitMs));
     }
     std::cout << "\n";
+    if (options.target && !options.commands.empty()) {
+      // A run with faults put in is judged on what it kept and on whether the phones were served
+      // again by its end, not on its latency.
+      const auto& run = results.back();
+      allHeld = run.keptEverything() && run.servedAgainBefore(run.plan.measuredSeconds - 2);
+      std::cout << "target: " << (run.keptEverything() ? "no answered vote or clue lost" : "answered votes or clues LOST")
+                << ", last error in second " << run.lastErrorSecond() << " of " << run.plan.measuredSeconds
+                << (allHeld ? "" : " - NOT served again by the end") << "\n";
+    }
     for (const auto& result : results) {
+      if (options.target && !options.commands.empty()) break;
       if (options.voteStorm) {
         printStormSummary(std::cout, result);
         continue;

@@ -55,8 +55,7 @@ async function scanning(server) {
   await server.query("reset");
   await server.query("send_data&key=STATUS&value=INVESTIGATION1");
   const phone = await openPhone(server, { camera: cameraVideo(folder, null, 1920, 1080) });
-  await phone.tap("AlertButton");
-  await phone.waitForLine("screen InvestigationScreen");
+  await phone.tapUntil("AlertButton", "screen InvestigationScreen");
   await phone.page.waitForTimeout(3000);
   await phone.page.evaluate(() => { Module.zvFrameTimes.length = 0; });
   await phone.page.waitForTimeout(scanSeconds * 1000);

@@ -1,59 +1,41 @@
 #include "AppOptions.h"
 
 #include <limits>
-#include <stdexcept>
 
+#include "cmd/options/OptionReader.h"
 #include "engine/NumberText.h"
 #include "platform/push/PushClient.h"
 
 namespace zv {
 namespace {
 
-double number(const std::string& flag, const std::string& text, double minimum, bool minimumAllowed = true) {
-  const auto value = finiteNumber(text);
-  if (!value || !(minimumAllowed ? *value >= minimum : *value > minimum)) {
-    throw std::invalid_argument(flag + " needs a number " + (minimumAllowed ? "of at least " : "above ") +
-                                std::to_string(static_cast<int>(minimum)) + ", not \"" + text + "\"");
-  }
-  return *value;
-}
-
-long long integer(const std::string& flag, const std::string& text, long long minimum, long long maximum) {
-  const auto value = wholeNumber<long long>(text);
-  if (!value || *value < minimum || *value > maximum) {
-    throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(minimum) + " to " +
-                                std::to_string(maximum) + ", not \"" + text + "\"");
-  }
-  return *value;
-}
-
 void parseWindow(const std::string& text, AppOptions& options) {
   const auto x = text.find('x');
-  if (x == std::string::npos) throw std::invalid_argument("--window needs WIDTHxHEIGHT, such as 540x960, not \"" + text + "\"");
-  options.windowWidth = static_cast<int>(integer("--window width", text.substr(0, x), 100, 8192));
-  options.windowHeight = static_cast<int>(integer("--window height", text.substr(x + 1), 100, 8192));
+  if (x == std::string::npos) OptionReader::refuse("--window", "WIDTHxHEIGHT, such as 540x960", text);
+  options.windowWidth = static_cast<int>(OptionReader::wholeOf("--window width", text.substr(0, x), 100, 8192));
+  options.windowHeight = static_cast<int>(OptionReader::wholeOf("--window height", text.substr(x + 1), 100, 8192));
 }
 
 std::pair<int, int> parsePosition(const std::string& text) {
   auto position = numberPair(text, ',');
-  if (!position) throw std::invalid_argument("--window-at needs X,Y, such as 1290,0, not \"" + text + "\"");
+  if (!position) OptionReader::refuse("--window-at", "X,Y, such as 1290,0", text);
   return *position;
 }
 
 AppOptions::Screenshot parseScreenshot(const std::string& text) {
   const auto colon = text.find(':');
   if (colon == std::string::npos || colon + 1 == text.size()) {
-    throw std::invalid_argument("--screenshot-at needs T:FILE (app seconds, then the PNG to write), not \"" + text + "\"");
+    OptionReader::refuse("--screenshot-at", "T:FILE (app seconds, then the PNG to write)", text);
   }
-  return {number("--screenshot-at", text.substr(0, colon), 0), text.substr(colon + 1)};
+  return {OptionReader::numberOf("--screenshot-at", text.substr(0, colon), 0), text.substr(colon + 1)};
 }
 
 AppOptions::FollowedClock parseFollowedClock(const std::string& text) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) {
-    throw std::invalid_argument("--follow-clock needs FILE:SLOT (the clock link and this phone's slot), not \"" + text + "\"");
+    OptionReader::refuse("--follow-clock", "FILE:SLOT (the clock link and this phone's slot)", text);
   }
-  return {text.substr(0, colon), static_cast<int>(integer("--follow-clock slot", text.substr(colon + 1), 1, 65535))};
+  return {text.substr(0, colon), static_cast<int>(OptionReader::wholeOf("--follow-clock slot", text.substr(colon + 1), 1, 65535))};
 }
 
 }  // namespace
@@ -90,39 +72,35 @@ const char* AppOptions::usage() {
 
 AppOptions AppOptions::parse(const std::vector<std::string>& args) {
   AppOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
-      return args[++i];
-    };
-    if (flag == "--server") options.server = value();
-    else if (flag == "--camera") options.camera = value();
-    else if (flag == "--frame-time") options.frameTime = number(flag, value(), 0, false);
-    else if (flag == "--voting") options.voting = value();
+  OptionReader in(args);
+  while (auto flag = in.next()) {
+    if (flag == "--server") options.server = in.value();
+    else if (flag == "--camera") options.camera = in.value();
+    else if (flag == "--frame-time") options.frameTime = in.number(0, false);
+    else if (flag == "--voting") options.voting = in.value();
     else if (flag == "--push") {
-      options.push = value();
+      options.push = in.value();
       PushClient::parseBrokerUrl(options.push);  // throws std::invalid_argument, saying why
-    } else if (flag == "--data") options.data = value();
-    else if (flag == "--window") parseWindow(value(), options);
-    else if (flag == "--window-at") options.windowAt = parsePosition(value());
-    else if (flag == "--fps") options.fps = static_cast<int>(integer(flag, value(), 1, 240));
+    } else if (flag == "--data") options.data = in.value();
+    else if (flag == "--window") parseWindow(in.value(), options);
+    else if (flag == "--window-at") options.windowAt = parsePosition(in.value());
+    else if (flag == "--fps") options.fps = in.whole<int>(1, 240);
     else if (flag == "--headless") options.headless = true;
-    else if (flag == "--time-scale") options.timeScale = number(flag, value(), 0);
-    else if (flag == "--run-for") options.runFor = number(flag, value(), 0);
-    else if (flag == "--screenshot-at") options.screenshots.push_back(parseScreenshot(value()));
-    else if (flag == "--input") options.input = value();
+    else if (flag == "--time-scale") options.timeScale = in.number(0);
+    else if (flag == "--run-for") options.runFor = in.number(0);
+    else if (flag == "--screenshot-at") options.screenshots.push_back(parseScreenshot(in.value()));
+    else if (flag == "--input") options.input = in.value();
     else if (flag == "--voter") {
-      const std::string which = value();
+      const std::string which = in.value();
       auto voter = SimulatedAudience::parseVoter(which);
-      if (!voter) throw std::invalid_argument("--voter is first, second, random or none, not \"" + which + "\"");
+      if (!voter) in.refuse("first, second, random or none", which);
       options.voter = *voter;
     } else if (flag == "--ack-alerts") options.ackAlerts = true;
-    else if (flag == "--seed") options.seed = static_cast<std::uint32_t>(integer(flag, value(), 0, std::numeric_limits<std::uint32_t>::max()));
-    else if (flag == "--follow-clock") options.followClock = parseFollowedClock(value());
-    else if (flag == "--light-phones") options.lightPhones = value();
+    else if (flag == "--seed") options.seed = in.whole<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max());
+    else if (flag == "--follow-clock") options.followClock = parseFollowedClock(in.value());
+    else if (flag == "--light-phones") options.lightPhones = in.value();
     else if (flag == "--help" || flag == "-h") options.help = true;
-    else throw std::invalid_argument("unknown argument \"" + flag + "\"");
+    else in.unknown();
   }
   return options;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/LogText.h"
 #include "AppOptions.h"
 #include "AppTimeLogSink.h"
 #include "LightPhones.h"
@@ -173,10 +174,10 @@ int main(int argc, char** argv) {
   try {
     return zv::run(zv::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "zevarinte-app: %s\n%s", e.what(), zv::AppOptions::usage());
+    std::fprintf(stderr, "zevarinte-app: %s\n%s", zv::oneLogLine(e.what()).c_str(), zv::AppOptions::usage());
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zevarinte-app: %s\n", e.what());
+    std::fprintf(stderr, "zevarinte-app: %s\n", zv::oneLogLine(e.what()).c_str());
     return 1;
   }
 }

@@ -1,26 +1,16 @@
 #include "ConsoleOptions.h"
 
-#include <stdexcept>
-
 #include "engine/AssetStore.h"
 #include "engine/NumberText.h"
+#include "cmd/options/OptionReader.h"
 #include "shared/VotingFile.h"
 
 namespace zv {
 namespace {
 
-double number(const std::string& flag, const std::string& text, double minimum) {
-  const auto value = finiteNumber(text);
-  if (!value || *value < minimum) {
-    throw std::invalid_argument(flag + " needs a number of at least " + std::to_string(static_cast<int>(minimum)) +
-                                ", not \"" + text + "\"");
-  }
-  return *value;
-}
-
 std::pair<int, int> pair(const std::string& flag, const std::string& text, char separator, const char* example) {
   auto value = numberPair(text, separator);
-  if (!value) throw std::invalid_argument(flag + " needs " + example + ", not \"" + text + "\"");
+  if (!value) OptionReader::refuse(flag, example, text);
   return *value;
 }
 
@@ -44,34 +34,30 @@ ConsoleOptions ConsoleOptions::parse(const std::vector<std::string>& args) {
   ConsoleOptions options;
   options.cues = AssetStore::defaultRoot() / "show" / "cues.json";
   options.voting = defaultVotingFile();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
-      return args[++i];
-    };
-    if (flag == "--server") options.server = value();
-    else if (flag == "--cues") options.cues = value();
-    else if (flag == "--track") options.track = value();
-    else if (flag == "--voting") options.voting = value();
+  OptionReader in(args);
+  while (auto flag = in.next()) {
+    if (flag == "--server") options.server = in.value();
+    else if (flag == "--cues") options.cues = in.value();
+    else if (flag == "--track") options.track = in.value();
+    else if (flag == "--voting") options.voting = in.value();
     else if (flag == "--headless") options.headless = true;
     else if (flag == "--play") options.play = true;
     else if (flag == "--silent") options.silent = true;
     else if (flag == "--window") {
-      options.windowSize = pair(flag, value(), 'x', "WIDTHxHEIGHT, such as 1280x720");
+      options.windowSize = pair("--window", in.value(), 'x', "WIDTHxHEIGHT, such as 1280x720");
       if (options.windowSize->first < 100 || options.windowSize->second < 100) {
         throw std::invalid_argument("--window needs a size of at least 100x100");
       }
-    } else if (flag == "--window-at") options.windowAt = pair(flag, value(), ',', "X,Y, such as 0,0");
-    else if (flag == "--seek") options.seek = number(flag, value(), 0);
-    else if (flag == "--time-scale") options.timeScale = number(flag, value(), 0);
-    else if (flag == "--run-for") options.runFor = number(flag, value(), 0);
-    else if (flag == "--screenshot") options.screenshot = value();
-    else if (flag == "--lead-clock") options.leadClock = value();
-    else if (flag == "--check-cues") options.checkCues = value();
-    else if (flag == "--print-cues") options.printCues = value();
+    } else if (flag == "--window-at") options.windowAt = pair("--window-at", in.value(), ',', "X,Y, such as 0,0");
+    else if (flag == "--lead-clock") options.leadClock = in.value();
+    else if (flag == "--seek") options.seek = in.number(0);
+    else if (flag == "--time-scale") options.timeScale = in.number(0);
+    else if (flag == "--run-for") options.runFor = in.number(0);
+    else if (flag == "--screenshot") options.screenshot = in.value();
+    else if (flag == "--check-cues") options.checkCues = in.value();
+    else if (flag == "--print-cues") options.printCues = in.value();
     else if (flag == "--help" || flag == "-h") options.help = true;
-    else throw std::invalid_argument("unknown argument \"" + flag + "\"");
+    else in.unknown();
   }
   return options;
 }

@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+#include "console/AnswerLimit.h"
+#include "engine/LogText.h"
 #include "ConsoleOptions.h"
 #include "console/Branch.h"
 #include "console/ClockText.h"
@@ -54,11 +56,11 @@ class StampedLogSink : public LogSink {
   const World& world_;
 };
 
-// Transfers a little longer than the console waits for its own polls (2 s), so that those it has
-// given up on do not pile up against a server that never answers.
+// Transfers a little longer than the console waits for its own polls, so that those it has given
+// up on do not pile up against a server that never answers, and its own limit is the one seen.
 void installHttp(World& world) {
   CurlTransport::Options curl;
-  curl.requestLimit = std::chrono::milliseconds(2500);
+  curl.requestLimit = std::chrono::milliseconds(static_cast<long>(kAnswerLimitSeconds * 1000) + 500);
   HttpClient::installCurl(world, curl);
 }
 
@@ -191,11 +193,10 @@ Show loadShow(const ConsoleOptions& options, World& world) {
 }
 
 // The server answers in real time: a rehearsal at X times real time waits X times as long on its
-// own clock, and one as fast as it goes leaves the limit to the transfers' own (2.5 s).
+// own clock, and one as fast as it goes leaves the limit to the transfers' own (half a second more).
 double answerLimit(const World& world, const ConsoleOptions& options) {
-  constexpr double kAnswerLimit = 2.0;
-  if (!world.clock().isVirtual()) return kAnswerLimit;
-  return options.timeScale > 0 ? kAnswerLimit * options.timeScale : 1e9;
+  if (!world.clock().isVirtual()) return kAnswerLimitSeconds;
+  return options.timeScale > 0 ? kAnswerLimitSeconds * options.timeScale : 1e9;
 }
 
 PCAppManager& startScene(World& world, const Show& show, std::shared_ptr<AudioPlayer> player, const ConsoleOptions& options) {
@@ -302,10 +303,10 @@ int main(int argc, char** argv) {
   try {
     return zv::run(zv::ConsoleOptions::parse(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "zevarinte-console: %s\n%s", e.what(), zv::ConsoleOptions::usage());
+    std::fprintf(stderr, "zevarinte-console: %s\n%s", zv::oneLogLine(e.what()).c_str(), zv::ConsoleOptions::usage());
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zevarinte-console: %s\n", e.what());
+    std::fprintf(stderr, "zevarinte-console: %s\n", zv::oneLogLine(e.what()).c_str());
     return 1;
   }
 }

@@ -20,7 +20,7 @@
 #include "showserver/RedisStore.h"
 #include "showserver/ServerLog.h"
 #include "showserver/SeatTickets.h"
-#include "showserver/ServerOptions.h"
+#include "cmd/zevarinte-server/ServerOptions.h"
 #include "showserver/ShowService.h"
 #include "showserver/StaticFiles.h"
 #include "showserver/TlsContext.h"
@@ -50,12 +50,18 @@ rlim_t raiseOpenFileLimit() {
   return limit.rlim_cur;
 }
 
+RedisPrimary redisPrimary(const ServerOptions& options) {
+  if (options.redisSentinels.empty()) return RedisAddress::parse(options.redis);
+  return RedisPrimary::viaSentinels(options.redisSentinels, options.redisMaster);
+}
+
 std::unique_ptr<Store> openStore(const ServerOptions& options) {
   switch (options.store) {
     case ServerOptions::StoreKind::Memory:
       return std::make_unique<MemoryStore>();
     case ServerOptions::StoreKind::Redis:
-      return std::make_unique<RedisStore>(RedisAddress::parse(options.redis));
+      return std::make_unique<RedisStore>(redisPrimary(options), RedisWriter::kSpacing,
+                                          static_cast<int>(options.redisReplicas));
     case ServerOptions::StoreKind::Journal:
       break;
   }

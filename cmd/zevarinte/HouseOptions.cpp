@@ -2,17 +2,12 @@
 
 #include <stdexcept>
 
+#include "cmd/options/OptionReader.h"
 #include "engine/NumberText.h"
 #include "shared/VotingFile.h"
 
 namespace zv {
 namespace {
-
-double seconds(const std::string& flag, const std::string& text) {
-  const auto value = finiteNumber(text);
-  if (!value || *value < 0) throw std::invalid_argument(flag + " needs a number of at least 0, not \"" + text + "\"");
-  return *value;
-}
 
 // "1280x720", or nullopt for anything that is not a size.
 std::optional<std::pair<int, int>> size(const std::string& text) {
@@ -26,7 +21,7 @@ std::optional<std::pair<int, int>> size(const std::string& text) {
 void setSize(HouseOptions& options, const std::string& text) {
   const auto wh = size(text);
   if (!wh || wh->first < 160 || wh->second < 90 || wh->first > 7680 || wh->second > 4320) {
-    throw std::invalid_argument("--window needs WIDTHxHEIGHT from 160x90 to 7680x4320, such as 1280x720, not \"" + text + "\"");
+    OptionReader::refuse("--window", "WIDTHxHEIGHT from 160x90 to 7680x4320, such as 1280x720", text);
   }
   options.width = wh->first;
   options.height = wh->second;
@@ -36,9 +31,9 @@ void setSize(HouseOptions& options, const std::string& text) {
 HouseOptions::Screenshot screenshot(const std::string& text) {
   const auto colon = text.find(':');
   if (colon == std::string::npos || colon + 1 == text.size()) {
-    throw std::invalid_argument("--screenshot-at needs T:FILE (seconds, then the PNG to write), not \"" + text + "\"");
+    OptionReader::refuse("--screenshot-at", "T:FILE (seconds, then the PNG to write)", text);
   }
-  return {seconds("--screenshot-at", text.substr(0, colon)), text.substr(colon + 1)};
+  return {OptionReader::numberOf("--screenshot-at", text.substr(0, colon), 0), text.substr(colon + 1)};
 }
 
 }  // namespace
@@ -66,26 +61,22 @@ HouseOptions HouseOptions::parse(const std::vector<std::string>& args) {
   HouseOptions options;
   options.voting = defaultVotingFile();
   bool window = false, fullscreen = false, headless = false, timeScaleGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
-      return args[++i];
-    };
-    if (flag == "--server") options.server = value();
-    else if (flag == "--join-url") options.joinUrl = value();
-    else if (flag == "--voting") options.voting = value();
+  OptionReader in(args);
+  while (auto flag = in.next()) {
+    if (flag == "--server") options.server = in.value();
+    else if (flag == "--join-url") options.joinUrl = in.value();
+    else if (flag == "--voting") options.voting = in.value();
     else if (flag == "--window") {
       window = true;
-      if (i + 1 < args.size() && !args[i + 1].starts_with("--")) setSize(options, args[++i]);
+      if (auto size = in.optionalValue()) setSize(options, *size);
     } else if (flag == "--fullscreen") fullscreen = true;
     else if (flag == "--headless") headless = true;
-    else if (flag == "--time-scale") options.timeScale = seconds(flag, value()), timeScaleGiven = true;
-    else if (flag == "--run-for") options.runFor = seconds(flag, value());
-    else if (flag == "--screenshot-at") options.screenshots.push_back(screenshot(value()));
-    else if (flag == "--panel-pictures") options.panelPictures = value();
+    else if (flag == "--time-scale") options.timeScale = in.number(0), timeScaleGiven = true;
+    else if (flag == "--run-for") options.runFor = in.number(0);
+    else if (flag == "--screenshot-at") options.screenshots.push_back(screenshot(in.value()));
+    else if (flag == "--panel-pictures") options.panelPictures = in.value();
     else if (flag == "--help" || flag == "-h") options.help = true;
-    else throw std::invalid_argument("unknown argument \"" + flag + "\"");
+    else in.unknown();
   }
   if (fullscreen && (window || headless)) throw std::invalid_argument("--fullscreen goes with neither --window nor --headless");
   if (!headless && (!options.screenshots.empty() || options.panelPictures)) {

@@ -1,6 +1,7 @@
 #include "platform/http/CurlTransport.h"
 
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -66,9 +67,15 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   return bytes;
 }
 
+// The connection itself went (as opposed to a bad URL or an answer too big).
+bool connectionDropped(CURLcode result) {
+  return result == CURLE_COULDNT_CONNECT || result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR ||
+         result == CURLE_GOT_NOTHING || result == CURLE_PARTIAL_FILE;
+}
+
 }  // namespace
 
-CurlTransport::CurlTransport(Options options) : options_(options) {
+CurlTransport::CurlTransport(Options options) : options_(options), pause_(std::random_device{}()) {
   initialiseCurlOnce();
   multi_ = curl_multi_init();
   if (!multi_) throw std::runtime_error("libcurl could not create a multi handle");
@@ -80,6 +87,21 @@ CurlTransport::~CurlTransport() {
 }
 
 void CurlTransport::start(std::shared_ptr<HttpRequest> request) {
+  if (pause_.holding(ReconnectPause::Clock::now())) {
+    held_.push_back(std::move(request));
+    return;
+  }
+  launch(std::move(request));
+}
+
+void CurlTransport::releaseHeld() {
+  if (held_.empty() || pause_.holding(ReconnectPause::Clock::now())) return;
+  auto ready = std::move(held_);
+  held_.clear();
+  for (auto& request : ready) launch(std::move(request));
+}
+
+void CurlTransport::launch(std::shared_ptr<HttpRequest> request) {
   auto transfer = std::make_unique<Transfer>();
   transfer->request = request;
   transfer->maxBodyBytes = options_.maxBodyBytes;
@@ -122,6 +144,7 @@ void CurlTransport::perform() {
 }
 
 void CurlTransport::pump() {
+  releaseHeld();
   if (transfers_.empty()) return;
   perform();
   // Collect first, deliver after: a completion may start new requests.
@@ -143,6 +166,7 @@ void CurlTransport::pump() {
                         : transfer->errorText[0] ? std::string(transfer->errorText)
                                                  : std::string(curl_easy_strerror(result));
       transfer->response = HttpResponse::failure(std::move(why));
+      if (connectionDropped(result)) pause_.dropped(ReconnectPause::Clock::now());
     }
     finished.push_back(std::move(transfer));
   }
@@ -153,6 +177,9 @@ void CurlTransport::abandonAll() {
   // Whoever still waits learns that nothing will come.
   auto transfers = std::move(transfers_);
   transfers_.clear();
+  auto held = std::move(held_);
+  held_.clear();
+  for (auto& request : held) finish(*request, HttpResponse::failure("HTTP client shut down"));
   for (auto& [easy, transfer] : transfers) curl_multi_remove_handle(multi_, easy);
   for (auto& [easy, transfer] : transfers) finish(*transfer->request, HttpResponse::failure("HTTP client shut down"));
 }

@@ -12,8 +12,8 @@
 namespace zv {
 namespace {
 
-// Returns a malloc'ed UTF-8 text, or 0 when no QR code was found; throws a JS error text through
-// the -1 return (the message is logged by the page's console).
+// Returns a malloc'ed UTF-8 text, or 0 when no QR code was found, or -1 when the reader is missing
+// or failed (the reason goes to the page's console).
 EM_JS(char*, zv_qr_read, (const std::uint8_t* pixels, int width, int height, int tuned), {
   const zx = Module.zxing;
   if (!zx) return -1;
@@ -56,7 +56,14 @@ std::optional<std::string> QrDecoder::decode(const CameraFrame& frame) const {
   static LuminancePicture lum;  // one thread in the page: one buffer, reused from frame to frame
   lum.shrink(frame, setup_ == Setup::Tuned ? LuminancePicture::readStep(frame) : 1);
   char* text = zv_qr_read(lum.pixels.data(), lum.width, lum.height, setup_ == Setup::Tuned ? 1 : 0);
-  if (text == reinterpret_cast<char*>(-1)) throw std::runtime_error("QR decoder failed: the page's ZXing module is not ready");
+  if (text == reinterpret_cast<char*>(-1)) {
+    // Said once (the page's console has the reason); a reader that never came up would otherwise
+    // be reported at every camera picture.
+    static bool reported = false;
+    if (reported) return std::nullopt;
+    reported = true;
+    throw std::runtime_error("QR decoder failed: the page's ZXing reader is missing or failed (see the console)");
+  }
   if (!text) return std::nullopt;
   std::string decoded(text);
   std::free(text);

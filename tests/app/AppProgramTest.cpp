@@ -16,38 +16,30 @@
 
 #include "platform/push/MosquittoBroker.h"
 #include "showserver/ChildProcess.h"
-#include "showserver/HttpClient.h"
+#include "showserver/RedisServer.h"
 #include "support/PngSize.h"
+#include "support/ProgramFixture.h"
 #include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::HttpClient;
+using showserver::testing::RedisServer;
 using showserver::testing::ServerProcess;
-using showserver::testing::TempFolder;
 using test::pngSize;
 
 const std::string kInvestigationAlert = "alert \"ATTENZIONE\": SCANSIONA QR CODE PER TROVARE GLI INDIZI, FAI PRESTO!";
 
 using AppRun = test::ProgramRun;
 
-class AppProgramTest : public ::testing::Test {
+class AppProgramTest : public test::ProgramFixture {
  protected:
-  void SetUp() override { test::useHeadlessSdl(); }
-
   // onLine sees each log line as it comes; true ends the run there (see runProgram).
   AppRun runApp(std::vector<std::string> args, const std::function<bool(const std::string&)>& onLine = {}) {
     args.insert(args.begin(), {"--data", (fs::path(folder.path()) / "data").string()});
     const std::string errors = (fs::path(folder.path()) / ("app-stderr-" + std::to_string(++runs) + ".log")).string();
     return test::runProgram(ZEVARINTE_APP_BIN, args, errors, onLine);
-  }
-
-  std::string query(const std::string& q) {
-    auto reply = http.get(server.url() + "?" + q);
-    EXPECT_FALSE(reply.transportError) << q;
-    return reply.body;
   }
 
   std::vector<std::string> headless(std::initializer_list<std::string> more) {
@@ -57,9 +49,6 @@ class AppProgramTest : public ::testing::Test {
   }
 
   int runs = 0;
-  TempFolder folder;
-  ServerProcess server{{"--memory"}, "app-program-server.log"};
-  HttpClient http;
 };
 
 // Both ways a person (or a script) answers the alert lead to the camera.
@@ -70,7 +59,7 @@ TEST_F(AppProgramTest, AnInvestigationAnnouncedShowsTheAlertAndItsButtonOpensThe
       {"--ack-alerts", "--seed", "7"},
       {"--input", (fs::path(folder.path()) / "tap.txt").string()},
   };
-  EXPECT_EQ(nlohmann::json::parse(query("send_data&key=STATUS&value=INVESTIGATION2"))["STATUS"], "OK");
+  EXPECT_EQ(nlohmann::json::parse(ask("send_data&key=STATUS&value=INVESTIGATION2"))["STATUS"], "OK");
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer[0]);
     std::vector<std::string> args = headless({"--run-for", "8"});
@@ -94,7 +83,7 @@ TEST_F(AppProgramTest, AnInvestigationAnnouncedShowsTheAlertAndItsButtonOpensThe
 }
 
 TEST_F(AppProgramTest, TheSimulatedVoterVotesThroughTheVoteModal) {
-  query("send_data&key=STATUS&value=VOTING1");
+  ask("send_data&key=STATUS&value=VOTING1");
   // Long enough after the tap (1 to 5 s after the vote opens) for the vote to reach the server.
   AppRun run = runApp(headless({"--run-for", "12", "--voter", "second", "--seed", "3"}));
   ASSERT_EQ(run.exitCode, 0) << run.all();
@@ -103,7 +92,7 @@ TEST_F(AppProgramTest, TheSimulatedVoterVotesThroughTheVoteModal) {
   ASSERT_LT(opened, run.lines.size()) << run.all();
   ASSERT_LT(tap, run.lines.size()) << run.all();
   EXPECT_LT(opened, tap);
-  auto votes = nlohmann::json::parse(query("get_votes&id=0"));
+  auto votes = nlohmann::json::parse(ask("get_votes&id=0"));
   EXPECT_EQ(votes["VOTES"]["voto1_rigoletto"], 1) << votes.dump();
   EXPECT_EQ(votes["VOTES"]["voto1_duca"], 0) << votes.dump();
 }
@@ -159,6 +148,48 @@ TEST_F(AppProgramTest, ARestartDuringAVoteShowsTheChoiceMadeAndSendsNothing) {
   ASSERT_EQ(next.exitCode, 0) << next.all();
   EXPECT_TRUE(next.has("vote voto1_duca")) << next.all();
   EXPECT_EQ(ask("get_votes&id=0")["VOTES"], nlohmann::json({{"voto1_duca", 1}, {"voto1_rigoletto", 0}}));
+}
+
+// The phone votes and is stopped; the server restarts on the same store; the phone starts again
+// having lost the memory of its vote (stopped before it could note it, say) and votes again, for the
+// other side: the server counts it once, on the journal as on Redis.
+TEST_F(AppProgramTest, APhoneThatVotesAgainAfterARestartIsCountedOnceOnEveryStore) {
+  RedisServer redis(folder);
+  ASSERT_TRUE(redis.ready());
+  const std::vector<std::vector<std::string>> stores{{"--data", (fs::path(folder.path()) / "journal").string()},
+                                                     {"--redis", redis.url()}};
+  const auto settings = fs::path(folder.path()) / "data" / "settings.json";
+  auto forgetOwnVotes = [&] {
+    if (!fs::exists(settings)) return;
+    auto kept = nlohmann::json::parse(std::ifstream(settings));
+    kept.erase("OWN_VOTES");
+    std::ofstream(settings) << kept.dump();
+  };
+  for (const auto& store : stores) {
+    SCOPED_TRACE(store[0]);
+    auto show = std::make_unique<ServerProcess>(store, (fs::path(folder.path()) / "store-server.log").string());
+    auto ask = [&](const std::string& q) { return nlohmann::json::parse(http.get(show->url() + "?" + q).body); };
+    auto args = [&](std::initializer_list<std::string> more) {
+      std::vector<std::string> all{"--headless", "--server", show->url(), "--camera", "denied", "--time-scale", "4"};
+      all.insert(all.end(), more);
+      return all;
+    };
+    ask("reset");
+    ask("send_data&key=STATUS&value=VOTING1");
+    forgetOwnVotes();
+    AppRun first = runApp(args({"--run-for", "12", "--voter", "second", "--seed", "3"}),
+                          [](const std::string& line) { return line.find("vote voto1_rigoletto counted") != std::string::npos; });
+    ASSERT_TRUE(first.has("vote voto1_rigoletto counted")) << first.all();
+
+    show.reset();  // the journal is held by one server at a time
+    show = std::make_unique<ServerProcess>(store, (fs::path(folder.path()) / "store-server.log").string());
+    forgetOwnVotes();
+    AppRun again = runApp(args({"--run-for", "12", "--voter", "first", "--seed", "4"}),
+                          [](const std::string& line) { return line.find("vote voto1_duca counted") != std::string::npos; });
+    ASSERT_TRUE(again.has("vote voto1_duca")) << again.all();
+    EXPECT_EQ(ask("get_votes&id=0")["VOTES"], nlohmann::json({{"voto1_duca", 0}, {"voto1_rigoletto", 1}}));
+    EXPECT_EQ(ask("get_presence")["VOTED"]["0"], 1);
+  }
 }
 
 TEST_F(AppProgramTest, TheBackKeyQuitsBeforeTheRunIsOver) {
@@ -220,11 +251,11 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
   ASSERT_TRUE(broker.start());
   test::TestPublisher publisher(broker.port());
   ASSERT_TRUE(publisher.connected());
-  query("send_data&key=STATUS&value=VOTING1");
+  ask("send_data&key=STATUS&value=VOTING1");
   std::string topic;
   bool flooded = false;
   bool counted = false;
-  std::size_t dropped = 0;
+  bool lastArrived = false;
   AppRun run = runApp({"--headless", "--server", server.url(), "--camera", "denied", "--run-for", "60", "--push",
                        broker.url(), "--voter", "first", "--ack-alerts", "--seed", "9"},
                       [&](const std::string& line) {
@@ -237,9 +268,9 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
       flooded = true;
     }
     if (line.find("vote voto1_duca counted") != std::string::npos) counted = true;
-    if (line.find("dropped: more than 3 alerts waiting") != std::string::npos) ++dropped;
+    if (line.find("push \"Avviso 999\"") != std::string::npos) lastArrived = true;
     // The flood may still be arriving when the vote is counted on a busy machine: wait for both.
-    return counted && dropped >= 990;
+    return counted && lastArrived;
   });
   ASSERT_EQ(run.exitCode, 0) << run.all();
   ASSERT_TRUE(flooded) << run.all();
@@ -248,8 +279,12 @@ TEST_F(AppProgramTest, APushFloodNeitherBlocksTheVoteNorQueuesAThousandAlerts) {
     return line.find("] alert \"Avviso") != std::string::npos && line.find("\": Novità in sala") != std::string::npos;
   });
   EXPECT_LE(shown, 1) << "at most one shown before the vote opened, none over it";
-  EXPECT_GE(run.countContaining("dropped: more than 3 alerts waiting"), 990u) << "the flood does not queue";
-  EXPECT_EQ(nlohmann::json::parse(query("get_votes&id=0"))["VOTES"]["voto1_duca"], 1);
+  // Messages published before the subscription took hold are gone (MQTT keeps none for a topic
+  // nobody listened to yet); of those that came, all but the shown one and three waiting are dropped.
+  const auto received = run.countContaining("] push \"Avviso");
+  EXPECT_GE(received, 500u) << "a flood reached the phone";
+  EXPECT_GE(run.countContaining("dropped: more than 3 alerts waiting") + 4, received) << "the flood does not queue";
+  EXPECT_EQ(nlohmann::json::parse(ask("get_votes&id=0"))["VOTES"]["voto1_duca"], 1);
 }
 
 TEST_F(AppProgramTest, ScreenshotsAreOfTheWholeScreenAtTheirTimes) {
@@ -283,7 +318,9 @@ TEST_F(AppProgramTest, BadOptionsAreRefusedWithTheReason) {
       {{"--time-scale", "-1"}, "--time-scale needs a number"},
       {{"--frame-time", "0"}, "--frame-time needs a number above 0"},
       {{"--screenshot-at", "shot.png"}, "--screenshot-at needs T:FILE"},
-      {{"--voter", "maybe"}, "--voter is first, second, random or none"},
+      {{"--voter", "maybe"}, "--voter needs first, second, random or none, not \"maybe\""},
+      {{"--fps=30x"}, "--fps needs a whole number from 1 to 240, not \"30x\""},
+      {{"--headless=yes"}, "--headless takes no value"},
       {{"--seed", "-3"}, "--seed needs a whole number"},
       {{"--camera", "webcam"}, "camera source \"webcam\""},
       {{"--push", "http://broker"}, "mqtt://"},

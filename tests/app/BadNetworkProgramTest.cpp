@@ -14,8 +14,7 @@
 #include "platform/net/FlakyProxy.h"
 #include "platform/qr/PlacedPicture.h"
 #include "platform/qr/QrPicture.h"
-#include "showserver/ChildProcess.h"
-#include "showserver/HttpClient.h"
+#include "support/ProgramFixture.h"
 #include "support/ProgramRun.h"
 
 namespace zv {
@@ -23,23 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using showserver::testing::HttpClient;
-using showserver::testing::ServerProcess;
-using showserver::testing::TempFolder;
 
 bool has(const std::string& line, const std::string& text) { return line.find(text) != std::string::npos; }
 
-class BadNetworkProgramTest : public ::testing::Test {
+class BadNetworkProgramTest : public test::ProgramFixture {
  protected:
-  void SetUp() override { test::useHeadlessSdl(); }
-
-  std::string path(const std::string& name) const { return (fs::path(folder.path()) / name).string(); }
-
-  nlohmann::json query(const std::string& q) {
-    auto reply = http.get(server.url() + "?" + q);
-    EXPECT_FALSE(reply.transportError) << q;
-    return nlohmann::json::parse(reply.body, nullptr, false);
-  }
   void setStatus(const std::string& status) {
     ASSERT_EQ(query("send_data&key=STATUS&value=" + status)["STATUS"], "OK") << status;
   }
@@ -67,10 +54,7 @@ class BadNetworkProgramTest : public ::testing::Test {
     return "script:" + (dir / "script.txt").string();
   }
 
-  TempFolder folder;
-  ServerProcess server{{"--memory"}, "bad-network-server.log"};
   FlakyProxy proxy{FlakyProxy::loopbackPort(server.url())};
-  HttpClient http;
 };
 
 // Found while offline, clue 9 waits, shown as found, and reaches the server once the link is back.

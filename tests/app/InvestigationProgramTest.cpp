@@ -12,31 +12,23 @@
 #include "platform/camera/PictureFile.h"
 #include "platform/qr/PlacedPicture.h"
 #include "platform/qr/QrPicture.h"
-#include "showserver/ChildProcess.h"
-#include "showserver/HttpClient.h"
+#include "support/ProgramFixture.h"
 #include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::HttpClient;
-using showserver::testing::ServerProcess;
-using showserver::testing::TempFolder;
 
 const std::string kPermissionAlert =
     "alert \"ATTENZIONE\": DEVI AUTORIZZARE L'ACCESSO ALLA FOTOCAMERA PER POTER USARE ZEVARINTE";
 
 using AppLog = test::ProgramRun;
 
-class InvestigationProgramTest : public ::testing::Test {
+class InvestigationProgramTest : public test::ProgramFixture {
  protected:
-  void SetUp() override {
-    test::useHeadlessSdl();
-    std::ofstream(path("alert.txt")) << "1.5 tap AlertButton\n";
-  }
-
-  std::string path(const std::string& name) const { return (fs::path(folder.path()) / name).string(); }
+  InvestigationProgramTest() : ProgramFixture({"--memory", "--verbose"}) {}
+  void SetUp() override { std::ofstream(path("alert.txt")) << "1.5 tap AlertButton\n"; }
 
   // A folder holding one 1920 x 1080 camera picture of a printed card with a code holding text.
   std::string cameraShowing(const std::string& text) {
@@ -56,26 +48,15 @@ class InvestigationProgramTest : public ::testing::Test {
     return test::runProgram(ZEVARINTE_APP_BIN, args, path("app-stderr.log"));
   }
 
-  nlohmann::json query(const std::string& q) {
-    auto reply = http.get(server.url() + "?" + q);
-    EXPECT_FALSE(reply.transportError) << q;
-    return nlohmann::json::parse(reply.body, nullptr, false);
-  }
-
   // Requests the server has logged whose query starts with q.
   std::size_t requestsTo(const std::string& q) const {
-    std::ifstream in(serverLog);
+    std::ifstream in(serverLog());
     std::size_t found = 0;
     for (std::string line; std::getline(in, line);) {
       if (line.find("GET /server/index.php?" + q) != std::string::npos) ++found;
     }
     return found;
   }
-
-  TempFolder folder;
-  std::string serverLog = path("server.log");
-  ServerProcess server{{"--memory", "--verbose"}, serverLog};
-  HttpClient http;
 };
 
 TEST_F(InvestigationProgramTest, ACodeOfTheFirstInvestigationIsSentOnceThenReportedAsCollected) {

@@ -476,7 +476,10 @@ TEST_P(InvestigationFirstAnswerTest, TheFirstCodeIsJudgedOnlyOnceTheFirstCollect
   holdItems = false;
   while (!transport->waiting().empty()) transport->answerOk(0, c.answer);
   if (c.firstJudgment) {
-    ASSERT_TRUE(runUntilJudged(1.0));
+    // Within a few frames of the answer, not a poll interval after the screen began to ask.
+    const double answered = world.time();
+    ASSERT_TRUE(runUntilJudged(0.1)) << "not judged within 0.1 s of the answer";
+    EXPECT_LT(world.time() - answered, 0.1);
     EXPECT_EQ(judgments().front(), *c.firstJudgment);
   } else {
     run(1.0);

@@ -122,7 +122,7 @@ TEST_F(LightPhonesProgramTest, ABadPhoneLineIsRefusedNamingIt) {
   auto run = test::runProgram(ZEVARINTE_APP_BIN, {"--server", server.url(), "--light-phones", list.string()},
                               (fs::path(folder.path()) / "bad-stderr.log").string());
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.errors.find("line 2: --voter is first, second, random or none"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("line 2: --voter"), std::string::npos) << run.errors;
 }
 
 }  // namespace

@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "platform/sdl/Texture.h"
-#include "showserver/ChildProcess.h"
-#include "showserver/HttpClient.h"
+#include "support/ProgramFixture.h"
 #include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::HttpClient;
-using showserver::testing::ServerProcess;
-using showserver::testing::TempFolder;
 
 // Where the vote modal draws its first bar on the 1080 x 1920 screen: the panel at (40, 110), the
 // results part 1180 below its top, the bar 80 below that, 740 wide from x 40 of the panel.
@@ -39,20 +35,7 @@ Rgb rgbAt(const Texture& picture, int x, int y) {
 // The crimson of the first option's bar, not the dark grey of the empty track.
 bool isCrimson(Rgb c) { return c.r > 150 && c.g < 80 && c.b < 90; }
 
-class VoteEndToEndTest : public ::testing::Test {
- protected:
-  void SetUp() override { test::useHeadlessSdl(); }
-
-  nlohmann::json query(const std::string& q) {
-    auto reply = http.get(server.url() + "?" + q);
-    EXPECT_FALSE(reply.transportError) << q;
-    return nlohmann::json::parse(reply.body, nullptr, false);
-  }
-
-  TempFolder folder;
-  ServerProcess server{{"--memory"}, "vote-e2e-server.log"};
-  HttpClient http;
-};
+using VoteEndToEndTest = test::ProgramFixture;
 
 TEST_F(VoteEndToEndTest, VotingOneOpensTheVoteTheSecondOptionIsVotedOnceTheBarsShowTheCountsAndOkClosesIt) {
   ASSERT_EQ(query("send_data&key=STATUS&value=VOTING1")["STATUS"], "OK");

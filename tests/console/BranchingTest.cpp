@@ -25,13 +25,24 @@ TEST_F(Branching, StatusIsOkAtTheStartOnBoundariesAndPastTheEnd) {
   }
 }
 
-TEST_F(Branching, AnUnchangedStatusIsWrittenEverySecond) {
+// Once a second on a fixed schedule: with frames that do not divide the second (a slow machine's),
+// each tick comes within a frame of its second, however many came before it, and so do the polls.
+TEST_F(Branching, AnUnchangedStatusIsWrittenEverySecondOnAFixedSchedule) {
   start(sheet({{"IN_PROGRESS", 0}, {"OK", 600}}));
-  const auto before = sentMatching("send_data&key=STATUS&value=").size();
-  run(60.0);
-  const auto writes = sentMatching("send_data&key=STATUS&value=").size() - before;
-  EXPECT_GE(writes, 59u);
-  EXPECT_LE(writes, 60u);  // each tick re-arms a frame after its second is up
+  constexpr double kFrame = 0.15;
+  world.runFor(300.0, kFrame);
+  for (const char* query : {"send_data&key=STATUS&value=", "get_value_hash&key=ITEMS_COLLECTED"}) {
+    SCOPED_TRACE(query);
+    const auto ticks = sentMatching(query);
+    ASSERT_GE(ticks.size(), 300u);
+    // The first comes at start-up; each later one is within a frame of its due time, as the
+    // second is, so no two differ from whole seconds apart by a frame or more.
+    for (std::size_t k = 2; k < ticks.size(); ++k) {
+      const double late = ticks[k].time - ticks[1].time - static_cast<double>(k - 1);
+      ASSERT_GT(late, -kFrame) << "tick " << k;
+      ASSERT_LT(late, kFrame) << "tick " << k;
+    }
+  }
 }
 
 // Each vote of the authored show, played from just before its end, with the counts it gets.

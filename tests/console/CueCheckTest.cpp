@@ -1,8 +1,12 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "console/CueCheck.h"
 #include "console/Timecodes.h"
 #include "engine/AssetStore.h"
+#include "engine/Log.h"
 
 namespace zv {
 namespace {
@@ -116,6 +120,43 @@ TEST(CueCheck, TheEndMarkStatusIsNotChecked) {
   auto sheet = authored();
   sheet->Timecode.back().ServerStatus = "whatever";
   EXPECT_TRUE(errors(*sheet).empty());
+}
+
+// Starts at the two ends of the 32-bit range: their difference is taken wide, not wrapped (a
+// wrapped one read as a 1 s result cue, and is undefined behaviour).
+TEST(CueCheck, CueLengthsFarApartDoNotOverflow) {
+  auto sheet = Timecodes::parse(R"({"Timecode":[
+      {"MarkerName":"Voto","ServerStatus":"VOTING1","Hour":0,"Minute":0,"Second":0},
+      {"MarkerName":"Esito","ServerStatus":"OK","Hour":0,"Minute":0,"Second":2147483647},
+      {"MarkerName":"Altro","ServerStatus":"IN_PROGRESS","Hour":0,"Minute":0,"Second":-2147483648},
+      {"MarkerName":"Fine","ServerStatus":"OK","Hour":0,"Minute":0,"Second":100}]})",
+                                "far.json");
+  const auto found = errors(*sheet);
+  EXPECT_TRUE(std::none_of(found.begin(), found.end(), [](const std::string& e) { return e.find("lasts") != std::string::npos; }))
+      << testing::PrintToString(found);
+}
+
+// The console refuses to play a sheet --check-cues fails: the error names the sheet and its first
+// problem, and every problem has a log line of its own.
+TEST(CueCheck, AnUnsoundSheetIsRefusedWithEachProblemLogged) {
+  auto sheet = Timecodes::parse(R"({"Timecode":[
+      {"MarkerName":"Apertura","ServerStatus":"IN_PROGRESS","Hour":0,"Minute":0,"Second":0},
+      {"MarkerName":"Voto","ServerStatus":"Voting1","Hour":0,"Minute":5,"Second":0},
+      {"MarkerName":"Altro","ServerStatus":"Nope","Hour":0,"Minute":8,"Second":0},
+      {"MarkerName":"Fine","ServerStatus":"OK","Hour":1,"Minute":30,"Second":0}]})",
+                                "bad.json");
+  ScopedLogCapture log;
+  try {
+    refuseUnsoundSheet(*sheet, "cue sheet bad.json");
+    ADD_FAILURE() << "played";
+  } catch (const std::runtime_error& e) {
+    EXPECT_THAT(e.what(), testing::StartsWith("cue sheet bad.json cannot be played: error: entry 2 \"Voto\""));
+    EXPECT_THAT(e.what(), testing::HasSubstr("more error(s) above"));
+    EXPECT_THAT(e.what(), testing::Not(testing::HasSubstr("\n")));
+  }
+  EXPECT_TRUE(log->contains(LogLevel::Error, "\"Voting1\" is not a show status"));
+  EXPECT_TRUE(log->contains(LogLevel::Error, "\"Nope\" is not a show status"));
+  EXPECT_NO_THROW(refuseUnsoundSheet(*authored(), "cue sheet cues.json"));
 }
 
 }  // namespace

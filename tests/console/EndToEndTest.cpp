@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <arpa/inet.h>
@@ -11,61 +12,43 @@
 #include <nlohmann/json.hpp>
 
 #include "showserver/ChildProcess.h"
-#include "showserver/HttpClient.h"
+#include "support/ProgramFixture.h"
+#include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
-using showserver::testing::ChildProcess;
-using showserver::testing::HttpClient;
-using showserver::testing::ServerProcess;
+using ConsoleEndToEnd = test::ProgramFixture;
 
-struct Run {
-  std::vector<std::string> lines;
-  std::optional<int> exitCode;
-
-  bool has(const std::string& text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
-  // Index of the first line with text, or lines.size().
-  std::size_t find(const std::string& text, std::size_t from = 0) const {
-    for (std::size_t i = from; i < lines.size(); ++i) {
-      if (lines[i].find(text) != std::string::npos) return i;
-    }
-    return lines.size();
-  }
-};
-
-Run runConsole(const std::vector<std::string>& args) {
-  ChildProcess console(ZEVARINTE_CONSOLE_BIN, args, "console-e2e.log");
-  Run run;
-  while (auto line = console.readLine(std::chrono::seconds(30))) run.lines.push_back(*line);
-  run.exitCode = console.wait();
-  return run;
+test::ProgramRun runConsole(const std::vector<std::string>& args) {
+  return test::runProgram(ZEVARINTE_CONSOLE_BIN, args, "console-e2e.log");
 }
 
-std::string query(HttpClient& http, const std::string& url, const std::string& q) {
-  auto reply = http.get(url + "?" + q);
-  EXPECT_FALSE(reply.transportError) << q;
-  return reply.body;
-}
-
-TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
-  ServerProcess server({"--memory"}, "console-e2e-server.log");
-  HttpClient http;
+TEST_F(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
   for (const char* key : {"voto1_duca", "voto1_duca", "voto1_duca", "voto1_rigoletto"}) {
-    query(http, server.url(), std::string("increment_data&key=") + key);
+    ask(std::string("increment_data&key=") + key);
   }
 
-  // Five seconds before the first vote ends, for ten console seconds: at four times real time, and
-  // as fast as it goes (where a few milliseconds of the server are seconds of the console).
+  // Five seconds before the first vote ends: at four times real time, and as fast as it goes,
+  // where the counts' answer takes any number of console seconds (the decision waits for it).
+  // So the run is not bounded in console time: it is stopped once the status after the jump is
+  // out, or after a minute of real time, which only a broken console takes.
+  const std::string jumped =
+      "Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)";
   for (const char* scale : {"4", "0"}) {
     SCOPED_TRACE(std::string("time scale ") + scale);
-    auto run = runConsole({"--headless", "--server", server.url(), "--seek", "1255", "--play", "--time-scale", scale,
-                           "--run-for", "10"});
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool jumpSeen = false;
+    auto run = test::runProgram(ZEVARINTE_CONSOLE_BIN,
+                                {"--headless", "--server", server.url(), "--seek", "1255", "--play", "--time-scale", scale},
+                                "console-e2e.log", [&](const std::string& line) {
+                                  jumpSeen = jumpSeen || line.ends_with(jumped);
+                                  return (jumpSeen && line.ends_with("Status written: IN_PROGRESS")) ||
+                                         std::chrono::steady_clock::now() > giveUp;
+                                });
     ASSERT_EQ(run.exitCode, 0);
     const auto vote = run.find("Status written: VOTING1");
-    const auto jump = run.find("Branch jump to FirstBranchDuca at 3353.50 s (VOTING1 ended, Duca 3, Rigoletto 1, counts asked at its end)");
+    const auto jump = run.find(jumped);
     ASSERT_LT(vote, run.lines.size());
     ASSERT_LT(jump, run.lines.size()) << "no jump; last line: " << run.lines.back();
     EXPECT_LT(vote, jump);
@@ -74,29 +57,27 @@ TEST(ConsoleEndToEnd, TheFirstVoteEndsAndTheShowTakesTheWinningBranch) {
     ASSERT_LT(jump + 1, run.lines.size());
     EXPECT_NE(run.lines[jump + 1].find("Status written: OK"), std::string::npos) << run.lines[jump + 1];
     EXPECT_LT(run.find("Status written: IN_PROGRESS", jump), run.lines.size());
-    EXPECT_FALSE(run.has("Request Error"));
-    EXPECT_FALSE(run.has("No counts answer"));
+    EXPECT_FALSE(run.contains("Request Error"));
+    EXPECT_FALSE(run.contains("No counts answer"));
   }
 
-  auto status = nlohmann::json::parse(query(http, server.url(), "get_value&key=STATUS"));
+  auto status = nlohmann::json::parse(ask("get_value&key=STATUS"));
   EXPECT_EQ(status["STATUS"], "OK");
   EXPECT_EQ(status["VALUE"], "IN_PROGRESS");
 }
 
 // The flag as a jingle leaves it when the console is closed in the middle of it.
-TEST(ConsoleEndToEnd, ClosingTheConsoleClearsTheWaitFlag) {
-  ServerProcess server({"--memory"}, "console-e2e-server.log");
-  HttpClient http;
-  query(http, server.url(), "set_wait_yes");
-  ASSERT_EQ(nlohmann::json::parse(query(http, server.url(), "get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "YES");
+TEST_F(ConsoleEndToEnd, ClosingTheConsoleClearsTheWaitFlag) {
+  ask("set_wait_yes");
+  ASSERT_EQ(nlohmann::json::parse(ask("get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "YES");
   auto run = runConsole({"--headless", "--server", server.url(), "--time-scale", "0", "--run-for", "0"});
   ASSERT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.has("Wait flag cleared: the console is closing"));
-  EXPECT_EQ(nlohmann::json::parse(query(http, server.url(), "get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "NO");
+  EXPECT_TRUE(run.contains("Wait flag cleared: the console is closing"));
+  EXPECT_EQ(nlohmann::json::parse(ask("get_value_hash&key=ITEMS_COLLECTED"))["WAIT"], "NO");
 }
 
 // A server that takes connections and never answers: a loopback socket nobody accepts on.
-TEST(ConsoleEndToEnd, AHungServerIsToldOfWithinSeconds) {
+TEST_F(ConsoleEndToEnd, AHungServerIsToldOfWithinSeconds) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
   sockaddr_in address{};
@@ -110,25 +91,28 @@ TEST(ConsoleEndToEnd, AHungServerIsToldOfWithinSeconds) {
   auto run = runConsole({"--headless", "--server", url, "--run-for", "4"});
   ::close(listener);
   EXPECT_EQ(run.exitCode, 0);
-  // Lines are stamped with the console's clock: the first poll, at 0:00:00, gives up at 0:00:02.
-  const auto error = run.find("Request Error");
+  // Lines are stamped with the console's clock: the first poll, at 0:00:00, gives up at 0:00:02,
+  // on the console's own limit (the transfer's own, half a second later, would say no more than
+  // "Request Error").
+  const auto error = run.findContaining("Request Error");
   ASSERT_LT(error, run.lines.size());
   EXPECT_EQ(run.lines[error].rfind("[0:00:02]", 0), 0u) << run.lines[error];
+  EXPECT_NE(run.lines[error].find("Request Error: no answer within 2.00 s"), std::string::npos) << run.lines[error];
 }
 
-TEST(ConsoleEndToEnd, AnUnreachableServerLeavesTheConsoleRunning) {
+TEST_F(ConsoleEndToEnd, AnUnreachableServerLeavesTheConsoleRunning) {
   const int port = showserver::testing::freePort();
   auto run = runConsole({"--headless", "--server", "http://127.0.0.1:" + std::to_string(port) + "/server/index.php",
                          "--time-scale", "0", "--run-for", "3"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.has("Request Error"));
-  EXPECT_TRUE(run.has("Status written: OK"));
+  EXPECT_TRUE(run.contains("Request Error"));
+  EXPECT_TRUE(run.contains("Status written: OK"));
 }
 
-TEST(ConsoleEndToEnd, CheckCuesPassesTheAuthoredSheetAndFailsABrokenOne) {
+TEST_F(ConsoleEndToEnd, CheckCuesPassesTheAuthoredSheetAndFailsABrokenOne) {
   auto good = runConsole({"--check-cues", ZEVARINTE_ASSET_DIR "/show/cues.json"});
   EXPECT_EQ(good.exitCode, 0);
-  EXPECT_TRUE(good.has("0 error(s)"));
+  EXPECT_TRUE(good.contains("0 error(s)"));
 
   const auto broken = std::filesystem::temp_directory_path() / ("zv-broken-cues-" + std::to_string(getpid()) + ".json");
   std::ofstream(broken) << R"({"Timecode":[
@@ -139,16 +123,16 @@ TEST(ConsoleEndToEnd, CheckCuesPassesTheAuthoredSheetAndFailsABrokenOne) {
   auto bad = runConsole({"--check-cues", broken.string()});
   std::filesystem::remove(broken);
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_TRUE(bad.has("error: entry 2 \"Voto\" (0:01:00, VOTING1): the vote is followed by \"in_progress\""));
-  EXPECT_TRUE(bad.has("error: entry 3 \"Dopo\" (0:02:00, in_progress): \"in_progress\" is not a show status"));
-  EXPECT_TRUE(bad.has("branch FirstBranchRigoletto at 1299.01 s (0:21:39) falls into no cue"));
+  EXPECT_TRUE(bad.contains("error: entry 2 \"Voto\" (0:01:00, VOTING1): the vote is followed by \"in_progress\""));
+  EXPECT_TRUE(bad.contains("error: entry 3 \"Dopo\" (0:02:00, in_progress): \"in_progress\" is not a show status"));
+  EXPECT_TRUE(bad.contains("branch FirstBranchRigoletto at 1299.01 s (0:21:39) falls into no cue"));
 
   auto empty = runConsole({"--check-cues", "/nonexistent/cues.json"});
   EXPECT_EQ(empty.exitCode, 1);
-  EXPECT_TRUE(empty.has("cannot be opened"));
+  EXPECT_TRUE(empty.contains("cannot be opened"));
 }
 
-TEST(ConsoleEndToEnd, BadArgumentsAreRefusedWithUsage) {
+TEST_F(ConsoleEndToEnd, BadArgumentsAreRefusedWithUsage) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--seek", "soon"},
                                                std::vector<std::string>{"--headless", "--server", "ftp://x/"},
                                                std::vector<std::string>{"--frobnicate"}}) {

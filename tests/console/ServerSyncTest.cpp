@@ -32,7 +32,7 @@ TEST_F(ServerSync, ANewClueRunsTheJingleTimeline) {
     itemsBody = R"({"STATUS":"OK","ITEMS":[3],"WAIT":"NO"})";
     if (!console) startInvestigation();
     auto& c = *console;
-    EXPECT_EQ(c.InvestigationItems, (std::set<std::int32_t>{3}));
+    EXPECT_EQ(c.items().clues(), (std::set<std::int32_t>{3}));
     const auto shotsBefore = player->oneShots().size();
     const auto setsBefore = count("set_wait_yes");
     const auto clearsBefore = count("set_wait_no");
@@ -60,7 +60,7 @@ TEST_F(ServerSync, ANewClueRunsTheJingleTimeline) {
     } else {
       EXPECT_NEAR(cleared, 4.0, 3 * kFrame);
     }
-    EXPECT_FALSE(c.isPlayingClueAcquiredSound);
+    EXPECT_FALSE(c.jingle().sounding());
     EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle start for clue " + std::to_string(k.clue)));
     EXPECT_TRUE(capture->contains(LogLevel::Info, "Jingle end for clue " + std::to_string(k.clue)));
     itemsBody = R"({"STATUS":"OK","ITEMS":[3],"WAIT":"NO"})";  // the clue goes: one more jingle
@@ -74,7 +74,7 @@ TEST_F(ServerSync, OutsideAnInvestigationCluesAreTakenInSilently) {
   run(1.1);
   itemsBody = R"({"STATUS":"OK","ITEMS":[3,7],"WAIT":"NO"})";
   run(2.0);
-  EXPECT_EQ(c.InvestigationItems, (std::set<std::int32_t>{3, 7}));
+  EXPECT_EQ(c.items().clues(), (std::set<std::int32_t>{3, 7}));
   c.SetClipTime(20.3f);  // the investigation opens: 7 is old news by now
   run(5.0);
   EXPECT_EQ(count("set_wait_yes"), 0u);
@@ -86,7 +86,7 @@ TEST_F(ServerSync, OneSequenceAtATimeForNewAndVanishedClues) {
   auto& c = startInvestigation();
   itemsBody = R"({"STATUS":"OK","ITEMS":[1,5,9],"WAIT":"NO"})";
   run(1.5);
-  EXPECT_TRUE(c.isPlayingClueAcquiredSound);
+  EXPECT_TRUE(c.jingle().sounding());
   itemsBody = R"({"STATUS":"OK","ITEMS":[1,5,9,12],"WAIT":"NO"})";  // arrives during the sequence
   run(10.0);
   EXPECT_EQ(count("set_wait_yes"), 1u);
@@ -96,7 +96,7 @@ TEST_F(ServerSync, OneSequenceAtATimeForNewAndVanishedClues) {
   itemsBody = R"({"STATUS":"OK","ITEMS":[],"WAIT":"NO"})";  // a server reset empties the set
   run(10.0);
   EXPECT_EQ(count("set_wait_yes"), 2u);
-  EXPECT_TRUE(c.InvestigationItems.empty());
+  EXPECT_TRUE(c.items().clues().empty());
 }
 
 // The server's wait flag as a scripted server keeps it: set and cleared by the console's
@@ -254,7 +254,7 @@ TEST_F(ServerSync, BadAnswersChangeNothing) {
                                          {R"({"STATUS":"OK","WAIT":"NO"})", "Items answer without ITEMS", "NO"},
                                          {R"({"STATUS":"OK","ITEMS":null,"WAIT":"NO"})", "Items answer without ITEMS", "NO"}}) {
     SCOPED_TRACE(k.body.value_or("transport failure"));
-    c.json.WAIT = "NO";
+    c.items().latest().WAIT = "NO";
     transport->setResponder([&](const std::string& url) -> std::optional<HttpResponse> {
       if (url.find("get_value_hash") == std::string::npos) return HttpResponse::answer(200, R"({"STATUS":"OK"})");
       return k.body ? HttpResponse::answer(200, *k.body) : HttpResponse::failure("Couldn't connect to server");
@@ -263,9 +263,9 @@ TEST_F(ServerSync, BadAnswersChangeNothing) {
     run(1.1);
     if (*k.warning) EXPECT_TRUE(capture->contains(LogLevel::Warning, k.warning));
     else EXPECT_EQ(capture->count(LogLevel::Warning), 0u);
-    EXPECT_EQ(c.InvestigationItems, (std::set<std::int32_t>{3}));
-    EXPECT_EQ(c.json.WAIT, k.jsonWait);
-    EXPECT_FALSE(c.isPlayingClueAcquiredSound);
+    EXPECT_EQ(c.items().clues(), (std::set<std::int32_t>{3}));
+    EXPECT_EQ(c.items().latest().WAIT, k.jsonWait);
+    EXPECT_FALSE(c.jingle().sounding());
     EXPECT_EQ(c.serverLink().reachable, k.body.has_value());  // only a transport failure is unreachable
   }
 }

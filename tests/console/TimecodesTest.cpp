@@ -91,6 +91,15 @@ TEST(Timecodes, ParseRefusesSheetsTheConsoleCannotUse) {
                 "entry 1 (\"Voto\"): Second is missing"},
            Case{R"({"Timecode":[{"MarkerName":"Voto","Hour":0,"Minute":18,"Second":0}]})",
                 "entry 1 (\"Voto\"): ServerStatus is missing"},
+           // Beyond any double: the JSON reader's own overflow, still named after the sheet.
+           Case{R"({"Timecode":[{"MarkerName":"Voto","ServerStatus":"OK","Hour":0,"Minute":1e400,"Second":0}]})",
+                "sheet.json is not valid JSON"},
+           // A key given twice: the last would win, silently.
+           Case{R"({"Timecode":[{"MarkerName":"Voto","ServerStatus":"OK","Hour":0,"Minute":5,"Minute":9,"Second":0}]})",
+                "sheet.json: Timecode[0].Minute is given twice"},
+           Case{R"({"Timecode":[{"MarkerName":"Fine","ServerStatus":"OK","Hour":0,"Minute":5,"Second":0}],
+                    "Timecode":[{"MarkerName":"Fine","ServerStatus":"OK","Hour":0,"Minute":9,"Second":0}]})",
+                "sheet.json: Timecode is given twice"},
        }) {
     try {
       Timecodes::parse(text, "sheet.json");

@@ -5,17 +5,15 @@
 
 #include "platform/qr/QrDecoder.h"
 #include "platform/sdl/Texture.h"
-#include "showserver/ChildProcess.h"
-#include "showserver/HttpClient.h"
 #include "support/PngSize.h"
+#include "support/ProgramFixture.h"
 #include "support/ProgramRun.h"
 
 namespace zv::test {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::ServerProcess;
-using showserver::testing::TempFolder;
+using HouseProgram = ProgramFixture;
 
 std::optional<std::string> qrIn(const fs::path& png) {
   auto picture = Texture::fromFile(png);
@@ -30,12 +28,8 @@ std::optional<std::string> qrIn(const fs::path& png) {
   return QrDecoder().decode(frame);
 }
 
-TEST(HouseProgram, HeadlessItDrawsTheJoinCodeOfTheServerAndThenTheVote) {
-  useHeadlessSdl();
-  ServerProcess server({"--memory"}, "house-program-server.log");
-  TempFolder folder;
-  const fs::path join = fs::path(folder.path()) / "join.png", vote = fs::path(folder.path()) / "vote.png";
-  showserver::testing::HttpClient http;
+TEST_F(HouseProgram, HeadlessItDrawsTheJoinCodeOfTheServerAndThenTheVote) {
+  const fs::path join = path("join.png"), vote = path("vote.png");
   bool voteAsked = false;
   auto run = runProgram(ZEVARINTE_BIN,
                         {"house", "--headless", "--server", server.url(), "--window", "1280x720", "--run-for", "4",
@@ -65,7 +59,7 @@ TEST(HouseProgram, HeadlessItDrawsTheJoinCodeOfTheServerAndThenTheVote) {
   EXPECT_LT(run.findContaining("House screen: vote panel, vote group 0"), run.lines.size()) << run.all();
 }
 
-TEST(HouseProgram, ABadCommandLineSaysWhyAndExits2) {
+TEST_F(HouseProgram, ABadCommandLineSaysWhyAndExits2) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--fullscreen", "--headless"},
            {"--window", "1280x720", "--fullscreen"},
@@ -86,8 +80,7 @@ TEST(HouseProgram, ABadCommandLineSaysWhyAndExits2) {
   }
 }
 
-TEST(HouseProgram, AStartThatFailsSaysWhyAndExits1) {
-  useHeadlessSdl();
+TEST_F(HouseProgram, AStartThatFailsSaysWhyAndExits1) {
   auto run = runProgram(ZEVARINTE_BIN, {"house", "--headless", "--voting", "/nonexistent/voting.json", "--run-for", "1"},
                         "house-program-start.log");
   EXPECT_EQ(run.exitCode, 1);

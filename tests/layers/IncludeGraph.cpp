@@ -9,7 +9,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // What each folder may use besides itself, as DESIGN.md draws the layers (arrows point down).
-// tween animates UI elements, so it sits on ui; utils serves nobody and may use what lies below.
+// tween animates UI elements, so it sits on ui; utils serves nobody and stands beside app and
+// console, on what lies below them.
 const std::map<std::string, std::set<std::string>>& allowedUses() {
   static const std::map<std::string, std::set<std::string>> table{
       {"engine", {}},
@@ -22,7 +23,7 @@ const std::map<std::string, std::set<std::string>>& allowedUses() {
       {"app", {"server", "shared", "ui", "tween", "platform", "engine"}},
       // The house screen wears the app's look and decides votes by the console's rule.
       {"house", {"app", "console", "server", "shared", "ui", "tween", "platform", "engine"}},
-      {"utils", {"app", "server", "shared", "ui", "tween", "platform", "engine"}},
+      {"utils", {"server", "shared", "ui", "tween", "platform", "engine"}},
       {"showserver", {"server", "shared"}},  // narrowed further below
   };
   return table;

@@ -64,6 +64,7 @@ TEST_F(PlantedTree, AnArrowUpOrSidewaysIsReported) {
                         Case{"ui/Text.cpp", "tween/Tween.h", "ui may not use tween"},
                         Case{"app/AppManager.cpp", "utils/Utils.h", "app may not use utils"},
                         Case{"console/Panel.cpp", "app/ScreenManager.h", "console may not use app"},
+                        Case{"utils/UtilsScheduling.cpp", "app/GameScreen.h", "utils may not use app"},
                         Case{"app/Screen.cpp", "house/HouseScreen.h", "app may not use house"},
                         Case{"house/HouseScreen.cpp", "utils/Utils.h", "house may not use utils"},
                         Case{"showserver/Answer.cpp", "server/JsonResponse.h", "shares only server/Protocol.h"},

@@ -51,7 +51,8 @@ TEST(JsonResponse, ReportsWhichMembersWerePresent) {
 // Only the shape of ITEMS and VOTES can make an answer undecodable; a text member of another type
 // reads as absent, whatever it holds.
 TEST(JsonResponse, ATextMemberOfAnotherTypeReadsAsAbsent) {
-  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const int levels = JsonResponse::kMaxNesting - 1;  // the deepest a member may go
+  const std::string deep = std::string(levels, '[') + std::string(levels, ']');
   for (const std::string& body : {std::string(R"({"STATUS":1,"VALUE":70,"WAIT":true,"JSON":{"a":1}})"),
                                   std::string(R"({"STATUS":[],"VALUE":{"x":"y"},"WAIT":1.5,"JSON":false})"),
                                   R"({"STATUS":)" + deep + "}"}) {
@@ -89,7 +90,8 @@ TEST(JsonResponse, UndecodableBodies) {
     std::string body;
     const char* mentions;
   };
-  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  // Within the size limit, deep enough to overflow the stack of a reader that recursed.
+  const std::string deep = std::string(30000, '[') + std::string(30000, ']');
   const Case cases[] = {
       {"<html><body>502 Bad Gateway</body></html>", "parse error"},
       {R"({"STATUS":"OK")", "parse error"},
@@ -104,7 +106,7 @@ TEST(JsonResponse, UndecodableBodies) {
       {R"({"STATUS":"OK","VOTES":[1]})", "VOTES is not an object"},
       {R"({"STATUS":"OK","VOTES":{"a":true}})", "VOTES.a is not an integer"},
       {"{\"STATUS\":\"\xff\"}", "parse error"},
-      // Nested deep enough to overflow the stack if the message wrote the value out.
+      // Refused at the first level of the wrong shape, long before the nesting limit.
       {deep, "not a JSON object: an array"},
       {R"({"ITEMS":{"a":)" + deep + "}}", "ITEMS is not an array: an object"},
       {R"({"VOTES":)" + deep + "}", "VOTES is not an object: an array"},
@@ -133,6 +135,57 @@ TEST(JsonResponse, AnErrorShowsOnlyTheStartOfALargeAnswer) {
           << "only whole characters: " << text;
     }
   }
+}
+
+// Nesting deeper than an answer needs is refused as it is met, wherever it is: deep enough, it
+// once overflowed the stack of the app and the console.
+TEST(JsonResponse, NestingIsRefusedPastItsLimit) {
+  const auto nested = [](int levels) {
+    return R"({"STATUS":"OK","X":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  EXPECT_EQ(JsonResponse::decode(nested(JsonResponse::kMaxNesting))->STATUS, "OK");
+  for (int levels : {JsonResponse::kMaxNesting + 1, 30000}) {
+    SCOPED_TRACE(levels);
+    EXPECT_THAT([&] { JsonResponse::decode(nested(levels)); },
+                ::testing::ThrowsMessage<JsonResponse::DecodeError>(::testing::HasSubstr("nested deeper than 8 levels")));
+  }
+}
+
+// An answer far past any real one is refused before it is read; one at the limit is read.
+TEST(JsonResponse, AnAnswerPastTheSizeLimitIsRefusedUnread) {
+  const std::string answer = R"({"STATUS":"OK"})";
+  const std::string atLimit = answer + std::string(JsonResponse::kMaxAnswerBytes - answer.size(), ' ');
+  EXPECT_EQ(JsonResponse::decode(atLimit)->STATUS, "OK");
+  EXPECT_THAT([&] { JsonResponse::decode(atLimit + " "); },
+              ::testing::ThrowsMessage<JsonResponse::DecodeError>(::testing::HasSubstr("65537 bytes, more than any answer")));
+}
+
+// A name or a text in an error goes to the log: it stays on the error's one line.
+TEST(JsonResponse, AnErrorTextKeepsToOneLine) {
+  for (const std::string body : {R"({"VOTES":{"a\nb":1.5}})", "{\"VOTES\":{\"a\\r\\nvote voto1_duca\":true}}",
+                                 "{\"STATUS\":\"a\nb\"}"}) {
+    SCOPED_TRACE(body);
+    try {
+      JsonResponse::decode(body);
+      ADD_FAILURE() << "decoded";
+    } catch (const JsonResponse::DecodeError& error) {
+      EXPECT_THAT(error.what(), ::testing::Not(::testing::ContainsRegex("[\r\n]")));
+    }
+  }
+  EXPECT_THAT([] { JsonResponse::decode(R"({"VOTES":{"a\nb":1.5}})"); },
+              ::testing::ThrowsMessage<JsonResponse::DecodeError>(::testing::HasSubstr(R"(VOTES.a\nb is not an integer)")));
+}
+
+// A member met twice counts as its last occurrence; a counter key met twice keeps its first place.
+TEST(JsonResponse, RepeatedMembersAndKeys) {
+  auto answer = JsonResponse::decode(
+      R"({"STATUS":"ERROR","STATUS":"OK","VALUE":"A","VALUE":1,"ITEMS":[1],"ITEMS":[2,3],"VOTES":{"a":1,"b":2,"a":5}})");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->STATUS, "OK");
+  EXPECT_FALSE(answer->has(JsonResponse::Member::VALUE));
+  EXPECT_THAT(answer->ITEMS, ::testing::ElementsAre(2, 3));
+  using Vote = std::pair<std::string, std::int32_t>;
+  EXPECT_THAT(answer->VOTES, ::testing::ElementsAre(Vote{"a", 5}, Vote{"b", 2}));
 }
 
 }  // namespace

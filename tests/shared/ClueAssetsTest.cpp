@@ -5,6 +5,7 @@
 
 #include "engine/AssetStore.h"
 #include "engine/Log.h"
+#include "shared/AuthoredJson.h"
 #include "shared/ClueType.h"
 
 namespace zv {
@@ -32,6 +33,42 @@ TEST(ClueAssets, AnUnreadableClueFileIsAWarningNotACrash) {
   ScopedLogCapture capture;
   EXPECT_EQ(store.load<ClueType>("Clues/5"), nullptr);
   EXPECT_TRUE(capture->contains(LogLevel::Warning, "5.json"));
+  std::filesystem::remove_all(root);
+}
+
+// A clue the app could not lay out in time, or whose text a repeated key would replace unseen, is
+// refused at load with the file and the place named; the screens then show nothing for it.
+TEST(ClueAssets, OversizedTextsAndRepeatedKeysAreRefusedAtLoad) {
+  auto root = std::filesystem::temp_directory_path() / ("zv-clues-big-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "Clues");
+  const std::string text(AuthoredJson::kMaxTextBytes, 'a');
+  struct Case {
+    int number;
+    std::string json;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {1, R"({"Name": "n", "Description": ")" + text + R"(", "Image": ""})", ""},  // at the limit: read
+      {2, R"({"Name": "n", "Description": ")" + text + R"(a", "Image": ""})", "Description is a text of 4097 bytes"},
+      {3, R"({"Name": "n", "Description": ")" + std::string(10 << 20, 'a') + R"(", "Image": ""})",
+       "is 10485805 bytes, more than an authored file may be (262144)"},
+      {4, R"({"Name": "n", "Description": "d", "Name": "m"})", "4.json: Name is given twice"},
+  };
+  AssetStore store(root);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    std::ofstream(root / "Clues" / (std::to_string(c.number) + ".json")) << c.json;
+    ScopedLogCapture capture;
+    auto clue = store.load<ClueType>(ClueType::AssetPath(c.number));
+    if (c.logged.empty()) {
+      ASSERT_NE(clue, nullptr);
+      EXPECT_EQ(clue->Description.size(), text.size());
+    } else {
+      EXPECT_EQ(clue, nullptr);
+      EXPECT_TRUE(capture->contains(LogLevel::Warning, (root / "Clues" / std::to_string(c.number)).string() + ".json"));
+      EXPECT_TRUE(capture->contains(LogLevel::Warning, c.logged)) << capture->entries().at(0).message;
+    }
+  }
   std::filesystem::remove_all(root);
 }
 

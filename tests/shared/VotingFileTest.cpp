@@ -14,13 +14,14 @@ TEST(VotingFile, ReadsGroupsAndOptionsInOrder) {
     {"Question": "Chi salverà Gilda?", "Element": [
       {"VotableDBField": "g0_duca", "VotableName": "Il Duca", "VotableSprite": "Textures/Voting/duca.png"},
       {"VotableDBField": "g0_rigoletto", "VotableName": "Rigoletto", "VotableSprite": "Textures/Voting/rigoletto.png"}]},
-    {"Question": "Vuota", "Element": []}]})");
+    {"Question": "Seconda", "Element": [{"VotableDBField": "g0_duca", "VotableName": "Il Duca"},
+      {"VotableDBField": "g1_sparafucile", "VotableName": "Sparafucile"}]}]})");
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].Question, "Chi salverà Gilda?");
   ASSERT_EQ(groups[0].Element.size(), 2u);
   EXPECT_EQ(groups[0].Element[1].VotableDBField, "g0_rigoletto");
   EXPECT_EQ(groups[0].Element[1].Result, 0);
-  EXPECT_TRUE(groups[1].Element.empty());
+  EXPECT_EQ(groups[1].Element[0].VotableDBField, "g0_duca");  // groups may share a counter
 }
 
 // The one table of broken files: the app, the console and the show server all read through this parser.
@@ -42,6 +43,17 @@ TEST(VotingFile, RejectsBrokenFilesWithAClearMessage) {
        "not a URL-safe token"},
       {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "", "VotableName": "x"}]}]})",
        "not a URL-safe token"},
+      // Files that would start a show whose votes decide nothing.
+      {R"({"VotingGroup": []})", "holds no group"},
+      {R"({"VotingGroup": [{"Question": "q", "Element": []}]})", "VotingGroup[0].Element has 0 option(s)"},
+      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "a", "VotableName": "A"}]}]})",
+       "VotingGroup[0].Element has 1 option(s): a vote needs at least two"},
+      {R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "a", "VotableName": "A"},
+          {"VotableDBField": "b", "VotableName": "B"}, {"VotableDBField": "a", "VotableName": "C"}]}]})",
+       "VotingGroup[0].Element[2].VotableDBField \"a\" is also the counter of Element[0]"},
+      // A key twice would let the last one win unseen.
+      {R"({"VotingGroup": [{"Question": "q", "Question": "r", "Element": []}]})", "VotingGroup[0].Question is given twice"},
+      {R"({"VotingGroup": [], "VotingGroup": []})", "test.json: VotingGroup is given twice"},
   };
   for (const auto& c : cases) {
     try {

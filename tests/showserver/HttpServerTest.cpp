@@ -88,6 +88,26 @@ std::string rawExchange(int port, const std::string& bytes, bool& closed, int ti
   return answer;
 }
 
+// All that comes back on fd until the server closes it (or the read times out); closes fd.
+std::string readToEnd(int fd) {
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  return answer;
+}
+
+// Sends the pieces on a fresh connection a pause apart, so that the server reads each alone;
+// returns all that comes back.
+std::string piecewiseExchange(int port, const std::vector<std::string>& pieces) {
+  int fd = connectTo(port, 5);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    send(fd, pieces[i].data(), pieces[i].size(), MSG_NOSIGNAL);
+  }
+  return readToEnd(fd);
+}
+
 // Sends `head`, then `filler` again and again up to `total` bytes, as a client that never ends
 // its request would, stopping once the server answers or hangs up. Returns what came back.
 std::string floodExchange(int port, const std::string& head, const std::string& filler, std::size_t total) {
@@ -156,6 +176,39 @@ TEST(HttpServer, ARequestThatNeverEndsItsFramingIsCutOffAtTheBufferLimit) {
   // 64 MiB of framing each: none of it may stay in the server's buffers.
   EXPECT_LT(residentBytes() - std::min(before, residentBytes()), 16u << 20);
   EXPECT_EQ(store.status(), "NOT_STARTED");
+}
+
+// Each size limit at its bound: a request just inside it is served, one byte more is refused.
+TEST(HttpServer, EachSizeLimitHoldsAtItsBound) {
+  MemoryStore store;
+  LiveServer live(store);
+  const auto status = [&](const std::string& bytes) {
+    bool closed = false;
+    return rawExchange(live.port(), bytes, closed, 5).substr(0, 12);
+  };
+  const std::string start = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+  // A head of `total` bytes, from the request line to the blank line that ends it.
+  const auto head = [&](std::size_t total) {
+    const std::string field = "X-Pad: ";
+    return start + field + std::string(total - start.size() - field.size() - 4, 'p') + "\r\n\r\n";
+  };
+  const auto withBody = [&](std::size_t bytes) {
+    return start + "Content-Length: " + std::to_string(bytes) + "\r\n\r\n" + std::string(bytes, 'b');
+  };
+  // One chunk whose size line, with its extension, is `line` bytes long: the buffer must hold the
+  // whole line before it can be read.
+  const auto withChunkLine = [&](std::size_t line) {
+    return start + "Transfer-Encoding: chunked\r\n\r\n1;e=" + std::string(line - 6, 'e') + "\r\na\r\n0\r\n\r\n";
+  };
+  // The documented limits, written out: a change to them must show here.
+  const std::size_t headBytes = 8 * 1024, bodyBytes = 1024, bufferBytes = headBytes + bodyBytes + 1024;
+  ASSERT_EQ(head(headBytes).size(), headBytes);
+  EXPECT_EQ(status(head(headBytes)), "HTTP/1.1 200");
+  EXPECT_EQ(status(head(headBytes + 1)), "HTTP/1.1 431");
+  EXPECT_EQ(status(withBody(bodyBytes)), "HTTP/1.1 200");
+  EXPECT_EQ(status(withBody(bodyBytes + 1)), "HTTP/1.1 413");
+  EXPECT_EQ(status(withChunkLine(bufferBytes)), "HTTP/1.1 200");
+  EXPECT_EQ(status(withChunkLine(bufferBytes + 1)), "HTTP/1.1 413");
 }
 
 // A client still sending when its oversized request is refused gets the answer and then an
@@ -364,6 +417,72 @@ TEST(HttpServer, OtherTransferCodingsAreRefusedAndTheConnectionClosed) {
   EXPECT_TRUE(chunked.starts_with("HTTP/1.1 200")) << chunked.substr(0, 80);
 }
 
+// A request whose pieces arrive apart, cut inside the chunk framing, down to its last byte: the
+// buffered bytes go back to the parser only with more behind them (Beast's chunk parser aborts a
+// build with assertions when it meets the same bytes of a last chunk twice).
+TEST(HttpServer, ARequestCutInsideItsChunksIsReadWhenTheRestArrives) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string head = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                           "Transfer-Encoding: chunked\r\n\r\n";
+  for (const auto& [first, rest] : {std::pair<std::string, std::string>{"5\r\nab", "cde\r\n0\r\n\r\n"},
+                                    {"5\r", "\nabcde\r\n0\r\n\r\n"},
+                                    {"5\r\nabcde\r\n0\r\n", "\r\n"},
+                                    {"0\r\n", "\r"},  // and the last byte after one more pause
+                                    {"0\r\n\r", "\n"}}) {
+    SCOPED_TRACE(first);
+    std::vector<std::string> pieces{head + first, rest};
+    if (!(head + first + rest).ends_with("\r\n\r\n")) pieces.push_back("\n");
+    const std::string answer = piecewiseExchange(live.port(), pieces);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 80);
+  }
+}
+
+// A client that asks to hear "100 Continue" before it sends its body gets it at once, then its
+// answer; one that sent its body anyway gets only the answer.
+TEST(HttpServer, ExpectContinueIsAnsweredBeforeTheBody) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string head = "GET /server/index.php?get_value&key=STATUS HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                           "Content-Length: 3\r\nExpect: 100-continue\r\n\r\n";
+  int fd = connectTo(live.port(), 3);
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  char buffer[4096];
+  ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "HTTP/1.1 100 Continue\r\n\r\n");
+  send(fd, "abc", 3, MSG_NOSIGNAL);
+  std::string answer = readToEnd(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 80);
+
+  bool closed = false;
+  answer = rawExchange(live.port(), head + "abc", closed);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 80);
+}
+
+// A target in absolute form names the same resource as its path; the host in it is not checked
+// (Host is, for a page's origin).
+TEST(HttpServer, AbsoluteFormTargetsAreServed) {
+  MemoryStore store;
+  LiveServer live(store);
+  const std::string host = "127.0.0.1:" + std::to_string(live.port());
+  struct Case {
+    std::string target;
+    const char* status;
+  };
+  for (const auto& [target, status] : {Case{"http://" + host + "/server/index.php?get_value&key=STATUS", "HTTP/1.1 200"},
+                                       Case{"HTTP://other.example/server/index.php?get_value&key=STATUS", "HTTP/1.1 200"},
+                                       Case{"https://" + host + "/server/index.php?get_value&key=STATUS", "HTTP/1.1 200"},
+                                       Case{"http://" + host + "/other.php?get_value&key=STATUS", "HTTP/1.1 404"},
+                                       Case{"http://" + host, "HTTP/1.1 404"}}) {
+    bool closed = false;
+    auto answer = rawExchange(live.port(), "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n", closed);
+    EXPECT_TRUE(answer.starts_with(status)) << target << "\n" << answer.substr(0, 80);
+    if (std::string_view(status).ends_with("200")) {
+      EXPECT_NE(answer.find(R"("VALUE":"NOT_STARTED")"), std::string::npos) << answer;
+    }
+  }
+}
+
 // A web page of another site, open in the operator's browser, reaches the server from the
 // operator's own address: its requests must not run the show.
 TEST(HttpServer, OperatorOperationsFromAForeignPageAreRefused) {
@@ -383,6 +502,13 @@ TEST(HttpServer, OperatorOperationsFromAForeignPageAreRefused) {
       {"Origin: http://evil.example\r\n", true},
       {"Origin: null\r\n", true},
       {"Origin: http://127.0.0.1:1\r\n", true},
+      // Look-alikes that begin with the server's own origin.
+      {"Origin: http://" + host + ".other.example\r\n", true},
+      {"Origin: http://" + host + "0\r\n", true},
+      {"Origin: http://" + host + "@other.example\r\n", true},
+      {"Origin: http://" + host + "/\r\n", true},
+      {"Origin: ftp://" + host + "\r\n", true},
+      {"Origin: HTTPS://" + host + "\r\n", false},
       {"Sec-Fetch-Site: cross-site\r\n", true},
       {"Sec-Fetch-Site: same-site\r\n", true},
       {"Origin: http://" + host + "\r\nSec-Fetch-Site: same-origin\r\n", false},

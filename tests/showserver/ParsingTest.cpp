@@ -9,7 +9,7 @@
 #include "showserver/OperatorNetworks.h"
 #include "showserver/Query.h"
 #include "showserver/RedisConnection.h"
-#include "showserver/ServerOptions.h"
+#include "cmd/zevarinte-server/ServerOptions.h"
 
 namespace zv::showserver {
 namespace {
@@ -71,6 +71,28 @@ TEST(ClueSetLoad, AFolderNamesItsCluesByFileName) {
   EXPECT_EQ(ClueSet::load(folder.path()).describe(), "2 clues: 3,12");
   std::ofstream(folder.path() + "/numbers") << "1-3\n9\n";
   EXPECT_EQ(ClueSet::load(folder.path() + "/numbers").describe(), "4 clues: 1-3,9");
+}
+
+// A file that looks like a clue but names none, and a folder that is not there, are refused by
+// name rather than read as something else.
+TEST(ClueSetLoad, ASignedClueFileOrAMissingFolderIsRefusedByName) {
+  testing::TempFolder folder;
+  for (const char* name : {"3.json", "-5.json"}) std::ofstream(folder.path() + "/" + name) << "{}";
+  const auto message = [](const std::string& source) {
+    try {
+      ClueSet::load(source);
+    } catch (const std::invalid_argument& e) {
+      return std::string(e.what());
+    }
+    return std::string("accepted");
+  };
+  EXPECT_EQ(message(folder.path()), "clue folder " + folder.path() +
+                                        ": -5.json names no clue (clue files are N.json, N from 1, no sign or leading zero)");
+  const std::string nor = " (nor numbers and ranges such as 1-17,18-44)";
+  EXPECT_EQ(message(folder.path() + "/Clues"), "no clue folder or file " + folder.path() + "/Clues" + nor);
+  EXPECT_EQ(message("assets/Cluez"), "no clue folder or file assets/Cluez" + nor);
+  EXPECT_EQ(message("1-5,x"), "no clue folder or file 1-5,x" + nor);
+  EXPECT_EQ(message("5-1"), "range '5-1' runs backwards");  // numbers are still read as numbers
 }
 
 TEST(HostPortParse, Table) {
@@ -197,6 +219,14 @@ TEST(ServerOptionsParse, DefaultsAndFlags) {
   auto redis = ServerOptions::parse({"--redis", "redis://h:1"}, fakeEnvironment);
   EXPECT_EQ(redis.store, ServerOptions::StoreKind::Redis);
   EXPECT_EQ(redis.redis, "redis://h:1");
+  EXPECT_EQ(redis.redisReplicas, 0u);
+
+  auto sentinel = ServerOptions::parse(
+      {"--redis-sentinel", "10.0.0.1:26379,[::1]:26380", "--redis-master", "show", "--redis-replicas", "1"}, fakeEnvironment);
+  EXPECT_EQ(sentinel.store, ServerOptions::StoreKind::Redis);
+  EXPECT_EQ(sentinel.redisSentinels, "10.0.0.1:26379,[::1]:26380");
+  EXPECT_EQ(sentinel.redisMaster, "show");
+  EXPECT_EQ(sentinel.redisReplicas, 1u);
 }
 
 TEST(ServerOptionsParse, UnusableCommandLinesSayWhy) {
@@ -205,6 +235,11 @@ TEST(ServerOptionsParse, UnusableCommandLinesSayWhy) {
       {"--memory", "--redis", "redis://h"}, {"--threads", "0"}, {"--threads", "many"}, {"--head-timeout", "0"},
       {"--connections-per-address", "-1"}, {"--port", "1"},
       {"extra"},              {"--data="},
+      {"--redis-sentinel", "h:26379"},                       {"--redis-master", "show"},
+      {"--redis-sentinel", "h", "--redis-master", "show"},   {"--redis-sentinel", ",", "--redis-master", "show"},
+      {"--redis-sentinel", "h:1", "--redis-master", ""},     {"--redis", "redis://h", "--redis-sentinel", "h:1", "--redis-master", "m"},
+      {"--redis-replicas", "1"},                             {"--memory", "--redis-replicas", "1"},
+      {"--redis", "redis://h", "--redis-replicas", "-1"},
   };
   for (const auto& args : bad) {
     EXPECT_THROW(ServerOptions::parse(args, fakeEnvironment), UsageError) << ::testing::PrintToString(args);

@@ -1,13 +1,14 @@
 #include "showserver/RedisServer.h"
 
 #include <csignal>
-#include <vector>
+#include <filesystem>
 
 #include "showserver/RedisConnection.h"
 
 namespace zv::showserver::testing {
 
-RedisServer::RedisServer(const TempFolder& folder) : folder_(folder) {
+RedisServer::RedisServer(const TempFolder& folder, std::vector<std::string> extra, std::string name)
+    : folder_(folder), extra_(std::move(extra)), name_(std::move(name)) {
   for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
     port_ = freePort();
     ready_ = start();
@@ -21,11 +22,13 @@ void RedisServer::stop() {
 }
 
 bool RedisServer::start() {
-  process_ = std::make_unique<ChildProcess>(
-      "/usr/bin/redis-server",
-      std::vector<std::string>{"--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly",
-                               "no", "--dir", folder_.path(), "--protected-mode", "yes"},
-      folder_.path() + "/redis.log");
+  // Each server its own folder: replicas write their received copy there.
+  std::string dir = folder_.path() + "/" + name_;
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> args{"--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly",
+                                "no", "--dir", dir, "--protected-mode", "yes"};
+  args.insert(args.end(), extra_.begin(), extra_.end());
+  process_ = std::make_unique<ChildProcess>("/usr/bin/redis-server", args, dir + "/redis.log");
   return waitUntilUp();
 }
 

@@ -171,11 +171,15 @@ TEST(ServerProcess, UnusableStartsFailWithAClearMessage) {
   };
   const std::string data = folder.path() + "/data";
   const Case cases[] = {
-      {{"--bogus"}, 2, "unknown argument '--bogus'"},
+      {{"--bogus"}, 2, "unknown argument \"--bogus\""},
+      {{"--threads=0"}, 2, "--threads needs a whole number from 1 to 1024, not \"0\""},
+      {{"--verbose=yes"}, 2, "--verbose takes no value"},
       {{"--data", data, "--memory"}, 2, "choose one store"},
       {{"--memory", "--voting", folder.path() + "/missing.json"}, 1, "cannot read voting file"},
       {{"--memory", "--operator", "not-a-network"}, 1, "not-a-network"},
       {{"--redis", "redis://127.0.0.1:" + std::to_string(freePort())}, 1, "cannot connect to Redis"},
+      {{"--redis-sentinel", "127.0.0.1:" + std::to_string(freePort()), "--redis-master", "show"}, 1,
+       "no Sentinel named a primary for 'show'"},
   };
   for (const auto& [args, exitCode, mentions] : cases) {
     std::string log = folder.path() + "/log";

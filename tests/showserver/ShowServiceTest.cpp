@@ -16,7 +16,7 @@ using nlohmann::json;
 const char* kVoting = R"({"VotingGroup": [
   {"Question": "Q0", "Element": [{"VotableDBField": "a0", "VotableName": "A"}, {"VotableDBField": "b0", "VotableName": "B"}]},
   {"Question": "Q1", "Element": [{"VotableDBField": "a1", "VotableName": "A"}, {"VotableDBField": "shared", "VotableName": "B"}]},
-  {"Question": "Q2", "Element": [{"VotableDBField": "shared", "VotableName": "A"}]}
+  {"Question": "Q2", "Element": [{"VotableDBField": "shared", "VotableName": "A"}, {"VotableDBField": "b2", "VotableName": "B"}]}
 ]})";
 
 class ShowServiceTest : public ::testing::Test {
@@ -56,12 +56,12 @@ TEST_F(ShowServiceTest, ShowRunsThroughEveryOperation) {
   for (auto key : {"a0", "a0", "b0", "shared"}) EXPECT_EQ(askJson(std::string("increment_data&key=") + key)["STATUS"], "OK");
   EXPECT_EQ(askJson("get_votes&id=0"), json({{"STATUS", "OK"}, {"VOTES", {{"a0", 2}, {"b0", 1}}}}));
   EXPECT_EQ(askJson("get_votes&id=1")["VOTES"], json({{"a1", 0}, {"shared", 1}}));
-  EXPECT_EQ(askJson("get_votes&id=2")["VOTES"], json({{"shared", 1}}));
+  EXPECT_EQ(askJson("get_votes&id=2")["VOTES"], json({{"shared", 1}, {"b2", 0}}));
 
   json all = askJson("inv_result");
   EXPECT_EQ(all["VALUE"], "INVESTIGATION1");
   EXPECT_EQ(all["ITEMS"], json({7, 3, 2000}));
-  EXPECT_EQ(all["VOTES"], json({{"a0", 2}, {"b0", 1}, {"a1", 0}, {"shared", 1}}));
+  EXPECT_EQ(all["VOTES"], json({{"a0", 2}, {"b0", 1}, {"a1", 0}, {"shared", 1}, {"b2", 0}}));
 
   EXPECT_EQ(askJson("set_all_items")["STATUS"], "OK");
   auto items = askJson("get_value_hash&key=ITEMS_COLLECTED")["ITEMS"].get<std::vector<int>>();

@@ -37,11 +37,11 @@ TEST(AuthoredVotingFile, HasTheShapeTheShowNeeds) {
 
 TEST(VotingFileParse, KeysPerGroupOnceEach) {
   auto voting = VotingFile::parse(R"({"VotingGroup": [
-      {"Question": "q", "Element": [{"VotableDBField": "x", "VotableName": "X"}, {"VotableDBField": "x", "VotableName": "Y"}]},
-      {"Question": "q", "Element": []}]})",
+      {"Question": "q", "Element": [{"VotableDBField": "x", "VotableName": "X"}, {"VotableDBField": "y", "VotableName": "Y"}]},
+      {"Question": "q", "Element": [{"VotableDBField": "x", "VotableName": "X"}, {"VotableDBField": "z", "VotableName": "Z"}]}]})",
                                   "t");
-  EXPECT_EQ(*voting.groupKeys(0), std::vector<std::string>{"x"});
-  EXPECT_TRUE(voting.groupKeys(1)->empty());
+  EXPECT_EQ(*voting.groupKeys(0), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(*voting.groupKeys(1), (std::vector<std::string>{"x", "z"}));
   EXPECT_EQ(voting.groupKeys(2), nullptr);
   EXPECT_TRUE(voting.hasKey("x"));
   EXPECT_FALSE(voting.hasKey("X"));
@@ -51,6 +51,9 @@ TEST(VotingFileParse, KeysPerGroupOnceEach) {
 // server refuses what that reader refuses.
 TEST(VotingFileParse, RefusesWhatTheSharedReaderRefuses) {
   EXPECT_THROW(VotingFile::parse(R"({"VotingGroup": {}})", "f.json"), std::runtime_error);
+  // Two options on one counter: every vote would be a tie.
+  EXPECT_THROW(VotingFile::parse(R"({"VotingGroup": [{"Question": "q", "Element": [{"VotableDBField": "x", "VotableName": "X"},
+      {"VotableDBField": "x", "VotableName": "Y"}]}]})", "f.json"), std::runtime_error);
   EXPECT_THROW(VotingFile::load("/nonexistent/voting.json"), std::runtime_error);
 }
 

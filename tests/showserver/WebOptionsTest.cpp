@@ -1,7 +1,7 @@
 // The web folder's and TLS's flags of zevarinte-server's command line.
 #include <gtest/gtest.h>
 
-#include "showserver/ServerOptions.h"
+#include "cmd/zevarinte-server/ServerOptions.h"
 
 namespace zv::showserver {
 namespace {

@@ -20,6 +20,7 @@ struct ProgramRun {
   // Index of the first line from `from` on that contains text, or lines.size().
   std::size_t findContaining(const std::string& text, std::size_t from = 0) const;
   bool has(const std::string& text) const { return find(text) < lines.size(); }
+  bool contains(const std::string& text) const { return findContaining(text) < lines.size(); }
   // The indexes of every line that ends with text.
   std::vector<std::size_t> findAll(const std::string& text) const;
   std::size_t count(const std::string& text) const { return findAll(text).size(); }

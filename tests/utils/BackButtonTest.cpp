@@ -5,7 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "app/BaseClass.h"
+#include "engine/BaseClass.h"
 #include "utils/Utils.h"
 
 // Utils.h keeps the text library behind its sources: including it brings no ICU type along.

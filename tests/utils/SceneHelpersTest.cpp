@@ -14,7 +14,7 @@
 #include "engine/World.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/Texture.h"
-#include "app/BaseClass.h"
+#include "engine/BaseClass.h"
 #include "utils/AssetUnloadOperation.h"
 #include "utils/ScopedDefaultLocale.h"
 #include "utils/Utils.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/World.h"
-#include "app/BaseClass.h"
+#include "engine/BaseClass.h"
 #include "utils/Utils.h"
 
 using zv::BaseClass;

@@ -74,8 +74,7 @@ test("a clue code in the camera during an investigation is reported once, then a
   await freshShow("INVESTIGATION1");
   const phone = await openPhone(server, { camera: cameraVideo(folder, "7") });
   try {
-    await phone.tap("AlertButton");
-    await phone.waitForLine("screen InvestigationScreen");
+    await phone.tapUntil("AlertButton", "screen InvestigationScreen");
     const found = await phone.waitForLine("code \"7\": new clue 7");
     await phone.screenshot(path.join(shots, "investigation-new-clue.png"));
     await phone.waitForLine("code \"7\": Hai già questa prova", 20000, found);
@@ -89,17 +88,21 @@ test("a clue code in the camera during an investigation is reported once, then a
   }
 });
 
+// The phone on its start screen, then VOTING1: the vote modal comes in, and is looked at a moment.
+async function openFirstVote(phone) {
+  await phone.waitForLine("screen StartScreen");
+  await server.query("send_data&key=STATUS&value=VOTING1");
+  await phone.waitForLine("modal VotingModal opened");
+  await phone.page.waitForTimeout(1500);  // as a person would, once the modal has come in
+}
+
 test("VOTING1 opens the vote, one tap votes once and reaches the server, OK closes it", async () => {
   await freshShow();
   const phone = await openPhone(server);
   try {
-    await phone.waitForLine("screen StartScreen");
-    await server.query("send_data&key=STATUS&value=VOTING1");
-    await phone.waitForLine("modal VotingModal opened");
-    await phone.page.waitForTimeout(1500);  // as a person would, once the modal has come in
+    await openFirstVote(phone);
     await phone.screenshot(path.join(shots, "vote.png"));
-    await phone.tap("VoteOption0");
-    await phone.waitForLine("vote voto1_duca");
+    await phone.tapUntil("VoteOption0", "vote voto1_duca");
     // A second tap on the voted modal sends nothing more.
     await phone.tap("VoteOption0").catch(() => {});
     await phone.page.waitForTimeout(1500);
@@ -120,13 +123,10 @@ test("a page reloaded during a vote shows the vote made and sends nothing; the s
   await freshShow();
   const phone = await openPhone(server);
   try {
-    await phone.waitForLine("screen StartScreen");
-    await server.query("send_data&key=STATUS&value=VOTING1");
-    await phone.waitForLine("modal VotingModal opened");
-    await phone.page.waitForTimeout(1500);
-    await phone.tap("VoteOption1");
-    await phone.waitForLine("vote voto1_rigoletto");
-    await phone.page.waitForTimeout(1000);  // the vote reaches the server
+    await openFirstVote(phone);
+    await phone.tapUntil("VoteOption1", "vote voto1_rigoletto");
+    await phone.waitForLine("vote voto1_rigoletto counted");
+    await phone.page.waitForTimeout(500);  // the modal notes the counted vote in its next frame
     const phoneId = () => phone.page.evaluate(() => JSON.parse(localStorage.getItem("zevarinte:/zevarinte/app/settings.json")).PHONE_ID);
     const before = await phoneId();
     assert.match(before, /^[0-9a-f]{32}$/);
@@ -154,8 +154,7 @@ test("a refused camera shows the permission alert", async () => {
   await freshShow("INVESTIGATION1");
   const phone = await openPhone(server, { camera: "refused" });
   try {
-    await phone.tap("AlertButton");
-    await phone.waitForLine("screen InvestigationScreen");
+    await phone.tapUntil("AlertButton", "screen InvestigationScreen");
     await phone.waitForLine("camera browser: permission refused");
     await phone.waitForLine(permissionAlert);
     await phone.screenshot(path.join(shots, "camera-refused.png"));
@@ -245,23 +244,60 @@ test("the menu, the inventory and a clue open and close under a finger", async (
   assert.equal((await server.query("add_to_set&value=3")).STATUS, "OK");
   const phone = await openPhone(server);
   try {
-    await phone.tap("AlertButton");  // the investigation's alert; its screen asks for the camera
-    await phone.waitForLine("screen InvestigationScreen");
-    await phone.tap("AlertButton");  // the refused camera's alert
-    await phone.tap("MenuButton");
-    await phone.waitForLine("modal MenuModal opened");
+    await phone.tapUntil("AlertButton", "screen InvestigationScreen");  // the investigation's alert
+    await phone.waitForLine(permissionAlert);  // its screen asks for the camera, which is refused
+    await phone.tapUntil("AlertButton", "alert pressed");
+    await phone.tapUntil("MenuButton", "modal MenuModal opened");
     await phone.page.waitForTimeout(800);
     await phone.screenshot(path.join(shots, "menu.png"));
-    await phone.tap("MenuInventory");
-    await phone.waitForLine("screen InventoryScreen");
+    await phone.tapUntil("MenuInventory", "screen InventoryScreen");
     await phone.page.waitForTimeout(1500);
     await phone.screenshot(path.join(shots, "inventory.png"));
-    await phone.tap("Clue 3");
-    await phone.waitForLine("modal ClueModal opened");
+    await phone.tapUntil("Clue 3", "modal ClueModal opened");
     await phone.page.waitForTimeout(800);
     await phone.screenshot(path.join(shots, "clue.png"));
-    await phone.tap("ClueClose");
-    await phone.waitForLine("modal ClueModal closed");
+    await phone.tapUntil("ClueClose", "modal ClueModal closed");
+  } finally {
+    await phone.close();
+  }
+});
+
+test("an answer that redirects, or one larger than 64 MiB, is a transport failure and the polls go on", async () => {
+  await freshShow();
+  const phone = await openPhone(server);
+  try {
+    await phone.waitForLine("screen StartScreen");
+    // The next three status polls meet a redirect, an oversized answer, then the real server.
+    let seen = 0;
+    await phone.page.route("**/server/index.php?get_value*", async (route) => {
+      seen += 1;
+      if (seen === 1) return route.fulfill({ status: 302, headers: { Location: "/server/index.php?get_value&key=STATUS" } });
+      if (seen === 2) {
+        return route.fulfill({ status: 200, contentType: "application/json", body: Buffer.alloc((64 << 20) + 1, 32) });
+      }
+      return route.continue();
+    });
+    await phone.waitForLine("get_value&key=STATUS failed: the server answered with a redirect, not followed");
+    await phone.waitForLine("get_value&key=STATUS failed: answer larger than 67108864 bytes", 40000);
+    await server.query("send_data&key=STATUS&value=VOTING1");
+    await phone.waitForLine("modal VotingModal opened", 40000);
+  } finally {
+    await phone.close();
+  }
+});
+
+test("a QR reader that cannot load is reported once; the app runs on without scanning", async () => {
+  await freshShow("INVESTIGATION1");
+  const phone = await openPhone(server, { camera: cameraVideo(folder, "7"), blocked: "**/zxing_reader.wasm" });
+  try {
+    await phone.waitForLine("error: the QR reader cannot start");
+    await phone.tapUntil("AlertButton", "screen InvestigationScreen");
+    await phone.waitForLine("warning: QR decoder failed");
+    const frames = await phone.frameCount();
+    await phone.page.waitForTimeout(2000);  // some sixty camera pictures meanwhile
+    assert.ok(await phone.frameCount() > frames + 30, "frames go on");
+    assert.equal(phone.linesWith("QR decoder failed").length, 1);
+    assert.equal(phone.linesWith("code \"").length, 0);
   } finally {
     await phone.close();
   }

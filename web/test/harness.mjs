@@ -161,8 +161,9 @@ export function cameraVideo(folder, text, width = 1280, height = 720) {
 }
 
 // Headless Chromium with a phone-sized page of the app. camera: a y4m file the fake camera shows
-// (permission granted), or "refused" (the page asks and is refused).
-export async function openPhone(server, { camera = "refused", query = "" } = {}) {
+// (permission granted), or "refused" (the page asks and is refused); query: added to the page's
+// address; blocked: a URL pattern the page cannot load.
+export async function openPhone(server, { camera = "refused", query = "", blocked = null } = {}) {
   const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--disable-quic", "--use-fake-device-for-media-stream", "--autoplay-policy=no-user-gesture-required"];
   if (camera !== "refused") args.push(`--use-file-for-fake-video-capture=${camera}`);
@@ -172,6 +173,7 @@ export async function openPhone(server, { camera = "refused", query = "" } = {})
   if (camera !== "refused") await context.grantPermissions(["camera"], { origin: server.origin });
   const page = await context.newPage();
   const app = new PhonePage(browser, page);
+  if (blocked) await page.route(blocked, (route) => route.abort());
   await page.goto(`${server.origin}/${query}`);
   return app;
 }
@@ -223,7 +225,8 @@ export class PhonePage {
       const centre = await this.page.evaluate((n) => Module.zvVisibleCentre && Module.zvVisibleCentre(n), name);
       if (centre) {
         const box = await this.page.locator("#canvas").boundingBox();
-        await this.page.mouse.click(box.x + (centre[0] / 1080) * box.width, box.y + (centre[1] / 1920) * box.height);
+        // A finger, as on the phones (the page's touch events, not the mouse's).
+        await this.page.touchscreen.tap(box.x + (centre[0] / 1080) * box.width, box.y + (centre[1] / 1920) * box.height);
         return;
       }
       if (Date.now() > deadline) throw new Error(`${name} is not visible; log:\n${this.lines.join("\n")}`);
@@ -241,6 +244,20 @@ export class PhonePage {
     }
   }
 
+  // Taps the named object until the app logs a line containing text after the tap (a finger that
+  // lands while something is still moving in is tried again, as a person would), at most 4 taps.
+  async tapUntil(name, text) {
+    for (let attempt = 1; ; ++attempt) {
+      const from = this.lines.length;
+      await this.tap(name);
+      try {
+        return await this.waitForLine(text, 3000, from);
+      } catch (error) {
+        if (attempt === 4) throw error;
+      }
+    }
+  }
+
   async frameCount() { return this.page.evaluate(() => (Module.zvFrameTimes || []).length); }
 
   async screenshot(file) { await this.page.screenshot({ path: file }); }
@@ -248,13 +265,22 @@ export class PhonePage {
   async close() { await this.browser.close(); }
 }
 
-// A free loopback port (for a server that cannot pick its own and say which).
+// A free loopback port (for a server that cannot pick its own and say which). Drawn below the
+// kernel's ephemeral range, so that the many outgoing connections of a parallel test run cannot
+// take it between this probe and the server's own bind.
 export async function freePort() {
-  const probe = net.createServer();
-  await new Promise((resolve) => probe.listen(0, "127.0.0.1", resolve));
-  const { port } = probe.address();
-  await new Promise((resolve) => probe.close(resolve));
-  return port;
+  for (;;) {
+    const port = 20000 + Math.floor(Math.random() * 12000);
+    const probe = net.createServer();
+    const free = await new Promise((resolve) => {
+      probe.once("error", () => resolve(false));
+      probe.listen(port, "127.0.0.1", () => resolve(true));
+    });
+    if (free) {
+      await new Promise((resolve) => probe.close(resolve));
+      return port;
+    }
+  }
 }
 
 // A mosquitto of the test's own on loopback: MQTT on tcpPort for the test, WebSockets on wsPort

@@ -13,17 +13,25 @@ std::string counts(long long duca, long long rigoletto) {
 
 std::string branchName(Branch branch) { return std::string(kBranchTimes[static_cast<std::size_t>(branch)].name); }
 
+// On a flaky network a vote may be sent and not arrive before its vote closes (the phone says so);
+// what must hold is that every vote a phone showed as counted is counted, once.
+const std::map<std::string, long long>& phonesVotes(const ShowRecord& record) {
+  return record.flakyNetwork ? record.votesCounted : record.votesSent;
+}
+
 Finding votesCounted(const ShowRecord& record) {
-  Finding finding{"every vote a phone sent is counted", true, {}};
+  Finding finding{record.flakyNetwork ? "every vote a phone showed as cast is counted once" : "every vote a phone sent is counted",
+                  true, {}};
   std::map<std::string, long long> counted;
   for (const auto& [group, keys] : record.serverVotes) {
     for (const auto& count : keys) counted[count.key] += count.count;
   }
   std::set<std::string> keys;
-  for (const auto& [key, n] : record.votesSent) keys.insert(key);
+  const auto& phones = phonesVotes(record);
+  for (const auto& [key, n] : phones) keys.insert(key);
   for (const auto& [key, n] : counted) keys.insert(key);
   for (const auto& key : keys) {
-    const long long sent = record.votesSent.count(key) ? record.votesSent.at(key) : 0;
+    const long long sent = phones.count(key) ? phones.at(key) : 0;
     const long long server = counted.count(key) ? counted.at(key) : 0;
     if (sent != server) {
       finding.problems.push_back(key + ": the phones sent " + std::to_string(sent) + ", the server counts " +
@@ -73,7 +81,8 @@ Finding everyPhoneVoted(const ShowRecord& record, const std::vector<VotingGroup>
     std::vector<std::string> missing, twice;
     for (const auto& phone : record.phoneNames) {
       long long votes = 0;
-      if (auto it = record.votesByPhone.find(phone); it != record.votesByPhone.end()) {
+      const auto& byPhone = record.flakyNetwork ? record.votesCountedByPhone : record.votesByPhone;
+      if (auto it = byPhone.find(phone); it != byPhone.end()) {
         for (const auto& option : groups[group].Element) {
           if (auto n = it->second.find(option.VotableDBField); n != it->second.end()) votes += n->second;
         }

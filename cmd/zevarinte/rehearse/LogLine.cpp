@@ -110,6 +110,7 @@ ShowEvent phoneEvent(const std::string& message) {
   static const std::regex newClue(R"re(code "(.*)": new clue (-?\d+))re");
   static const std::regex code(R"re(code "(.*)": (.*))re");
   static const std::regex vote(R"re(vote (\S+))re");
+  static const std::regex counted(R"re(vote (\S+) counted)re");
   static const std::regex alert(R"re(alert "(.*)": (.*))re");
   static const std::regex pressed(R"re(alert pressed "(.*)")re");
   static const std::regex screen(R"re(screen (\S+))re");
@@ -123,6 +124,9 @@ ShowEvent phoneEvent(const std::string& message) {
     event.kind = Kind::CodeMessage;
     event.text = m[1];
     event.detail = m[2];
+  } else if (std::regex_match(message, m, counted)) {
+    event.kind = Kind::VoteCounted;
+    event.text = m[1];
   } else if (std::regex_match(message, m, vote)) {
     event.kind = Kind::Vote;
     event.text = m[1];

@@ -27,6 +27,7 @@ struct ShowEvent {
     NewClue,        // text: the code; number: clue
     CodeMessage,    // text: the code; detail: the message shown
     Vote,           // text: counter key
+    VoteCounted,    // text: counter key (the server answered "OK")
     Alert,          // text: title; detail: message
     AlertPressed,   // text: caption
     Screen,         // text: screen name

@@ -18,8 +18,10 @@
 #include <stdexcept>
 
 #include "Audience.h"
+#include "engine/LogText.h"
 #include "CameraScript.h"
 #include "Checks.h"
+#include "FlakyNetwork.h"
 #include "ChildProcess.h"
 #include "QrPictures.h"
 #include "RehearseOptions.h"
@@ -120,7 +122,7 @@ class Rehearsal {
         writeReport(*options_.report, reportJson(record_, groups_, findings));
         std::printf("Report written to %s\n", options_.report->string().c_str());
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "zevarinte rehearse: %s\n", e.what());
+        std::fprintf(stderr, "zevarinte rehearse: %s\n", zv::oneLogLine(e.what()).c_str());
         code = 1;
       }
     }
@@ -233,6 +235,10 @@ class Rehearsal {
             "--fps", std::to_string(options_.phoneFps)};
   }
 
+  // The server as phone k reaches it: through its relay with --flaky-network (a light-phone
+  // process shares its first phone's relay: the server's address is one for the whole process).
+  std::string phoneUrl(int k) const { return network_ ? network_->urlFor(k) : url_; }
+
   std::string followArg(int slot) const { return (folder_.path() / "clock.link").string() + ":" + std::to_string(slot); }
 
   void addPhoneRecord(int k, std::size_t program) {
@@ -241,7 +247,7 @@ class Rehearsal {
   }
 
   void startDrawnPhone(int k, int slot) {
-    std::vector<std::string> args{"--server", url_, "--follow-clock", followArg(slot), "--time-scale", "0"};
+    std::vector<std::string> args{"--server", phoneUrl(k), "--follow-clock", followArg(slot), "--time-scale", "0"};
     if (windowed_ && k == 0) {
       // Beside the console's window, not under it.
       for (const char* a : {"--window", "405x720", "--window-at", "1290,0"}) args.push_back(a);
@@ -264,7 +270,7 @@ class Rehearsal {
       if (!out) throw std::runtime_error("the phone list " + list.string() + " cannot be written");
     }
     auto& host = launch(name, Running::Role::LightPhones, "zevarinte-app",
-                        {"--server", url_, "--light-phones", list.string(), "--follow-clock", followArg(slot)});
+                        {"--server", phoneUrl(group.first), "--light-phones", list.string(), "--follow-clock", followArg(slot)});
     host.firstPhone = group.first;
     for (int k = group.first; k < group.first + group.count; ++k) {
       ProgramRecord phone;
@@ -277,6 +283,10 @@ class Rehearsal {
   }
 
   void startPhones() {
+    if (options_.flakyNetwork) {
+      network_ = std::make_unique<FlakyNetwork>(url_, options_.phones, options_.seed, options_.timeScale);
+      record_.flakyNetwork = network_->summary();
+    }
     int slot = 1;
     for (int k = 0; k < audience_.drawn; ++k) startDrawnPhone(k, slot++);
     for (const auto& group : audience_.lightGroups) startLightPhones(group, slot++);
@@ -482,6 +492,7 @@ class Rehearsal {
       waitForOutput(processes, milliseconds(50));
       for (auto& child : running_) readLines(child);
       if (auto leader = link_->leader()) log_.observeClock(*leader);
+      if (network_) network_->tick(log_.consoleClock());
       noteStatusChanges();
       if (interrupted) {
         record_.stopReason = "interrupted (Ctrl-C)";
@@ -585,6 +596,7 @@ class Rehearsal {
     // the server; then stop it. The house screen goes before the server, which it only reads.
     stopRoles({Running::Role::Phone, Running::Role::LightPhones});
     stopRoles({Running::Role::Console});
+    if (network_) record_.flakyNetwork = network_->summary();
     markSightingsNearStatusChanges();
     bool serverUp = false;
     for (auto& child : running_) serverUp = serverUp || (child.role == Running::Role::Server && !child.process->hasEnded());
@@ -616,6 +628,7 @@ class Rehearsal {
   bool progressShown_ = false;
   std::string url_;
   std::unique_ptr<ServerQuery> query_;
+  std::unique_ptr<FlakyNetwork> network_;  // --flaky-network: the relays between phones and server
   std::vector<Running> running_;
   std::vector<std::size_t> phoneRecord_;  // phone k -> its record in record_.programs
   Clock::time_point start_;
@@ -632,7 +645,7 @@ int runRehearse(const std::vector<std::string>& args) {
   try {
     options = RehearseOptions::parse(args);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "zevarinte rehearse: %s\n%s", e.what(), RehearseOptions::usage());
+    std::fprintf(stderr, "zevarinte rehearse: %s\n%s", zv::oneLogLine(e.what()).c_str(), RehearseOptions::usage());
     return 2;
   }
   if (options.help) {
@@ -652,7 +665,7 @@ int runRehearse(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zevarinte rehearse: %s\n", e.what());
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zevarinte rehearse: %s\n", e.what());
+    std::fprintf(stderr, "zevarinte rehearse: %s\n", zv::oneLogLine(e.what()).c_str());
     return 3;
   }
 }

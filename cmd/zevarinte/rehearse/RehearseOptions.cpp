@@ -4,26 +4,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/NumberText.h"
+#include "cmd/options/OptionReader.h"
 
 namespace zv::rehearse {
-namespace {
-
-template <class T>
-T number(const std::string& flag, const std::string& text, T minimum, T maximum) {
-  const auto value = wholeNumber<T>(text);
-  if (!value || !(*value >= minimum && *value <= maximum)) {
-    throw std::invalid_argument(flag + " needs a number from " + std::to_string(minimum) + " to " + std::to_string(maximum) +
-                                ", not \"" + text + "\"");
-  }
-  return *value;
-}
-
-}  // namespace
 
 const char* RehearseOptions::usage() {
   return "usage: zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]\n"
          "                          [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N] [--house]\n"
+         "                          [--flaky-network]\n"
          "Runs a whole show on this machine: the show server, the console playing the cue sheet and an\n"
          "audience of N phones (default 20, at most 5000) that scan, vote and answer alerts; prints what\n"
          "happened and exits 0 only when the show was consistent. The phones run the real app on the\n"
@@ -34,30 +22,29 @@ const char* RehearseOptions::usage() {
          "JSON too; --keep DIR: a new or empty folder for logs, journal and pictures (kept; otherwise a\n"
          "temporary folder, removed); --window: the console's and phone 0's windows, in real time;\n"
          "--house: the house screen beside the show (with --window in a window of its own; otherwise\n"
-         "headless, keeping each panel's last picture in the folder's house/).\n";
+         "headless, keeping each panel's last picture in the folder's house/); --flaky-network: a relay between\n"
+         "the phones and the server that drops each link for a few seconds now and then and holds some\n"
+         "answers back (a light-phone process shares one relay).\n";
 }
 
 RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
   RehearseOptions options;
   std::optional<int> drawn;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
-      return args[++i];
-    };
-    if (flag == "--phones") options.phones = number<int>(flag, value(), 0, kMaxPhones);
-    else if (flag == "--drawn-phones") drawn = number<int>(flag, value(), 0, kMaxPhones);
-    else if (flag == "--phones-per-process") options.phonesPerProcess = number<int>(flag, value(), 1, kMaxPhones);
-    else if (flag == "--time-scale") options.timeScale = number<double>(flag, value(), 0.1, 1000.0);
-    else if (flag == "--seed") options.seed = number<unsigned>(flag, value(), 0, 1000000000u);
+  OptionReader in(args);
+  while (auto flag = in.next()) {
+    if (flag == "--phones") options.phones = in.whole<int>(0, kMaxPhones);
+    else if (flag == "--drawn-phones") drawn = in.whole<int>(0, kMaxPhones);
+    else if (flag == "--phones-per-process") options.phonesPerProcess = in.whole<int>(1, kMaxPhones);
+    else if (flag == "--time-scale") options.timeScale = in.numberIn(0.1, 1000.0);
+    else if (flag == "--seed") options.seed = in.whole<unsigned>(0, 1000000000u);
     else if (flag == "--window") options.window = true;
-    else if (flag == "--report") options.report = value();
-    else if (flag == "--keep") options.keep = value();
-    else if (flag == "--fps") options.phoneFps = number<int>(flag, value(), 1, 240);
+    else if (flag == "--report") options.report = in.value();
+    else if (flag == "--keep") options.keep = in.value();
+    else if (flag == "--fps") options.phoneFps = in.whole<int>(1, 240);
     else if (flag == "--house") options.house = true;
+    else if (flag == "--flaky-network") options.flakyNetwork = true;
     else if (flag == "--help" || flag == "-h") options.help = true;
-    else throw std::invalid_argument("unknown argument \"" + flag + "\"");
+    else in.unknown();
   }
   if (drawn && *drawn > options.phones) {
     throw std::invalid_argument("--drawn-phones " + std::to_string(*drawn) + " is more than the " +

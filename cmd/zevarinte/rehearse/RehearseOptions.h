@@ -8,6 +8,7 @@ namespace zv::rehearse {
 
 // zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]
 //                    [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N] [--house]
+//                    [--flaky-network]
 struct RehearseOptions {
   static constexpr int kDefaultPhones = 20;
   static constexpr int kMaxPhones = 5000;
@@ -31,6 +32,7 @@ struct RehearseOptions {
   std::optional<std::filesystem::path> keep;
   int phoneFps = kDefaultPhoneFps;
   bool house = false;  // the house screen beside the show
+  bool flakyNetwork = false;  // a relay that drops and delays between every phone and the server
   bool help = false;
 
   // The light phones: the audience less the drawn ones.

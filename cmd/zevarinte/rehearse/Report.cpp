@@ -122,6 +122,7 @@ std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>&
                 record.cpuSeconds, record.wallSeconds > 0 ? record.cpuSeconds / record.wallSeconds : 0.0,
                 static_cast<double>(record.peakMemoryBytes) / 1e6);
   out << cost;
+  if (record.flakyNetwork) out << "Flaky network: " << *record.flakyNetwork << "\n";
 
   out << "\nVotes\n";
   for (const auto& vote : votes(record, groups)) {
@@ -133,6 +134,11 @@ std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>&
   std::size_t sent = 0;
   for (const auto& [key, n] : record.votesSent) sent += static_cast<std::size_t>(n);
   out << "  votes the phones sent: " << sent << "\n";
+  if (record.flakyNetwork) {
+    std::size_t counted = 0;
+    for (const auto& [key, n] : record.votesCounted) counted += static_cast<std::size_t>(n);
+    out << "  votes the phones showed as counted: " << counted << "\n";
+  }
 
   out << "\nClues\n";
   out << "  in the server's set (" << record.serverClues.size() << "): " << list(record.serverClues) << "\n";
@@ -179,6 +185,10 @@ nlohmann::json reportJson(const ShowRecord& record, const std::vector<VotingGrou
   }
   report["votes"] = voteList;
   report["votesSent"] = record.votesSent;
+  if (record.flakyNetwork) {
+    report["votesCounted"] = record.votesCounted;
+    report["flakyNetwork"] = *record.flakyNetwork;
+  }
   json clues;
   clues["serverSet"] = record.serverClues;
   clues["reportedByPhones"] = reported(record);

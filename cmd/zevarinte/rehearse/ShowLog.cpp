@@ -59,6 +59,10 @@ void ShowLog::phoneLine(ProgramRecord& phone, const std::string& raw) {
       ++record_.votesSent[event.text];
       ++record_.votesByPhone[phone.name][event.text];
       break;
+    case ShowEvent::Kind::VoteCounted:
+      ++record_.votesCounted[event.text];
+      ++record_.votesCountedByPhone[phone.name][event.text];
+      break;
     case ShowEvent::Kind::Alert:
       ++record_.alerts;
       break;

@@ -49,6 +49,7 @@ struct VoteCount {
 struct ShowRecord {
   int phones = 0;
   int drawnPhones = 0;
+  std::optional<std::string> flakyNetwork;  // with --flaky-network: what the relays did
   double timeScale = 1;
   unsigned seed = 0;
   double wallSeconds = 0;
@@ -64,6 +65,8 @@ struct ShowRecord {
   std::size_t jinglesEnded = 0;
 
   std::map<std::string, long long> votesSent;              // counter key -> votes the phones sent
+  std::map<std::string, long long> votesCounted;           // counter key -> votes shown as counted
+  std::map<std::string, std::map<std::string, long long>> votesCountedByPhone;  // phone -> key -> votes
   std::vector<std::string> phoneNames;                     // every phone, each voting in every vote
   std::map<std::string, std::map<std::string, long long>> votesByPhone;  // phone -> key -> votes
   std::map<long long, std::set<std::string>> reportedClues;  // clue -> phones that found it new

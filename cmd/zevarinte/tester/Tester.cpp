@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/LogText.h"
+#include "cmd/options/OptionReader.h"
 #include "TesterLog.h"
 #include "TesterScene.h"
 #include "engine/Clock.h"
@@ -49,37 +51,25 @@ struct TesterOptions {
   std::optional<std::filesystem::path> finalShot;
 };
 
-double seconds(const std::string& flag, const std::string& text) {
-  const auto value = finiteNumber(text);
-  if (!value || *value < 0) {
-    throw std::invalid_argument(flag + " needs a number of seconds, not \"" + text + "\"");
-  }
-  return *value;
-}
-
 TesterOptions parse(const std::vector<std::string>& args) {
   TesterOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
-      return args[++i];
-    };
-    if (flag == "--server") options.server = value();
-    else if (flag == "--voting") options.voting = value();
+  OptionReader in(args);
+  while (auto flag = in.next()) {
+    if (flag == "--server") options.server = in.value();
+    else if (flag == "--voting") options.voting = in.value();
     else if (flag == "--headless") options.headless = true;
-    else if (flag == "--input") options.input = value();
-    else if (flag == "--run-for") options.runFor = seconds(flag, value());
-    else if (flag == "--screenshot") options.finalShot = value();
+    else if (flag == "--input") options.input = in.value();
+    else if (flag == "--run-for") options.runFor = in.number(0);
+    else if (flag == "--screenshot") options.finalShot = in.value();
     else if (flag == "--screenshot-at") {
-      const std::string text = value();
+      const std::string text = in.value();
       const auto colon = text.find(':');
-      if (colon == std::string::npos || colon + 1 == text.size()) throw std::invalid_argument("--screenshot-at needs T:FILE");
-      options.shots.push_back({seconds(flag, text.substr(0, colon)), text.substr(colon + 1)});
-    } else throw std::invalid_argument("unknown argument \"" + flag + "\"");
+      if (colon == std::string::npos || colon + 1 == text.size()) in.refuse("T:FILE", text);
+      options.shots.push_back({OptionReader::numberOf("--screenshot-at", text.substr(0, colon), 0), text.substr(colon + 1)});
+    } else in.unknown();
   }
   if (!options.headless && (options.input || !options.shots.empty() || options.finalShot)) {
-    throw std::invalid_argument("--input and screenshots need --headless");
+    throw UsageError("--input and screenshots need --headless");
   }
   return options;
 }
@@ -185,10 +175,10 @@ int runTester(const std::vector<std::string>& args) {
     }
     return options.headless ? runHeadless(options) : runWindow(options);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "zevarinte tester: %s\n%s", e.what(), kUsage);
+    std::fprintf(stderr, "zevarinte tester: %s\n%s", zv::oneLogLine(e.what()).c_str(), kUsage);
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zevarinte tester: %s\n", e.what());
+    std::fprintf(stderr, "zevarinte tester: %s\n", zv::oneLogLine(e.what()).c_str());
     return 1;
   }
 }

@@ -84,6 +84,24 @@ TEST_F(ChecksTest, EachFaultFailsItsCheck) {
   }
 }
 
+// On a flaky network a vote may be sent and not arrive before its vote closes, and the phone says
+// so: the checks go by the votes the phones showed as counted.
+TEST_F(ChecksTest, OnAFlakyNetworkTheVotesShownAsCountedMustBeCountedOnce) {
+  record.flakyNetwork = "3 drops";
+  record.votesCounted = record.votesSent;
+  record.votesCountedByPhone = record.votesByPhone;
+  record.votesSent["voto1_duca"] = 5;  // two taps that went out and were told as not arrived
+  EXPECT_TRUE(failing().empty());
+  record.votesCounted["voto1_duca"] = 4;  // shown as counted, not in the count
+  EXPECT_EQ(failing(), std::vector<std::string>{"every vote a phone showed as cast is counted once"});
+  record.votesCounted = record.votesSent = {{"voto1_duca", 3}, {"voto1_rigoletto", 1}, {"voto2_duca", 2}, {"voto2_rigoletto", 2}};
+  record.votesCountedByPhone["phone 2"].erase("voto1_duca");  // its vote never showed as counted
+  record.votesCounted["voto1_duca"] = 2;
+  record.serverVotes[0] = {{"voto1_duca", 2}, {"voto1_rigoletto", 1}};
+  record.jumps[0].duca = 2;
+  EXPECT_EQ(failing(), std::vector<std::string>{"every phone voted once in each vote"});
+}
+
 TEST_F(ChecksTest, ACluesJingleIsOwedOnlyWhenItCameDuringAnInvestigation) {
   record.jingles = {};
   record.sightings = {{3, "IN_PROGRESS", false}, {20, "INVESTIGATION2", true}};

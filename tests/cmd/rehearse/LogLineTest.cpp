@@ -79,6 +79,8 @@ TEST(RehearsalLogLine, PhoneLinesTellCodesVotesAndAlerts) {
        "Interessante! Ma non mi serve adesso", 0},
       {"code \"7\": Hai già questa prova", Kind::CodeMessage, "7", "Hai già questa prova", 0},
       {"vote voto1_duca", Kind::Vote, "voto1_duca", "", 0},
+      {"vote voto1_duca counted", Kind::VoteCounted, "voto1_duca", "", 0},
+      {"vote voto1_duca not sent: the vote is closed", Kind::Other, "", "", 0},
       {"alert \"Indagine\": Inizia la prima indagine", Kind::Alert, "Indagine", "Inizia la prima indagine", 0},
       {"alert pressed \"OK\"", Kind::AlertPressed, "OK", "", 0},
       {"screen InvestigationScreen", Kind::Screen, "InvestigationScreen", "", 0},

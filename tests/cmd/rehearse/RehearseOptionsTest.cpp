@@ -12,11 +12,13 @@ namespace {
 TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   const auto options = RehearseOptions::parse({"--phones", "5000", "--time-scale", "0.1", "--seed", "1000000000", "--fps",
                                                "1", "--window", "--report", "r.json", "--keep", "kept", "--drawn-phones",
-                                               "5000", "--phones-per-process", "1", "--house"});
+                                               "5000", "--phones-per-process", "1", "--house",
+                                               "--flaky-network"});
   EXPECT_EQ(options.phones, 5000);
   EXPECT_EQ(options.drawnPhones, 5000);
   EXPECT_EQ(options.phonesPerProcess, 1);
   EXPECT_TRUE(options.house);
+  EXPECT_TRUE(options.flakyNetwork);
   EXPECT_DOUBLE_EQ(options.timeScale, 0.1);
   EXPECT_EQ(options.seed, 1000000000u);
   EXPECT_EQ(options.phoneFps, 1);
@@ -24,6 +26,7 @@ TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   EXPECT_EQ(options.report, "r.json");
   EXPECT_EQ(options.keep, "kept");
   EXPECT_TRUE(options.house);
+  EXPECT_TRUE(options.flakyNetwork);
   EXPECT_FALSE(options.help);
 }
 
@@ -60,18 +63,18 @@ TEST(RehearseOptions, BadArgumentsAreRefusedSayingWhy) {
     std::string said;
   };
   for (const Case& c : {
-           Case{{"--phones", "5001"}, "--phones needs a number from 0 to 5000, not \"5001\""},
-           Case{{"--phones", "-1"}, "--phones needs a number from 0 to 5000, not \"-1\""},
-           Case{{"--phones", "4x"}, "--phones needs a number from 0 to 5000, not \"4x\""},
-           Case{{"--phones", " 4"}, "--phones needs a number from 0 to 5000, not \" 4\""},
-           Case{{"--phones", ""}, "--phones needs a number from 0 to 5000, not \"\""},
+           Case{{"--phones", "5001"}, "--phones needs a whole number from 0 to 5000, not \"5001\""},
+           Case{{"--phones", "-1"}, "--phones needs a whole number from 0 to 5000, not \"-1\""},
+           Case{{"--phones", "4x"}, "--phones needs a whole number from 0 to 5000, not \"4x\""},
+           Case{{"--phones", " 4"}, "--phones needs a whole number from 0 to 5000, not \" 4\""},
+           Case{{"--phones", ""}, "--phones needs a whole number from 0 to 5000, not \"\""},
+           Case{{"--fps", "0"}, "--fps needs a whole number from 1 to 240, not \"0\""},
+           Case{{"--seed", "-1"}, "--seed needs a whole number from 0 to 1000000000, not \"-1\""},
+           Case{{"--time-scale", "0.05"}, "--time-scale needs a number from 0.1 to 1000, not \"0.05\""},
+           Case{{"--time-scale", "nan"}, "--time-scale needs a number from 0.1 to 1000, not \"nan\""},
+           Case{{"--time-scale", "inf"}, "--time-scale needs a number from 0.1 to 1000, not \"inf\""},
            Case{{"--phones", "3", "--drawn-phones", "4"}, "--drawn-phones 4 is more than the 3 phones of --phones"},
-           Case{{"--phones-per-process", "0"}, "--phones-per-process needs a number from 1 to 5000, not \"0\""},
-           Case{{"--fps", "0"}, "--fps needs a number from 1 to 240, not \"0\""},
-           Case{{"--seed", "-1"}, "--seed needs a number from 0 to 1000000000, not \"-1\""},
-           Case{{"--time-scale", "0.05"}, "--time-scale needs a number from 0.100000 to 1000.000000, not \"0.05\""},
-           Case{{"--time-scale", "nan"}, "--time-scale needs a number from 0.100000 to 1000.000000, not \"nan\""},
-           Case{{"--time-scale", "inf"}, "--time-scale needs a number from 0.100000 to 1000.000000, not \"inf\""},
+           Case{{"--phones-per-process", "0"}, "--phones-per-process needs a whole number from 1 to 5000, not \"0\""},
            Case{{"--report"}, "--report needs a value"},
            Case{{"--phones", "2", "--loud"}, "unknown argument \"--loud\""},
        }) {

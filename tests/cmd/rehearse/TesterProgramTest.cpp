@@ -6,18 +6,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "showserver/ChildProcess.h"
-#include "showserver/HttpClient.h"
 #include "support/PngSize.h"
+#include "support/ProgramFixture.h"
 #include "support/ProgramRun.h"
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-using showserver::testing::HttpClient;
-using showserver::testing::ServerProcess;
-using showserver::testing::TempFolder;
 
 std::size_t countOf(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -32,12 +28,12 @@ std::string readFile(const fs::path& file) {
   return text.str();
 }
 
-TEST(TesterProgram, ButtonsLogOrSendAsTheyShould) {
-  test::useHeadlessSdl();
-  TempFolder folder;
-  const auto serverLog = fs::path(folder.path()) / "server.log";
-  ServerProcess server({"--memory", "--verbose"}, serverLog.string());
-  HttpClient http;
+class TesterProgram : public test::ProgramFixture {
+ protected:
+  TesterProgram() : ProgramFixture({"--memory", "--verbose"}) {}
+};
+
+TEST_F(TesterProgram, ButtonsLogOrSendAsTheyShould) {
   http.get(server.url() + "?send_data&key=STATUS&value=VOTING1");
   http.get(server.url() + "?add_to_set&value=7");
 
@@ -76,7 +72,7 @@ TEST(TesterProgram, ButtonsLogOrSendAsTheyShould) {
   EXPECT_TRUE(items["ITEMS"].empty());  // the reset reached the server
 
   // Two presses of reset are two requests; the status poll and results went too; no vote.
-  const auto requests = readFile(serverLog);
+  const auto requests = readFile(serverLog());
   EXPECT_EQ(countOf(requests, "GET /server/index.php?reset"), 2u) << requests;
   EXPECT_EQ(countOf(requests, "GET /server/index.php?inv_result"), 1u);
   EXPECT_EQ(countOf(requests, "increment_data"), 0u);
@@ -87,7 +83,7 @@ TEST(TesterProgram, ButtonsLogOrSendAsTheyShould) {
   EXPECT_LT(output.find("\nscreenshot " + early.string() + "\n"), switched) << output;
 }
 
-TEST(TesterProgram, BadArgumentsAreRefusedWithUsage) {
+TEST_F(TesterProgram, BadArgumentsAreRefusedWithUsage) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"tester", "--server", "ftp://x/"},
                                                std::vector<std::string>{"tester", "--input", "taps"},
                                                std::vector<std::string>{"tester", "--headless", "--run-for", "soon"}}) {

@@ -6,6 +6,7 @@
 
 #include "engine/World.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/ReconnectPause.h"
 #include "platform/http/LoopbackServer.h"
 #include "platform/http/Pumping.h"
 #include "platform/http/ScriptedTransport.h"
@@ -129,6 +130,27 @@ TEST_F(CurlClient, TransportFailures) {
     EXPECT_EQ(request->statusCode(), 0) << request->url();
     EXPECT_TRUE(request->text().empty()) << request->url();
   }
+}
+
+// A dropped connection holds the next request back for a moment (a random part of a second, at
+// least ReconnectPause::kShortest), then it goes and is answered.
+TEST_F(CurlClient, AfterADroppedConnectionTheNextRequestWaitsAMomentThenGoes) {
+  LoopbackServer server;
+  auto dropped = client.get(server.url("/dropped"));
+  ASSERT_TRUE(waitForRequests(server, 1));
+  server.hangUp(0);
+  ASSERT_TRUE(runFramesUntil(world, [&] { return dropped->isDone(); }));
+  ASSERT_TRUE(dropped->transportError());
+
+  auto next = client.get(server.url("/next"));
+  auto heldUntil = std::chrono::steady_clock::now() + ReconnectPause::kShortest - std::chrono::milliseconds(10);
+  runFramesUntil(world, [&] { return std::chrono::steady_clock::now() >= heldUntil; });
+  EXPECT_EQ(server.requestCount(), 1u) << "the next request went out at once";
+  EXPECT_EQ(client.inFlight(), 1u);
+  ASSERT_TRUE(waitForRequests(server, 2));
+  server.reply(1, LoopbackServer::response(200, "back"));
+  ASSERT_TRUE(runFramesUntil(world, [&] { return next->isDone(); }));
+  EXPECT_EQ(next->text(), "back");
 }
 
 TEST(CurlClientLimits, ASilentServerTimesOutAsATransportFailure) {

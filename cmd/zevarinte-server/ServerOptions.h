@@ -7,17 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "cmd/options/OptionReader.h"
 #include "showserver/HttpLimits.h"
 
 namespace zv::showserver {
 
-// A command line that cannot be used; the message says what to change.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A command line that cannot be used: zv::UsageError, the one of every program.
+using zv::UsageError;
 
-// zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]
+// zevarinte-server [--listen HOST:PORT] [--data DIR | --memory | --redis URL |
+//                   --redis-sentinel HOST:PORT,... --redis-master NAME] [--redis-replicas N] [--voting FILE]
 //                  [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]
 //                  [--head-timeout SECONDS] [--connections-per-address N] [--web DIR]
 //                  [--tls-cert FILE --tls-key FILE [--listen-plain HOST:PORT]]
@@ -30,6 +29,9 @@ struct ServerOptions {
   StoreKind store = StoreKind::Journal;
   std::filesystem::path data;  // journal folder
   std::string redis;
+  std::string redisSentinels;  // "HOST:PORT,...": find the primary through Sentinel instead
+  std::string redisMaster;     // the Sentinels' name for the master group
+  unsigned redisReplicas = 0;  // replicas that must acknowledge a change before its "OK"
   std::filesystem::path voting;
   std::string clues;  // folder of clue files, file of numbers, or numbers and ranges
   std::vector<std::string> operators;  // empty: loopback

@@ -1,9 +1,9 @@
-#include "showserver/ServerOptions.h"
+#include "cmd/zevarinte-server/ServerOptions.h"
 
 #include <functional>
+#include <sstream>
 
 #include "showserver/HostPort.h"
-#include "showserver/WholeNumber.h"
 
 namespace zv::showserver {
 namespace {
@@ -16,15 +16,6 @@ std::filesystem::path defaultDataFolder(const std::function<std::optional<std::s
     return std::filesystem::path(*home) / ".local" / "share" / "zevarinte" / "server";
   }
   return {};
-}
-
-unsigned parseNumber(const std::string& flag, const std::string& text, unsigned low, unsigned high) {
-  auto value = wholeNumber<unsigned>(text);
-  if (!value || *value < low || *value > high) {
-    throw UsageError(flag + " wants a number from " + std::to_string(low) + " to " + std::to_string(high) + ", got '" +
-                     text + "'");
-  }
-  return *value;
 }
 
 HostPort parseListen(const std::string& flag, const std::string& text) {
@@ -42,6 +33,23 @@ void setListen(ServerOptions& options, const std::string& text) {
   auto hostPort = parseListen("--listen", text);
   options.host = hostPort.host;
   options.port = *hostPort.port;
+}
+
+void checkSentinels(const std::string& list) {
+  bool any = false;
+  std::stringstream items(list);
+  for (std::string item; std::getline(items, item, ',');) {
+    if (item.empty()) continue;
+    HostPort hostPort;
+    try {
+      hostPort = HostPort::parse(item);
+    } catch (const std::invalid_argument& error) {
+      throw UsageError("--redis-sentinel " + item + ": " + error.what());
+    }
+    if (hostPort.host.empty() || !hostPort.port) throw UsageError("--redis-sentinel wants HOST:PORT,..., got '" + item + "'");
+    any = true;
+  }
+  if (!any) throw UsageError("--redis-sentinel wants HOST:PORT,...");
 }
 
 void setListenPlain(ServerOptions& options, const std::string& text) {
@@ -62,19 +70,11 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
   ServerOptions options;
   options.voting = std::filesystem::path(ZEVARINTE_ASSET_DIR) / "voting.json";
   options.clues = (std::filesystem::path(ZEVARINTE_ASSET_DIR) / "Clues").string();
-  bool dataGiven = false, memoryGiven = false, redisGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string flag = args[i];
-    std::optional<std::string> inlineValue;
-    if (auto equals = flag.find('='); flag.starts_with("--") && equals != std::string::npos) {
-      inlineValue = flag.substr(equals + 1);
-      flag = flag.substr(0, equals);
-    }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw UsageError(flag + " needs a value");
-      return args[++i];
-    };
+  bool dataGiven = false, memoryGiven = false, redisGiven = false, sentinelGiven = false, replicasGiven = false;
+  OptionReader in(args);
+  while (auto next = in.next()) {
+    const std::string& flag = *next;
+    auto value = [&] { return in.value(); };
     if (flag == "--listen") {
       setListen(options, value());
     } else if (flag == "--data") {
@@ -86,6 +86,16 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
     } else if (flag == "--redis") {
       options.redis = value();
       redisGiven = true;
+    } else if (flag == "--redis-sentinel") {
+      options.redisSentinels = value();
+      sentinelGiven = true;
+      checkSentinels(options.redisSentinels);
+    } else if (flag == "--redis-master") {
+      options.redisMaster = value();
+      if (options.redisMaster.empty()) throw UsageError("--redis-master needs the Sentinels' name of the master");
+    } else if (flag == "--redis-replicas") {
+      options.redisReplicas = in.whole<unsigned>(0, 64);
+      replicasGiven = true;
     } else if (flag == "--voting") {
       options.voting = value();
     } else if (flag == "--clues") {
@@ -94,11 +104,11 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
     } else if (flag == "--operator") {
       options.operators.push_back(value());
     } else if (flag == "--threads") {
-      options.threads = parseNumber(flag, value(), 1, 1024);
+      options.threads = in.whole<unsigned>(1, 1024);
     } else if (flag == "--head-timeout") {
-      options.limits.head = std::chrono::seconds(parseNumber(flag, value(), 1, 3600));
+      options.limits.head = std::chrono::seconds(in.whole<unsigned>(1, 3600));
     } else if (flag == "--connections-per-address") {
-      options.limits.connectionsPerAddress = parseNumber(flag, value(), 1, 10'000'000);
+      options.limits.connectionsPerAddress = in.whole<unsigned>(1, 10'000'000);
     } else if (flag == "--web") {
       options.web = nonEmptyPath(flag, value());
     } else if (flag == "--tls-cert") {
@@ -117,10 +127,16 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
     } else if (flag == "--help" || flag == "-h") {
       options.help = true;
     } else {
-      throw UsageError("unknown argument '" + args[i] + "'");
+      in.unknown();
     }
   }
-  if (dataGiven + memoryGiven + redisGiven > 1) throw UsageError("choose one store: --data DIR, --memory or --redis URL");
+  if (dataGiven + memoryGiven + redisGiven + sentinelGiven > 1) {
+    throw UsageError("choose one store: --data DIR, --memory, --redis URL or --redis-sentinel HOST:PORT,...");
+  }
+  if (sentinelGiven != !options.redisMaster.empty()) {
+    throw UsageError("--redis-sentinel and --redis-master go together: the Sentinels and the master they watch");
+  }
+  if (replicasGiven && !redisGiven && !sentinelGiven) throw UsageError("--redis-replicas needs a Redis store");
   if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
     throw UsageError("--tls-cert and --tls-key go together");
   }
@@ -128,7 +144,7 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
     throw UsageError("--listen-plain is the plain HTTP address beside HTTPS; it needs --tls-cert and --tls-key");
   }
   if (memoryGiven) options.store = StoreKind::Memory;
-  if (redisGiven) options.store = StoreKind::Redis;
+  if (redisGiven || sentinelGiven) options.store = StoreKind::Redis;
   if (options.store == StoreKind::Journal && !dataGiven) {
     options.data = defaultDataFolder(environment);
     if (options.data.empty() && !options.help) throw UsageError("no HOME or XDG_DATA_HOME to keep data in; give --data DIR");
@@ -137,8 +153,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args,
 }
 
 std::string ServerOptions::usage() {
-  return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory] [--redis URL] [--voting FILE]\n"
-         "                        [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]\n"
+  return "usage: zevarinte-server [--listen HOST:PORT] [--data DIR | --memory | --redis URL |\n"
+         "                        --redis-sentinel HOST:PORT,... --redis-master NAME] [--redis-replicas N]\n"
+         "                        [--voting FILE] [--clues FOLDER|FILE|RANGES] [--operator CIDR]... [--threads N]\n"
          "                        [--head-timeout SECONDS] [--connections-per-address N] [--web DIR]\n"
          "                        [--tls-cert FILE --tls-key FILE [--listen-plain HOST:PORT]]\n"
          "                        [--votes-need-phone] [--seats-secret FILE] [--verbose]\n"
@@ -147,6 +164,11 @@ std::string ServerOptions::usage() {
          "                      else ~/.local/share/zevarinte/server)\n"
          "  --memory            keep nothing across restarts\n"
          "  --redis URL         share the show with other servers in Redis: redis://HOST[:PORT][/DB]\n"
+         "  --redis-sentinel HOST:PORT,...\n"
+         "                      the same, with the Redis primary found through these Sentinels (and\n"
+         "                      found again after a failover)\n"
+         "  --redis-master NAME the Sentinels' name of the master group (with --redis-sentinel)\n"
+         "  --redis-replicas N  answer a change \"OK\" only once N Redis replicas have it too (default 0)\n"
          "  --voting FILE       voting file (default: the show's own assets/voting.json)\n"
          "  --clues SOURCE      the clue numbers add_to_set accepts: a folder of N.json clue files,\n"
          "                      a file of numbers, or numbers and ranges such as 1-44 (default:\n"
