@@ -110,6 +110,7 @@ ShowEvent phoneEvent(const std::string& message) {
   static const std::regex newClue(R"re(code "(.*)": new clue (-?\d+))re");
   static const std::regex code(R"re(code "(.*)": (.*))re");
   static const std::regex vote(R"re(vote (\S+))re");
+  static const std::regex voteShown(R"re(vote (\S+) cast before, not sent again)re");
   static const std::regex alert(R"re(alert "(.*)": (.*))re");
   static const std::regex pressed(R"re(alert pressed "(.*)")re");
   static const std::regex screen(R"re(screen (\S+))re");
@@ -125,6 +126,9 @@ ShowEvent phoneEvent(const std::string& message) {
     event.detail = m[2];
   } else if (std::regex_match(message, m, vote)) {
     event.kind = Kind::Vote;
+    event.text = m[1];
+  } else if (std::regex_match(message, m, voteShown)) {
+    event.kind = Kind::VoteShown;
     event.text = m[1];
   } else if (std::regex_match(message, m, pressed)) {
     event.kind = Kind::AlertPressed;

@@ -27,6 +27,7 @@ struct ShowEvent {
     NewClue,        // text: the code; number: clue
     CodeMessage,    // text: the code; detail: the message shown
     Vote,           // text: counter key
+    VoteShown,      // text: counter key of a vote made before (a restart), not sent again
     Alert,          // text: title; detail: message
     AlertPressed,   // text: caption
     Screen,         // text: screen name

@@ -59,6 +59,9 @@ void ShowLog::phoneLine(ProgramRecord& phone, const std::string& raw) {
       ++record_.votesSent[event.text];
       ++record_.votesByPhone[phone.name][event.text];
       break;
+    case ShowEvent::Kind::VoteShown:
+      ++record_.votesShown[phone.name][event.text];
+      break;
     case ShowEvent::Kind::Alert:
       ++record_.alerts;
       break;
