@@ -30,6 +30,10 @@ struct ChecksTest : ::testing::Test {
     r.sightings = {{3, "INVESTIGATION1", false}, {20, "INVESTIGATION2", false}};
     r.jingles = {3, 20};
     r.programs = {{"server", {}, 0, "stopped", false, "", ""}, {"console", {}, 2, "stopped", false, "", ""}};
+    r.phones = 4;
+    r.serverVoters = std::map<int, long long>{{0, 4}, {1, 4}, {2, 0}, {3, 0}};
+    r.restarts = {{"phone 2", "VOTING1", 1100}, {"phone 0", "VOTING2", 1900}};
+    r.votesShown = {{"phone 2", {{"voto1_duca", 1}}}, {"phone 0", {{"voto2_duca", 1}}}};
     return r;
   }();
 
@@ -62,6 +66,16 @@ TEST_F(ChecksTest, EachFaultFailsItsCheck) {
        [](ShowRecord& r) { r.votesByPhone["phone 3"].erase("voto2_rigoletto"); }, "every phone voted once in each vote"},
       {"a phone voting twice", [](ShowRecord& r) { r.votesByPhone["phone 0"]["voto1_rigoletto"] = 1; },
        "every phone voted once in each vote"},
+      {"a restarted phone that showed no vote made", [](ShowRecord& r) { r.votesShown.erase("phone 2"); },
+       "every phone restarted during a vote came back showing its vote made"},
+      {"a restarted phone showing only an earlier vote", [](ShowRecord& r) { r.votesShown["phone 0"] = {{"voto1_duca", 1}}; },
+       "every phone restarted during a vote came back showing its vote made"},
+      {"a phone id counted twice", [](ShowRecord& r) { (*r.serverVoters)[0] = 5; },
+       "the server counted each vote's phone ids once a phone"},
+      {"a phone id not counted", [](ShowRecord& r) { r.serverVoters->erase(1); },
+       "the server counted each vote's phone ids once a phone"},
+      {"the server's presence unread", [](ShowRecord& r) { r.serverVoters.reset(); },
+       "the server counted each vote's phone ids once a phone"},
       {"a jump against the counts", [](ShowRecord& r) { r.jumps[0].branch = "FirstBranchRigoletto"; },
        "each jump is the one the counts call for"},
       {"a tie that went to the Duca", [](ShowRecord& r) { r.jumps[1].branch = "SecondBranchDuca"; },

@@ -79,6 +79,8 @@ TEST(RehearsalLogLine, PhoneLinesTellCodesVotesAndAlerts) {
        "Interessante! Ma non mi serve adesso", 0},
       {"code \"7\": Hai già questa prova", Kind::CodeMessage, "7", "Hai già questa prova", 0},
       {"vote voto1_duca", Kind::Vote, "voto1_duca", "", 0},
+      {"vote voto1_duca cast before, not sent again", Kind::VoteShown, "voto1_duca", "", 0},
+      {"vote voto1_duca not sent: the vote is closed", Kind::Other, "", "", 0},
       {"alert \"Indagine\": Inizia la prima indagine", Kind::Alert, "Indagine", "Inizia la prima indagine", 0},
       {"alert pressed \"OK\"", Kind::AlertPressed, "OK", "", 0},
       {"screen InvestigationScreen", Kind::Screen, "InvestigationScreen", "", 0},
@@ -125,13 +127,14 @@ TEST(RehearsalShowLog, LinesOfTheConsoleAndThePhonesFillTheRecord) {
 
   for (const char* line : {"[  300.200] alert \"ATTENZIONE\": SCANSIONA", "[  301.800] alert pressed \"OK\"",
                            "[  310.500] code \"11\": new clue 11", "[  355.500] code \"11\": Hai già questa prova",
-                           "[ 1083.800] vote voto1_rigoletto"}) {
+                           "[ 1083.800] vote voto1_rigoletto", "[ 1090.000] vote voto1_rigoletto cast before, not sent again"}) {
     log.phoneLine(phone, line);
   }
   EXPECT_EQ(record.reportedClues[11], std::set<std::string>{"phone 3"});
   EXPECT_EQ(record.outcomes, (std::map<std::string, long long>{{"new clue", 1}, {"Hai già questa prova", 1}}));
   EXPECT_EQ(record.votesByPhone["phone 3"]["voto1_rigoletto"], 1);
-  EXPECT_EQ(record.votesSent["voto1_rigoletto"], 1);
+  EXPECT_EQ(record.votesSent["voto1_rigoletto"], 1) << "a vote shown after a restart is no vote sent";
+  EXPECT_EQ(record.votesShown["phone 3"]["voto1_rigoletto"], 1);
   EXPECT_EQ(record.alerts, 1u);
   EXPECT_EQ(record.alertsPressed, 1u);
 }
