@@ -144,6 +144,46 @@ Finding onePhoneIdAPhone(const ShowRecord& record) {
   return finding;
 }
 
+// The hall sees the same winner the stage then plays: each vote the console ended in a jump had
+// one reveal on the house screen, naming the side of that jump; the house reveals nothing else.
+Finding houseRevealsMatchJumps(const ShowRecord& record) {
+  Finding finding{"each reveal the house screen showed names the side the console jumped to", true, {}};
+  if (!record.house) return finding;
+  std::vector<bool> matched(record.houseReveals.size(), false);
+  for (const auto& vote : kBranchingVotes) {
+    auto jump = std::find_if(record.jumps.begin(), record.jumps.end(), [&](const Jump& j) { return j.vote == vote.status; });
+    if (jump == record.jumps.end()) continue;
+    std::vector<std::size_t> reveals;
+    for (std::size_t i = 0; i < record.houseReveals.size(); ++i) {
+      if (record.houseReveals[i].group == vote.group) reveals.push_back(i);
+    }
+    if (reveals.empty()) {
+      finding.problems.push_back(std::string(vote.status) + ": the console jumped to " + jump->branch +
+                                 ", the house screen revealed nothing");
+      continue;
+    }
+    for (std::size_t i : reveals) {
+      matched[i] = true;
+      const auto& reveal = record.houseReveals[i];
+      const std::string revealed = branchName(reveal.side == "Duca" ? vote.duca : vote.rigoletto);
+      if (revealed != jump->branch) {
+        finding.problems.push_back(std::string(vote.status) + ": the house screen revealed " + reveal.side + " (" + revealed +
+                                   "), the console jumped to " + jump->branch);
+      }
+    }
+    if (reveals.size() > 1) {
+      finding.problems.push_back(std::string(vote.status) + ": the house screen revealed it " + std::to_string(reveals.size()) + " times");
+    }
+  }
+  for (std::size_t i = 0; i < matched.size(); ++i) {
+    if (!matched[i]) {
+      finding.problems.push_back("the house screen revealed vote group " + std::to_string(record.houseReveals[i].group) +
+                                 " (" + record.houseReveals[i].side + "), which the console never ended in a jump");
+    }
+  }
+  return finding;
+}
+
 Finding reportedCluesInSet(const ShowRecord& record) {
   Finding finding{"every clue a phone reported is in the server's set", true, {}};
   const std::set<long long> set(record.serverClues.begin(), record.serverClues.end());
@@ -186,7 +226,7 @@ Finding programsRan(const ShowRecord& record) {
 
 std::vector<Finding> checkShow(const ShowRecord& record, const std::vector<VotingGroup>& groups) {
   std::vector<Finding> findings{votesCounted(record), everyPhoneVoted(record, groups), restartedPhonesShowTheirVote(record, groups),
-                                onePhoneIdAPhone(record), jumpsFollowCounts(record, groups),
+                                onePhoneIdAPhone(record), jumpsFollowCounts(record, groups), houseRevealsMatchJumps(record),
                                 reportedCluesInSet(record),
                                 cluesHaveJingles(record), programsRan(record)};
   for (auto& finding : findings) finding.ok = finding.problems.empty();

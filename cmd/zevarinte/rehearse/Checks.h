@@ -20,6 +20,7 @@ struct Finding {
 //  - every phone restarted during a vote came back showing its vote made;
 //  - the server counted as many phone ids in each vote that ran as there are phones;
 //  - each vote that ran ended in a jump, the one its group's counts call for (a tie: Rigoletto);
+//  - with the house screen: each reveal it showed names the side the console then jumped to;
 //  - every clue a phone reported as new is in the server's set;
 //  - every clue that joined the set during an investigation got its jingle;
 //  - no program failed or logged an error, and the show ran to its end.

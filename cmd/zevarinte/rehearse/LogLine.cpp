@@ -144,6 +144,18 @@ ShowEvent phoneEvent(const std::string& message) {
   return event;
 }
 
+ShowEvent houseEvent(const std::string& message) {
+  static const std::regex reveal(R"re(House screen: reveal: vote group (\d+) goes to option ([01])\b.*)re");
+  ShowEvent event;
+  std::smatch m;
+  if (std::regex_match(message, m, reveal)) {
+    event.kind = ShowEvent::Kind::HouseReveal;
+    event.number = std::stoll(m[1]);
+    event.text = m[2] == "0" ? "Duca" : "Rigoletto";
+  }
+  return event;
+}
+
 // A number too large for its field makes the line an ordinary one, not the end of the rehearsal.
 ShowEvent eventOrOther(ShowEvent (*read)(const std::string&), const std::string& message) {
   try {
@@ -158,5 +170,7 @@ ShowEvent eventOrOther(ShowEvent (*read)(const std::string&), const std::string&
 ShowEvent ShowEvent::fromConsole(const std::string& message) { return eventOrOther(consoleEvent, message); }
 
 ShowEvent ShowEvent::fromPhone(const std::string& message) { return eventOrOther(phoneEvent, message); }
+
+ShowEvent ShowEvent::fromHouse(const std::string& message) { return eventOrOther(houseEvent, message); }
 
 }  // namespace zv::rehearse

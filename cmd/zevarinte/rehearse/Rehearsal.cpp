@@ -93,6 +93,7 @@ class Rehearsal {
     record_.phones = options_.phones;
     record_.drawnPhones = audience_.drawn;
     record_.seed = options_.seed;
+    record_.house = options_.house;
     windowed_ = options_.window && hasDisplay();
     if (options_.window && !windowed_) std::printf("No display: every program stays headless.\n");
     if (windowed_) prepareWindows();
@@ -407,8 +408,8 @@ class Rehearsal {
         case Running::Role::Console: log_.consoleLine(program, line); break;
         case Running::Role::Phone: log_.phoneLine(program, line); break;
         case Running::Role::LightPhones: lightPhoneLine(child, line); break;
-        case Running::Role::Server:
-        case Running::Role::House: log_.otherLine(program, line); break;
+        case Running::Role::House: log_.houseLine(program, line); break;
+        case Running::Role::Server: log_.otherLine(program, line); break;
       }
     });
   }

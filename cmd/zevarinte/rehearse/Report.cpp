@@ -195,6 +195,9 @@ nlohmann::json reportJson(const ShowRecord& record, const std::vector<VotingGrou
     restarts.push_back({{"phone", restart.phone}, {"vote", restart.vote}, {"clock", restart.clock}});
   }
   report["restarts"] = restarts;
+  json reveals = json::array();
+  for (const auto& reveal : record.houseReveals) reveals.push_back({{"group", reveal.group}, {"side", reveal.side}});
+  report["houseReveals"] = reveals;
   json clues;
   clues["serverSet"] = record.serverClues;
   clues["reportedByPhones"] = reported(record);

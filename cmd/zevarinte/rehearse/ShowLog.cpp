@@ -73,6 +73,15 @@ void ShowLog::phoneLine(ProgramRecord& phone, const std::string& raw) {
   }
 }
 
+void ShowLog::houseLine(ProgramRecord& house, const std::string& raw) {
+  const LogLine line = LogLine::parse(raw);
+  levels(house, line);
+  const ShowEvent event = ShowEvent::fromHouse(line.message);
+  if (event.kind == ShowEvent::Kind::HouseReveal) {
+    record_.houseReveals.push_back({static_cast<int>(event.number), event.text, line.clock});
+  }
+}
+
 void ShowLog::reckonClock(double seconds) {
   if (stamped_) return;
   clock_ = std::max(clock_, seconds);

@@ -25,6 +25,13 @@ struct PhoneRestart {
   double clock = 0;   // the console's clock
 };
 
+// A vote's winner as the house screen revealed it.
+struct HouseReveal {
+  int group = 0;
+  std::string side;  // "Duca" or "Rigoletto"
+  std::optional<double> clock;  // the house screen's own clock
+};
+
 // A program the rehearsal ran, or one of its phones, and how it went.
 struct ProgramRecord {
   std::string name;
@@ -77,6 +84,9 @@ struct ShowRecord {
   std::map<long long, std::set<std::string>> reportedClues;  // clue -> phones that found it new
   std::map<std::string, long long> outcomes;               // message shown (or "new clue") -> count
   std::size_t alerts = 0, alertsPressed = 0;
+
+  bool house = false;  // the house screen ran beside the show
+  std::vector<HouseReveal> houseReveals;
 
   std::vector<ClueSighting> sightings;
   std::vector<long long> serverClues;                      // the server's final set, in its order

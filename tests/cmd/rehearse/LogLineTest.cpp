@@ -64,6 +64,29 @@ TEST(RehearsalLogLine, ConsoleLinesTellStatusJumpsStopsAndJingles) {
   EXPECT_EQ(ShowEvent::fromConsole("Status written:").kind, Kind::Other);
 }
 
+TEST(RehearsalLogLine, HouseLinesTellTheSideRevealed) {
+  struct Case {
+    const char* message;
+    Kind kind;
+    long long group;
+    const char* side;
+  };
+  for (const Case& c : {
+           Case{"House screen: reveal: vote group 0 goes to option 0 (Il Duca)", Kind::HouseReveal, 0, "Duca"},
+           Case{"House screen: reveal: vote group 1 goes to option 1 (Rigoletto il buffone), a tie", Kind::HouseReveal, 1, "Rigoletto"},
+           Case{"House screen: reveal: vote group 3 goes to option 1", Kind::HouseReveal, 3, "Rigoletto"},
+           Case{"House screen: reveal: vote group 3 goes to option 2", Kind::Other, 0, ""},
+           Case{"House screen: vote panel, vote group 0", Kind::Other, 0, ""},
+           Case{"House screen: reveal: vote group 99999999999999999999999 goes to option 0", Kind::Other, 0, ""},
+       }) {
+    const auto event = ShowEvent::fromHouse(c.message);
+    EXPECT_EQ(event.kind, c.kind) << c.message;
+    if (c.kind != Kind::HouseReveal) continue;
+    EXPECT_EQ(event.number, c.group) << c.message;
+    EXPECT_EQ(event.text, c.side) << c.message;
+  }
+}
+
 TEST(RehearsalLogLine, PhoneLinesTellCodesVotesAndAlerts) {
   struct Case {
     const char* message;

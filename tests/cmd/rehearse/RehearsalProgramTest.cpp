@@ -81,7 +81,12 @@ TEST_F(RehearsalProgram, TheHouseScreenRunsBesideTheShowAndKeepsEveryPanelsPictu
   auto run = rehearse({"--phones", "0", "--time-scale", "200", "--house", "--keep", kept.string(), "--report", file.string()},
                       "rehearse-house.log");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  expectConsistent(readJson(file), run);
+  const auto report = readJson(file);
+  expectConsistent(report, run);
+  EXPECT_NE(run.output.find("[ok] each reveal the house screen showed names the side the console jumped to"), std::string::npos)
+      << run.output;
+  ASSERT_EQ(report["houseReveals"].size(), 3u) << run.output;
+  for (const auto& reveal : report["houseReveals"]) EXPECT_EQ(reveal["side"], "Rigoletto") << "every vote a tie";
   std::ifstream in(kept / "house-screen.log");
   std::stringstream log;
   log << in.rdbuf();
