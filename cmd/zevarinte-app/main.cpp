@@ -138,6 +138,7 @@ int run(const AppOptions& options) {
   } removal{sink};
   World world(clockFor(options));
   auto stamped = std::make_shared<AppTimeLogSink>();
+  stamped->setTime(world.time());  // a phone started during the show stamps its first lines with its start
   sink = stamped;
   Log::addSink(sink);
   world.addFrameHook(FrameStage::Early, [&world, stamped] { stamped->setTime(world.time()); });

@@ -51,6 +51,12 @@ void expectConsistent(const nlohmann::json& report, const Run& run) {
   for (const auto& vote : report["votes"]) EXPECT_TRUE(vote["jump"].is_string()) << vote.dump();
 }
 
+std::size_t votesSent(const nlohmann::json& report) {
+  std::size_t votes = 0;
+  for (const auto& [key, n] : report["votesSent"].items()) votes += n.get<std::size_t>();
+  return votes;
+}
+
 struct RehearsalProgram : ::testing::Test {
   TempFolder folder;
   void SetUp() override {
@@ -115,9 +121,7 @@ TEST_F(RehearsalProgram, AFewPhonesPlayAConsistentShow) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const auto report = readJson(file);
   expectConsistent(report, run);
-  std::size_t votes = 0;
-  for (const auto& [key, n] : report["votesSent"].items()) votes += n.get<std::size_t>();
-  EXPECT_EQ(votes, 3u * 4u);  // every phone votes once in each of the three votes
+  EXPECT_EQ(votesSent(report), 3u * 4u);  // every phone votes once in each of the three votes
   EXPECT_FALSE(report["clues"]["reportedByPhones"].empty());
   EXPECT_FALSE(report["jingles"].empty());
   EXPECT_EQ(report["drawnPhones"], 1);
@@ -140,9 +144,7 @@ TEST_F(RehearsalProgram, PhonesRestartedDuringEachVoteShowTheirVoteAndSendNothin
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const auto report = readJson(file);
   expectConsistent(report, run);
-  std::size_t votes = 0;
-  for (const auto& [key, n] : report["votesSent"].items()) votes += n.get<std::size_t>();
-  EXPECT_EQ(votes, 3u * 4u) << "a restarted phone sends no second vote";
+  EXPECT_EQ(votesSent(report), 3u * 4u) << "a restarted phone sends no second vote";
   ASSERT_EQ(report["restarts"].size(), 3u * 4u) << run.output;
   std::map<std::string, int> byVote;
   for (const auto& restart : report["restarts"]) ++byVote[restart["vote"].get<std::string>()];
