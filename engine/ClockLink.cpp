@@ -107,4 +107,10 @@ std::optional<double> ClockLink::slowestFollower() const {
   return slowest;
 }
 
+std::shared_ptr<VirtualClock> ClockLink::followerClock() const {
+  auto clock = std::make_shared<VirtualClock>();
+  clock->advance(leader().value_or(0.0));
+  return clock;
+}
+
 }  // namespace zv

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/Clock.h"
+
 namespace zv {
 
 // Clocks that programs on one machine share through a small mapped file, so that a rehearsal's
@@ -32,6 +34,10 @@ class ClockLink {
   // The earliest follower's time; nothing while some follower has not published yet, and
   // +infinity when there are no followers.
   std::optional<double> slowestFollower() const;
+  // A virtual clock standing at the leader's time now (0 before the leader starts), for a
+  // follower that joins late, such as a phone started again during the show: it goes on from
+  // there instead of playing the show so far again.
+  std::shared_ptr<VirtualClock> followerClock() const;
 
  private:
   ClockLink(void* map, std::size_t bytes, int slots);

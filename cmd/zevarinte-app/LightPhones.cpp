@@ -1,6 +1,9 @@
 #include "LightPhones.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -104,6 +108,14 @@ class LightPhones {
     Log::setStderrEnabled(true);
   }
 
+  // Requests come on standard input when it is a pipe (the rehearsal's); a terminal, whose
+  // blocking mode the shell shares, is left alone.
+  void listenToRequests() {
+    struct stat input {};
+    listening_ = ::fstat(STDIN_FILENO, &input) == 0 && S_ISFIFO(input.st_mode) &&
+                 ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK) == 0;
+  }
+
   void start() {
     for (auto& phone : phones_) startPhone(phone);
     Log::info("Light phones: " + std::to_string(phones_.size()) + " started");
@@ -116,6 +128,7 @@ class LightPhones {
     while (!stop && !finished()) {
       const auto until = holdUntil(begun);
       bool moved = false;
+      readRequests();
       for (auto& phone : phones_) moved = step(phone, until) || moved;
       publish();
       std::fflush(stdout);
@@ -126,7 +139,7 @@ class LightPhones {
  private:
   void startPhone(LightPhone& phone) {
     ResetManager::Scope registry(phone.resets);
-    phone.world = std::make_unique<World>();
+    phone.world = std::make_unique<World>(link_ ? std::shared_ptr<Clock>(link_->followerClock()) : std::make_shared<VirtualClock>());
     log_->setPhone(phone.number, phone.world.get());
     try {
       PhoneSetup::build(*phone.world, phone.options, {});
@@ -170,6 +183,36 @@ class LightPhones {
     std::fflush(stdout);
   }
 
+  // "restart N" on standard input (the rehearsal's): phone N's world is torn down and built again
+  // from the same options and data folder, as when someone restarts the app on a phone.
+  void readRequests() {
+    if (!listening_) return;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0) requests_.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = requests_.find('\n')) != std::string::npos; requests_.erase(0, end + 1)) {
+      const std::string line = requests_.substr(0, end);
+      const std::string verb = "restart ";
+      std::size_t used = 0;
+      int number = -1;
+      try {
+        if (line.rfind(verb, 0) == 0) number = std::stoi(line.substr(verb.size()), &used);
+      } catch (const std::exception&) {
+      }
+      if (number < 0 || number >= static_cast<int>(phones_.size()) || verb.size() + used != line.size()) {
+        Log::warning("not a request: \"" + line.substr(0, 80) + "\" (restart N, N a phone of this process)");
+        continue;
+      }
+      restart(phones_[static_cast<std::size_t>(number)]);
+    }
+  }
+
+  void restart(LightPhone& phone) {
+    stopPhone(phone);
+    startPhone(phone);
+    std::fflush(stdout);
+  }
+
   std::optional<double> holdUntil(std::chrono::steady_clock::time_point begun) const {
     if (link_) return link_->leader();
     if (!options_.timeScale || *options_.timeScale <= 0) return std::numeric_limits<double>::infinity();
@@ -199,6 +242,8 @@ class LightPhones {
   std::shared_ptr<LightPhoneLog> log_;
   std::shared_ptr<ClockLink> link_;
   int slot_ = 1;
+  bool listening_ = false;
+  std::string requests_;  // a request line not yet whole
 };
 
 }  // namespace
@@ -208,6 +253,7 @@ int runLightPhones(const AppOptions& options, volatile std::sig_atomic_t& stop) 
   raiseOpenFileLimit();
   Texture::shareFilePictures(true);
   LightPhones host(options, std::move(phones));
+  host.listenToRequests();
   host.start();
   host.run(stop);
   return 0;

@@ -90,7 +90,8 @@ std::shared_ptr<SdlCanvas> openWindow(const AppOptions& options) {
 std::shared_ptr<Clock> clockFor(const AppOptions& options) {
   // Headless runs, windows asked to run at another pace, and phones on another program's clock
   // go by the virtual clock.
-  if (options.headless || options.timeScale || options.followClock) return std::make_shared<VirtualClock>();
+  if (options.followClock) return ClockLink::open(options.followClock->file)->followerClock();
+  if (options.headless || options.timeScale) return std::make_shared<VirtualClock>();
   return std::make_shared<RealClock>();
 }
 
@@ -138,6 +139,7 @@ int run(const AppOptions& options) {
   } removal{sink};
   World world(clockFor(options));
   auto stamped = std::make_shared<AppTimeLogSink>();
+  stamped->setTime(world.time());  // a phone started during the show stamps its first lines with its start
   sink = stamped;
   Log::addSink(sink);
   world.addFrameHook(FrameStage::Early, [&world, stamped] { stamped->setTime(world.time()); });

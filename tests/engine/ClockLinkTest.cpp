@@ -42,6 +42,18 @@ TEST_F(ClockLinkTest, SlowestFollowerWaitsForEveryFollower) {
   EXPECT_TRUE(std::isinf(*ClockLink::create(file, 1)->slowestFollower())) << "a leader alone waits for nobody";
 }
 
+// A phone started again during the show goes on from the console's time, not from the start.
+TEST_F(ClockLinkTest, AFollowerClockStartsAtTheLeadersTime) {
+  auto link = ClockLink::create(file, 2);
+  EXPECT_DOUBLE_EQ(link->followerClock()->now(), 0.0) << "before the leader starts";
+  link->publish(0, 1234.5);
+  auto clock = ClockLink::open(file)->followerClock();
+  EXPECT_DOUBLE_EQ(clock->now(), 1234.5);
+  EXPECT_TRUE(clock->isVirtual());
+  clock->advance(0.1);
+  EXPECT_DOUBLE_EQ(clock->now(), 1234.6);
+}
+
 TEST_F(ClockLinkTest, RefusesFilesThatAreNoClockAndSlotsItLacks) {
   EXPECT_THROW(ClockLink::open(file), std::runtime_error);
   std::ofstream(file) << "not a clock file, but long enough to be mistaken for one";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/Branch.h"
+#include "console/ClockText.h"
 
 namespace zv::rehearse {
 namespace {
@@ -104,6 +105,94 @@ Finding everyPhoneVoted(const ShowRecord& record, const std::vector<VotingGroup>
   return finding;
 }
 
+const BranchingVote* voteOfStatus(const std::string& status) {
+  for (const auto& vote : kBranchingVotes) {
+    if (vote.status == status) return &vote;
+  }
+  return nullptr;
+}
+
+// A phone restarted during a vote it had voted in comes back showing that vote made; that it
+// sent nothing more is the "voted once" check's.
+Finding restartedPhonesShowTheirVote(const ShowRecord& record, const std::vector<VotingGroup>& groups) {
+  Finding finding{"every phone restarted during a vote came back showing its vote made", true, {}};
+  for (const auto& restart : record.restarts) {
+    const BranchingVote* vote = voteOfStatus(restart.vote);
+    if (!vote || static_cast<std::size_t>(vote->group) >= groups.size()) continue;
+    long long shown = 0;
+    if (auto it = record.votesShown.find(restart.phone); it != record.votesShown.end()) {
+      for (const auto& option : groups[static_cast<std::size_t>(vote->group)].Element) {
+        if (auto n = it->second.find(option.VotableDBField); n != it->second.end()) shown += n->second;
+      }
+    }
+    if (shown == 0) {
+      finding.problems.push_back(restart.phone + ", restarted during " + restart.vote + " at " + formatClock(restart.clock) +
+                                 ", did not show its vote made");
+    }
+  }
+  return finding;
+}
+
+// The server counts a vote once per phone id; every phone voting once, each vote that ran has
+// as many phone ids counted as there are phones.
+Finding onePhoneIdAPhone(const ShowRecord& record) {
+  Finding finding{"the server counted each vote's phone ids once a phone", true, {}};
+  if (!record.serverVoters) {
+    if (record.phones > 0 && record.showEnded) finding.problems.push_back("the server's get_presence could not be read");
+    return finding;
+  }
+  for (const auto& vote : kBranchingVotes) {
+    if (std::find(record.statuses.begin(), record.statuses.end(), vote.status) == record.statuses.end()) continue;
+    const auto it = record.serverVoters->find(vote.group);
+    const long long voters = it == record.serverVoters->end() ? 0 : it->second;
+    if (voters != record.phones) {
+      finding.problems.push_back(std::string(vote.status) + ": the server counted " + std::to_string(voters) +
+                                 " phone ids, the rehearsal started " + std::to_string(record.phones) + " phones");
+    }
+  }
+  return finding;
+}
+
+// The hall sees the same winner the stage then plays: each vote the console ended in a jump had
+// one reveal on the house screen, naming the side of that jump; the house reveals nothing else.
+Finding houseRevealsMatchJumps(const ShowRecord& record) {
+  Finding finding{"each reveal the house screen showed names the side the console jumped to", true, {}};
+  if (!record.house) return finding;
+  std::vector<bool> matched(record.houseReveals.size(), false);
+  for (const auto& vote : kBranchingVotes) {
+    auto jump = std::find_if(record.jumps.begin(), record.jumps.end(), [&](const Jump& j) { return j.vote == vote.status; });
+    if (jump == record.jumps.end()) continue;
+    std::vector<std::size_t> reveals;
+    for (std::size_t i = 0; i < record.houseReveals.size(); ++i) {
+      if (record.houseReveals[i].group == vote.group) reveals.push_back(i);
+    }
+    if (reveals.empty()) {
+      finding.problems.push_back(std::string(vote.status) + ": the console jumped to " + jump->branch +
+                                 ", the house screen revealed nothing");
+      continue;
+    }
+    for (std::size_t i : reveals) {
+      matched[i] = true;
+      const auto& reveal = record.houseReveals[i];
+      const std::string revealed = branchName(reveal.side == "Duca" ? vote.duca : vote.rigoletto);
+      if (revealed != jump->branch) {
+        finding.problems.push_back(std::string(vote.status) + ": the house screen revealed " + reveal.side + " (" + revealed +
+                                   "), the console jumped to " + jump->branch);
+      }
+    }
+    if (reveals.size() > 1) {
+      finding.problems.push_back(std::string(vote.status) + ": the house screen revealed it " + std::to_string(reveals.size()) + " times");
+    }
+  }
+  for (std::size_t i = 0; i < matched.size(); ++i) {
+    if (!matched[i]) {
+      finding.problems.push_back("the house screen revealed vote group " + std::to_string(record.houseReveals[i].group) +
+                                 " (" + record.houseReveals[i].side + "), which the console never ended in a jump");
+    }
+  }
+  return finding;
+}
+
 Finding reportedCluesInSet(const ShowRecord& record) {
   Finding finding{"every clue a phone reported is in the server's set", true, {}};
   const std::set<long long> set(record.serverClues.begin(), record.serverClues.end());
@@ -145,7 +234,8 @@ Finding programsRan(const ShowRecord& record) {
 }  // namespace
 
 std::vector<Finding> checkShow(const ShowRecord& record, const std::vector<VotingGroup>& groups) {
-  std::vector<Finding> findings{votesCounted(record), everyPhoneVoted(record, groups), jumpsFollowCounts(record, groups),
+  std::vector<Finding> findings{votesCounted(record), everyPhoneVoted(record, groups), restartedPhonesShowTheirVote(record, groups),
+                                onePhoneIdAPhone(record), jumpsFollowCounts(record, groups), houseRevealsMatchJumps(record),
                                 reportedCluesInSet(record),
                                 cluesHaveJingles(record), programsRan(record)};
   for (auto& finding : findings) finding.ok = finding.problems.empty();

@@ -16,10 +16,16 @@
 namespace zv::rehearse {
 
 ChildProcess::ChildProcess(std::string name, const std::filesystem::path& program, const std::vector<std::string>& args,
-                           const std::filesystem::path& logFile)
+                           const std::filesystem::path& logFile, bool withInput)
     : name_(std::move(name)), logPath_(logFile), log_(logFile) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for " + name_ + ": " + std::strerror(errno));
+  int in[2] = {-1, -1};
+  if (withInput && ::pipe2(in, O_CLOEXEC) != 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    throw std::runtime_error("no pipe for " + name_ + ": " + std::strerror(errno));
+  }
   std::vector<std::string> argv0{program.string()};
   argv0.insert(argv0.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -29,8 +35,9 @@ ChildProcess::ChildProcess(std::string name, const std::filesystem::path& progra
 
   pid_ = ::fork();
   if (pid_ < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
+    for (int fd : {fds[0], fds[1], in[0], in[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
     throw std::runtime_error("cannot start " + name_ + ": " + std::strerror(errno));
   }
   if (pid_ == 0) {
@@ -40,8 +47,8 @@ ChildProcess::ChildProcess(std::string name, const std::filesystem::path& progra
     if (::getppid() != parent) ::_exit(127);
     ::dup2(fds[1], STDOUT_FILENO);
     ::dup2(fds[1], STDERR_FILENO);
-    const int devnull = ::open("/dev/null", O_RDONLY);
-    if (devnull >= 0) ::dup2(devnull, STDIN_FILENO);
+    const int input = in[0] >= 0 ? in[0] : ::open("/dev/null", O_RDONLY);
+    if (input >= 0) ::dup2(input, STDIN_FILENO);
     ::execv(argv[0], argv.data());
     const char message[] = "exec failed\n";
     [[maybe_unused]] auto n = ::write(STDERR_FILENO, message, sizeof message - 1);
@@ -50,12 +57,25 @@ ChildProcess::ChildProcess(std::string name, const std::filesystem::path& progra
   ::setpgid(pid_, pid_);  // also from here, so a signal sent right away reaches the group
   ::close(fds[1]);
   output_ = fds[0];
+  if (in[0] >= 0) {
+    ::close(in[0]);
+    input_ = in[1];
+    ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
+  }
   ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
 }
 
 ChildProcess::~ChildProcess() {
   if (!hasEnded()) stop(std::chrono::milliseconds(1000));
   if (output_ >= 0) ::close(output_);
+  if (input_ >= 0) ::close(input_);
+}
+
+bool ChildProcess::sendLine(const std::string& line) {
+  if (input_ < 0) return false;
+  const std::string text = line + "\n";
+  // A short line into an empty pipe goes whole; a full pipe means the child stopped reading.
+  return ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 bool ChildProcess::readAvailable(const std::function<void(const std::string&)>& onLine) {

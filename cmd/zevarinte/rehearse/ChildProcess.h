@@ -17,7 +17,7 @@ namespace zv::rehearse {
 class ChildProcess {
  public:
   ChildProcess(std::string name, const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& logFile);
+               const std::filesystem::path& logFile, bool withInput = false);
   ~ChildProcess();  // stops it if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -30,6 +30,10 @@ class ChildProcess {
   // Reads what the pipe holds now; calls onLine for each whole line (without its newline).
   // Returns false at the end of the output.
   bool readAvailable(const std::function<void(const std::string&)>& onLine);
+
+  // A line to its standard input, for one started withInput (otherwise /dev/null); false when it
+  // cannot take it.
+  bool sendLine(const std::string& line);
 
   // Whether it has ended; collects its status without waiting.
   bool hasEnded();
@@ -56,6 +60,7 @@ class ChildProcess {
   std::string name_;
   pid_t pid_ = -1;
   int output_ = -1;
+  int input_ = -1;
   std::string pending_;
   std::filesystem::path logPath_;
   std::ofstream log_;

@@ -111,6 +111,7 @@ ShowEvent phoneEvent(const std::string& message) {
   static const std::regex code(R"re(code "(.*)": (.*))re");
   static const std::regex vote(R"re(vote (\S+))re");
   static const std::regex counted(R"re(vote (\S+) counted)re");
+  static const std::regex voteShown(R"re(vote (\S+) cast before, not sent again)re");
   static const std::regex alert(R"re(alert "(.*)": (.*))re");
   static const std::regex pressed(R"re(alert pressed "(.*)")re");
   static const std::regex screen(R"re(screen (\S+))re");
@@ -130,6 +131,9 @@ ShowEvent phoneEvent(const std::string& message) {
   } else if (std::regex_match(message, m, vote)) {
     event.kind = Kind::Vote;
     event.text = m[1];
+  } else if (std::regex_match(message, m, voteShown)) {
+    event.kind = Kind::VoteShown;
+    event.text = m[1];
   } else if (std::regex_match(message, m, pressed)) {
     event.kind = Kind::AlertPressed;
     event.text = m[1];
@@ -140,6 +144,18 @@ ShowEvent phoneEvent(const std::string& message) {
   } else if (std::regex_match(message, m, screen)) {
     event.kind = Kind::Screen;
     event.text = m[1];
+  }
+  return event;
+}
+
+ShowEvent houseEvent(const std::string& message) {
+  static const std::regex reveal(R"re(House screen: reveal: vote group (\d+) goes to option ([01])\b.*)re");
+  ShowEvent event;
+  std::smatch m;
+  if (std::regex_match(message, m, reveal)) {
+    event.kind = ShowEvent::Kind::HouseReveal;
+    event.number = std::stoll(m[1]);
+    event.text = m[2] == "0" ? "Duca" : "Rigoletto";
   }
   return event;
 }
@@ -158,5 +174,7 @@ ShowEvent eventOrOther(ShowEvent (*read)(const std::string&), const std::string&
 ShowEvent ShowEvent::fromConsole(const std::string& message) { return eventOrOther(consoleEvent, message); }
 
 ShowEvent ShowEvent::fromPhone(const std::string& message) { return eventOrOther(phoneEvent, message); }
+
+ShowEvent ShowEvent::fromHouse(const std::string& message) { return eventOrOther(houseEvent, message); }
 
 }  // namespace zv::rehearse

@@ -15,7 +15,7 @@ struct LogLine {
   static LogLine parse(const std::string& raw);
 };
 
-// What a line of the console or of a phone tells about the show.
+// What a line of the console, of a phone or of the house screen tells about the show.
 struct ShowEvent {
   enum class Kind {
     Other,
@@ -28,9 +28,11 @@ struct ShowEvent {
     CodeMessage,    // text: the code; detail: the message shown
     Vote,           // text: counter key
     VoteCounted,    // text: counter key (the server answered "OK")
+    VoteShown,      // text: counter key of a vote made before (a restart), not sent again
     Alert,          // text: title; detail: message
     AlertPressed,   // text: caption
     Screen,         // text: screen name
+    HouseReveal,    // number: vote group; text: the side revealed, "Duca" (option 0) or "Rigoletto" (1)
   };
   Kind kind = Kind::Other;
   std::string text;
@@ -43,6 +45,7 @@ struct ShowEvent {
 
   static ShowEvent fromConsole(const std::string& message);
   static ShowEvent fromPhone(const std::string& message);
+  static ShowEvent fromHouse(const std::string& message);
 };
 
 }  // namespace zv::rehearse

@@ -25,11 +25,13 @@
 #include "ChildProcess.h"
 #include "QrPictures.h"
 #include "RehearseOptions.h"
+#include "RestartPlan.h"
 #include "Report.h"
 #include "ServerQuery.h"
 #include "ShowLog.h"
 #include "ShowPaths.h"
 #include "WorkFolder.h"
+#include "console/Branch.h"
 #include "console/ClockText.h"
 #include "engine/AssetStore.h"
 #include "engine/ClockLink.h"
@@ -88,10 +90,12 @@ class Rehearsal {
         sheet_(Timecodes::fromFile(AssetStore::defaultRoot() / "show" / "cues.json")),
         paths_(showPaths(*sheet_)),
         audience_(Audience::plan(options_.phones, options_.drawnPhones, options_.phonesPerProcess)),
-        log_(record_, sheet_) {
+        log_(record_, sheet_),
+        restartPlan_(RestartPlan::draw(options_.phones, options_.restartsPerVote(), options_.seed, kBranchingVotes.size())) {
     record_.phones = options_.phones;
     record_.drawnPhones = audience_.drawn;
     record_.seed = options_.seed;
+    record_.house = options_.house;
     windowed_ = options_.window && hasDisplay();
     if (options_.window && !windowed_) std::printf("No display: every program stays headless.\n");
     if (windowed_) prepareWindows();
@@ -138,7 +142,11 @@ class Rehearsal {
     std::unique_ptr<ChildProcess> process;
     std::size_t program;  // index into record_.programs
     enum class Role { Server, Console, Phone, LightPhones, House } role;
-    int firstPhone = 0;  // light phones: the group's first phone
+    int firstPhone = 0;  // a drawn phone's number; light phones: the group's first phone
+    int phoneCount = 0;  // light phones: how many
+    std::string executable;  // to start it again
+    std::vector<std::string> args;
+    int restarts = 0;
   };
 
   // The windows run on the real clock, so the whole rehearsal runs in real time; without a sound
@@ -168,9 +176,10 @@ class Rehearsal {
     record.name = name;
     record.logFile = (folder_.path() / (name + ".log")).string();
     std::replace(record.logFile.begin(), record.logFile.end(), ' ', '-');
-    auto process = std::make_unique<ChildProcess>(name, bin_ / program, args, record.logFile);
+    // The light phones' host takes requests to restart one of its phones on its standard input.
+    auto process = std::make_unique<ChildProcess>(name, bin_ / program, args, record.logFile, role == Running::Role::LightPhones);
     record_.programs.push_back(std::move(record));
-    running_.push_back({std::move(process), record_.programs.size() - 1, role});
+    running_.push_back({std::move(process), record_.programs.size() - 1, role, 0, 0, program, args, 0});
     return running_.back();
   }
 
@@ -258,6 +267,7 @@ class Rehearsal {
     args.insert(args.end(), own.begin(), own.end());
     auto& phone = launch("phone " + std::to_string(k), Running::Role::Phone, "zevarinte-app", args);
     record_.programs[phone.program].phone = true;
+    phone.firstPhone = k;
     addPhoneRecord(k, phone.program);
   }
 
@@ -272,6 +282,7 @@ class Rehearsal {
     auto& host = launch(name, Running::Role::LightPhones, "zevarinte-app",
                         {"--server", phoneUrl(group.first), "--light-phones", list.string(), "--follow-clock", followArg(slot)});
     host.firstPhone = group.first;
+    host.phoneCount = group.count;
     for (int k = group.first; k < group.first + group.count; ++k) {
       ProgramRecord phone;
       phone.name = "phone " + std::to_string(k);
@@ -408,8 +419,8 @@ class Rehearsal {
         case Running::Role::Console: log_.consoleLine(program, line); break;
         case Running::Role::Phone: log_.phoneLine(program, line); break;
         case Running::Role::LightPhones: lightPhoneLine(child, line); break;
-        case Running::Role::Server:
-        case Running::Role::House: log_.otherLine(program, line); break;
+        case Running::Role::House: log_.houseLine(program, line); break;
+        case Running::Role::Server: log_.otherLine(program, line); break;
       }
     });
   }
@@ -484,16 +495,17 @@ class Rehearsal {
     auto nextWatch = Clock::now();
     auto nextProgress = Clock::now() + std::chrono::seconds(2);
     const auto progressEvery = isatty(STDOUT_FILENO) ? std::chrono::seconds(1) : std::chrono::seconds(10);
-    std::vector<ChildProcess*> processes;
-    for (auto& child : running_) processes.push_back(child.process.get());
     double lastClock = -1;
     auto movedAt = Clock::now();
     while (!record_.showEnded) {
+      std::vector<ChildProcess*> processes;  // anew each time: a restarted phone is a new process
+      for (auto& child : running_) processes.push_back(child.process.get());
       waitForOutput(processes, milliseconds(50));
       for (auto& child : running_) readLines(child);
       if (auto leader = link_->leader()) log_.observeClock(*leader);
       if (network_) network_->tick(log_.consoleClock());
       noteStatusChanges();
+      restartPhones();
       if (interrupted) {
         record_.stopReason = "interrupted (Ctrl-C)";
         return;
@@ -519,6 +531,51 @@ class Rehearsal {
       }
     }
     watchServer();
+  }
+
+  bool votedIn(int k, const BranchingVote& vote) const {
+    const auto it = record_.votesByPhone.find(record_.phoneNames[static_cast<std::size_t>(k)]);
+    if (it == record_.votesByPhone.end() || static_cast<std::size_t>(vote.group) >= groups_.size()) return false;
+    for (const auto& option : groups_[static_cast<std::size_t>(vote.group)].Element) {
+      if (it->second.count(option.VotableDBField)) return true;
+    }
+    return false;
+  }
+
+  // The phones drawn for the vote running now, each a moment after it voted (its vote on its way
+  // or counted, kept in its data folder), while the vote still runs.
+  void restartPhones() {
+    constexpr double kAfterVote = 2.0;  // show seconds
+    for (std::size_t v = 0; v < kBranchingVotes.size(); ++v) {
+      if (kBranchingVotes[v].status != log_.consoleStatus()) continue;
+      for (int k : restartPlan_.phonesOfVote[v]) {
+        if (restarted_.count({v, k}) || !votedIn(k, kBranchingVotes[v])) continue;
+        const double votedAt = votedSeen_.try_emplace({v, k}, log_.consoleClock()).first->second;
+        if (log_.consoleClock() < votedAt + kAfterVote) continue;
+        restarted_.insert({v, k});
+        if (restartPhone(k)) record_.restarts.push_back({record_.phoneNames[static_cast<std::size_t>(k)], log_.consoleStatus(), log_.consoleClock()});
+      }
+    }
+  }
+
+  // A drawn phone's process is killed and started again on the same data folder; a light phone's
+  // host tears its world down and builds it again. Either way it keeps its phone id and votes.
+  bool restartPhone(int k) {
+    for (auto& child : running_) {
+      if (child.role == Running::Role::Phone && child.firstPhone == k) {
+        readLines(child);
+        child.process->killNow();
+        readLines(child);
+        ++child.restarts;
+        const fs::path log = folder_.path() / ("phone-" + std::to_string(k) + ".restart-" + std::to_string(child.restarts) + ".log");
+        child.process = std::make_unique<ChildProcess>(child.process->name(), bin_ / child.executable, child.args, log);
+        return true;
+      }
+      if (child.role == Running::Role::LightPhones && k >= child.firstPhone && k < child.firstPhone + child.phoneCount) {
+        return child.process->sendLine("restart " + std::to_string(k - child.firstPhone));
+      }
+    }
+    return false;
   }
 
   // On the console's clock, so that a show held back by its phones is judged as one at full pace:
@@ -549,6 +606,7 @@ class Rehearsal {
         if (item.is_number_integer()) record_.serverClues.push_back(item.get<long long>());
       }
     }
+    readVoters();
     const auto votes = answer->value("VOTES", nlohmann::json::object());
     for (std::size_t g = 0; g < groups_.size(); ++g) {
       for (const auto& option : groups_[g].Element) {
@@ -559,6 +617,20 @@ class Rehearsal {
         record_.serverVotes[static_cast<int>(g)].push_back({option.VotableDBField, count});
       }
     }
+  }
+
+  // The phone ids the server counted in each vote group.
+  void readVoters() {
+    auto presence = query_->get("get_presence");
+    if (!presence || presence->value("STATUS", "") != "OK" || !presence->contains("VOTED") || !(*presence)["VOTED"].is_object()) return;
+    std::map<int, long long> voters;
+    for (const auto& [group, count] : (*presence)["VOTED"].items()) {
+      try {
+        if (count.is_number_integer()) voters[std::stoi(group)] = count.get<long long>();
+      } catch (const std::exception&) {
+      }
+    }
+    record_.serverVoters = voters;
   }
 
   void noteEnd(Running& child) {
@@ -636,6 +708,9 @@ class Rehearsal {
   std::set<long long> seen_;
   std::vector<double> sightingTimes_;      // the console's clock when each clue was first seen
   std::vector<double> statusChangeTimes_;  // and when each status change was read
+  RestartPlan restartPlan_;
+  std::set<std::pair<std::size_t, int>> restarted_;        // (vote, phone)
+  std::map<std::pair<std::size_t, int>, double> votedSeen_;  // (vote, phone) -> the console's clock when seen
 };
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace zv::rehearse {
 
 // zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]
 //                    [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N] [--house]
-//                    [--flaky-network]
+//                    [--flaky-network] [--restart-in-votes N]
 struct RehearseOptions {
   static constexpr int kDefaultPhones = 20;
   static constexpr int kMaxPhones = 5000;
@@ -33,6 +33,9 @@ struct RehearseOptions {
   int phoneFps = kDefaultPhoneFps;
   bool house = false;  // the house screen beside the show
   bool flakyNetwork = false;  // a relay that drops and delays between every phone and the server
+  std::optional<int> restartInVotes;  // phones restarted during each vote; default a tenth, rounded up
+
+  int restartsPerVote() const { return restartInVotes.value_or((phones + 9) / 10); }
   bool help = false;
 
   // The light phones: the audience less the drawn ones.

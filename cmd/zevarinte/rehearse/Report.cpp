@@ -103,6 +103,20 @@ std::vector<long long> reported(const ShowRecord& record) {
   return clues;
 }
 
+// Which phones were restarted, a line a vote: "VOTING1 at 0:20:14: phone 3, phone 7 at 0:20:15".
+void restartLines(std::ostringstream& out, const ShowRecord& record) {
+  if (record.restarts.empty()) return;
+  out << "  phones restarted once they had voted (" << record.restarts.size() << "):\n";
+  std::string vote;
+  for (const auto& restart : record.restarts) {
+    if (restart.vote != vote) out << (vote.empty() ? "" : "\n") << "    " << restart.vote << ":";
+    else out << ",";
+    vote = restart.vote;
+    out << " " << restart.phone << " at " << formatClock(restart.clock);
+  }
+  out << "\n";
+}
+
 }  // namespace
 
 std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>& groups, const std::vector<Finding>& findings) {
@@ -139,6 +153,7 @@ std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>&
     for (const auto& [key, n] : record.votesCounted) counted += static_cast<std::size_t>(n);
     out << "  votes the phones showed as counted: " << counted << "\n";
   }
+  restartLines(out, record);
 
   out << "\nClues\n";
   out << "  in the server's set (" << record.serverClues.size() << "): " << list(record.serverClues) << "\n";
@@ -189,6 +204,14 @@ nlohmann::json reportJson(const ShowRecord& record, const std::vector<VotingGrou
     report["votesCounted"] = record.votesCounted;
     report["flakyNetwork"] = *record.flakyNetwork;
   }
+  json restarts = json::array();
+  for (const auto& restart : record.restarts) {
+    restarts.push_back({{"phone", restart.phone}, {"vote", restart.vote}, {"clock", restart.clock}});
+  }
+  report["restarts"] = restarts;
+  json reveals = json::array();
+  for (const auto& reveal : record.houseReveals) reveals.push_back({{"group", reveal.group}, {"side", reveal.side}});
+  report["houseReveals"] = reveals;
   json clues;
   clues["serverSet"] = record.serverClues;
   clues["reportedByPhones"] = reported(record);

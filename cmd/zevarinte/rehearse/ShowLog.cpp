@@ -62,6 +62,8 @@ void ShowLog::phoneLine(ProgramRecord& phone, const std::string& raw) {
     case ShowEvent::Kind::VoteCounted:
       ++record_.votesCounted[event.text];
       ++record_.votesCountedByPhone[phone.name][event.text];
+    case ShowEvent::Kind::VoteShown:
+      ++record_.votesShown[phone.name][event.text];
       break;
     case ShowEvent::Kind::Alert:
       ++record_.alerts;
@@ -71,6 +73,15 @@ void ShowLog::phoneLine(ProgramRecord& phone, const std::string& raw) {
       break;
     default:
       break;
+  }
+}
+
+void ShowLog::houseLine(ProgramRecord& house, const std::string& raw) {
+  const LogLine line = LogLine::parse(raw);
+  levels(house, line);
+  const ShowEvent event = ShowEvent::fromHouse(line.message);
+  if (event.kind == ShowEvent::Kind::HouseReveal) {
+    record_.houseReveals.push_back({static_cast<int>(event.number), event.text, line.clock});
   }
 }
 

@@ -15,6 +15,7 @@ class ShowLog {
 
   void consoleLine(ProgramRecord& console, const std::string& raw);
   void phoneLine(ProgramRecord& phone, const std::string& raw);
+  void houseLine(ProgramRecord& house, const std::string& raw);
   // Any other program: only its level counts.
   void otherLine(ProgramRecord& program, const std::string& raw);
 

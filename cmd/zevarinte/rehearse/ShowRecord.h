@@ -18,6 +18,20 @@ struct Jump {
   std::optional<long long> duca, rigoletto;  // the counts the console weighed, when it logged them
 };
 
+// A phone the rehearsal restarted during a vote, once it had voted.
+struct PhoneRestart {
+  std::string phone;  // "phone 7"
+  std::string vote;   // the status then: "VOTING1", ...
+  double clock = 0;   // the console's clock
+};
+
+// A vote's winner as the house screen revealed it.
+struct HouseReveal {
+  int group = 0;
+  std::string side;  // "Duca" or "Rigoletto"
+  std::optional<double> clock;  // the house screen's own clock
+};
+
 // A program the rehearsal ran, or one of its phones, and how it went.
 struct ProgramRecord {
   std::string name;
@@ -69,13 +83,19 @@ struct ShowRecord {
   std::map<std::string, std::map<std::string, long long>> votesCountedByPhone;  // phone -> key -> votes
   std::vector<std::string> phoneNames;                     // every phone, each voting in every vote
   std::map<std::string, std::map<std::string, long long>> votesByPhone;  // phone -> key -> votes
+  std::map<std::string, std::map<std::string, long long>> votesShown;  // phone -> key -> shown as made, not sent
+  std::vector<PhoneRestart> restarts;
   std::map<long long, std::set<std::string>> reportedClues;  // clue -> phones that found it new
   std::map<std::string, long long> outcomes;               // message shown (or "new clue") -> count
   std::size_t alerts = 0, alertsPressed = 0;
 
+  bool house = false;  // the house screen ran beside the show
+  std::vector<HouseReveal> houseReveals;
+
   std::vector<ClueSighting> sightings;
   std::vector<long long> serverClues;                      // the server's final set, in its order
   std::map<int, std::vector<VoteCount>> serverVotes;       // group -> final counts
+  std::optional<std::map<int, long long>> serverVoters;    // group -> phone ids counted (get_presence)
   std::optional<std::string> serverStatus;
   std::optional<std::string> serverError;                  // the final state could not be read
 

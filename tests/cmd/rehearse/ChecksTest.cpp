@@ -30,6 +30,12 @@ struct ChecksTest : ::testing::Test {
     r.sightings = {{3, "INVESTIGATION1", false}, {20, "INVESTIGATION2", false}};
     r.jingles = {3, 20};
     r.programs = {{"server", {}, 0, "stopped", false, "", ""}, {"console", {}, 2, "stopped", false, "", ""}};
+    r.house = true;
+    r.houseReveals = {{0, "Duca", 1268}, {1, "Rigoletto", 1955}};
+    r.phones = 4;
+    r.serverVoters = std::map<int, long long>{{0, 4}, {1, 4}, {2, 0}, {3, 0}};
+    r.restarts = {{"phone 2", "VOTING1", 1100}, {"phone 0", "VOTING2", 1900}};
+    r.votesShown = {{"phone 2", {{"voto1_duca", 1}}}, {"phone 0", {{"voto2_duca", 1}}}};
     return r;
   }();
 
@@ -62,13 +68,40 @@ TEST_F(ChecksTest, EachFaultFailsItsCheck) {
        [](ShowRecord& r) { r.votesByPhone["phone 3"].erase("voto2_rigoletto"); }, "every phone voted once in each vote"},
       {"a phone voting twice", [](ShowRecord& r) { r.votesByPhone["phone 0"]["voto1_rigoletto"] = 1; },
        "every phone voted once in each vote"},
-      {"a jump against the counts", [](ShowRecord& r) { r.jumps[0].branch = "FirstBranchRigoletto"; },
+      {"a restarted phone that showed no vote made", [](ShowRecord& r) { r.votesShown.erase("phone 2"); },
+       "every phone restarted during a vote came back showing its vote made"},
+      {"a restarted phone showing only an earlier vote", [](ShowRecord& r) { r.votesShown["phone 0"] = {{"voto1_duca", 1}}; },
+       "every phone restarted during a vote came back showing its vote made"},
+      {"a phone id counted twice", [](ShowRecord& r) { (*r.serverVoters)[0] = 5; },
+       "the server counted each vote's phone ids once a phone"},
+      {"a phone id not counted", [](ShowRecord& r) { r.serverVoters->erase(1); },
+       "the server counted each vote's phone ids once a phone"},
+      {"the server's presence unread", [](ShowRecord& r) { r.serverVoters.reset(); },
+       "the server counted each vote's phone ids once a phone"},
+      {"the house revealing the other side", [](ShowRecord& r) { r.houseReveals[0].side = "Rigoletto"; },
+       "each reveal the house screen showed names the side the console jumped to"},
+      {"the house missing a reveal", [](ShowRecord& r) { r.houseReveals.pop_back(); },
+       "each reveal the house screen showed names the side the console jumped to"},
+      {"the house revealing a vote twice", [](ShowRecord& r) { r.houseReveals.push_back({0, "Duca", 1270}); },
+       "each reveal the house screen showed names the side the console jumped to"},
+      {"the house revealing a vote that never ended", [](ShowRecord& r) { r.houseReveals.push_back({3, "Duca", 2600}); },
+       "each reveal the house screen showed names the side the console jumped to"},
+      {"a jump against the counts", [](ShowRecord& r) {
+         r.jumps[0].branch = "FirstBranchRigoletto";
+         r.houseReveals[0].side = "Rigoletto";
+       },
        "each jump is the one the counts call for"},
-      {"a tie that went to the Duca", [](ShowRecord& r) { r.jumps[1].branch = "SecondBranchDuca"; },
+      {"a tie that went to the Duca", [](ShowRecord& r) {
+         r.jumps[1].branch = "SecondBranchDuca";
+         r.houseReveals[1].side = "Duca";
+       },
        "each jump is the one the counts call for"},
       {"a jump on counts other than the server's", [](ShowRecord& r) { r.jumps[0].duca = 2; },
        "each jump is the one the counts call for"},
-      {"a vote that never jumped", [](ShowRecord& r) { r.jumps.pop_back(); }, "each jump is the one the counts call for"},
+      {"a vote that never jumped", [](ShowRecord& r) {
+         r.jumps.pop_back();
+         r.houseReveals.pop_back();
+       }, "each jump is the one the counts call for"},
       {"a reported clue missing", [](ShowRecord& r) { r.serverClues = {3}; }, "every clue a phone reported is in the server's set"},
       {"a clue without jingle", [](ShowRecord& r) { r.jingles = {3}; },
        "every clue in the set during an investigation got its jingle"},
@@ -100,6 +133,12 @@ TEST_F(ChecksTest, OnAFlakyNetworkTheVotesShownAsCountedMustBeCountedOnce) {
   record.serverVotes[0] = {{"voto1_duca", 2}, {"voto1_rigoletto", 1}};
   record.jumps[0].duca = 2;
   EXPECT_EQ(failing(), std::vector<std::string>{"every phone voted once in each vote"});
+}
+
+TEST_F(ChecksTest, WithoutTheHouseScreenItsRevealsAreNotAsked) {
+  record.house = false;
+  record.houseReveals.clear();
+  EXPECT_TRUE(failing().empty());
 }
 
 TEST_F(ChecksTest, ACluesJingleIsOwedOnlyWhenItCameDuringAnInvestigation) {

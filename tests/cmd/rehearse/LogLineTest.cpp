@@ -64,6 +64,29 @@ TEST(RehearsalLogLine, ConsoleLinesTellStatusJumpsStopsAndJingles) {
   EXPECT_EQ(ShowEvent::fromConsole("Status written:").kind, Kind::Other);
 }
 
+TEST(RehearsalLogLine, HouseLinesTellTheSideRevealed) {
+  struct Case {
+    const char* message;
+    Kind kind;
+    long long group;
+    const char* side;
+  };
+  for (const Case& c : {
+           Case{"House screen: reveal: vote group 0 goes to option 0 (Il Duca)", Kind::HouseReveal, 0, "Duca"},
+           Case{"House screen: reveal: vote group 1 goes to option 1 (Rigoletto il buffone), a tie", Kind::HouseReveal, 1, "Rigoletto"},
+           Case{"House screen: reveal: vote group 3 goes to option 1", Kind::HouseReveal, 3, "Rigoletto"},
+           Case{"House screen: reveal: vote group 3 goes to option 2", Kind::Other, 0, ""},
+           Case{"House screen: vote panel, vote group 0", Kind::Other, 0, ""},
+           Case{"House screen: reveal: vote group 99999999999999999999999 goes to option 0", Kind::Other, 0, ""},
+       }) {
+    const auto event = ShowEvent::fromHouse(c.message);
+    EXPECT_EQ(event.kind, c.kind) << c.message;
+    if (c.kind != Kind::HouseReveal) continue;
+    EXPECT_EQ(event.number, c.group) << c.message;
+    EXPECT_EQ(event.text, c.side) << c.message;
+  }
+}
+
 TEST(RehearsalLogLine, PhoneLinesTellCodesVotesAndAlerts) {
   struct Case {
     const char* message;
@@ -80,6 +103,7 @@ TEST(RehearsalLogLine, PhoneLinesTellCodesVotesAndAlerts) {
       {"code \"7\": Hai già questa prova", Kind::CodeMessage, "7", "Hai già questa prova", 0},
       {"vote voto1_duca", Kind::Vote, "voto1_duca", "", 0},
       {"vote voto1_duca counted", Kind::VoteCounted, "voto1_duca", "", 0},
+      {"vote voto1_duca cast before, not sent again", Kind::VoteShown, "voto1_duca", "", 0},
       {"vote voto1_duca not sent: the vote is closed", Kind::Other, "", "", 0},
       {"alert \"Indagine\": Inizia la prima indagine", Kind::Alert, "Indagine", "Inizia la prima indagine", 0},
       {"alert pressed \"OK\"", Kind::AlertPressed, "OK", "", 0},
@@ -127,13 +151,14 @@ TEST(RehearsalShowLog, LinesOfTheConsoleAndThePhonesFillTheRecord) {
 
   for (const char* line : {"[  300.200] alert \"ATTENZIONE\": SCANSIONA", "[  301.800] alert pressed \"OK\"",
                            "[  310.500] code \"11\": new clue 11", "[  355.500] code \"11\": Hai già questa prova",
-                           "[ 1083.800] vote voto1_rigoletto"}) {
+                           "[ 1083.800] vote voto1_rigoletto", "[ 1090.000] vote voto1_rigoletto cast before, not sent again"}) {
     log.phoneLine(phone, line);
   }
   EXPECT_EQ(record.reportedClues[11], std::set<std::string>{"phone 3"});
   EXPECT_EQ(record.outcomes, (std::map<std::string, long long>{{"new clue", 1}, {"Hai già questa prova", 1}}));
   EXPECT_EQ(record.votesByPhone["phone 3"]["voto1_rigoletto"], 1);
-  EXPECT_EQ(record.votesSent["voto1_rigoletto"], 1);
+  EXPECT_EQ(record.votesSent["voto1_rigoletto"], 1) << "a vote shown after a restart is no vote sent";
+  EXPECT_EQ(record.votesShown["phone 3"]["voto1_rigoletto"], 1);
   EXPECT_EQ(record.alerts, 1u);
   EXPECT_EQ(record.alertsPressed, 1u);
 }

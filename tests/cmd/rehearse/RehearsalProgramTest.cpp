@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -50,6 +51,12 @@ void expectConsistent(const nlohmann::json& report, const Run& run) {
   for (const auto& vote : report["votes"]) EXPECT_TRUE(vote["jump"].is_string()) << vote.dump();
 }
 
+std::size_t votesSent(const nlohmann::json& report) {
+  std::size_t votes = 0;
+  for (const auto& [key, n] : report["votesSent"].items()) votes += n.get<std::size_t>();
+  return votes;
+}
+
 struct RehearsalProgram : ::testing::Test {
   TempFolder folder;
   void SetUp() override {
@@ -80,7 +87,12 @@ TEST_F(RehearsalProgram, TheHouseScreenRunsBesideTheShowAndKeepsEveryPanelsPictu
   auto run = rehearse({"--phones", "0", "--time-scale", "200", "--house", "--keep", kept.string(), "--report", file.string()},
                       "rehearse-house.log");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  expectConsistent(readJson(file), run);
+  const auto report = readJson(file);
+  expectConsistent(report, run);
+  EXPECT_NE(run.output.find("[ok] each reveal the house screen showed names the side the console jumped to"), std::string::npos)
+      << run.output;
+  ASSERT_EQ(report["houseReveals"].size(), 3u) << run.output;
+  for (const auto& reveal : report["houseReveals"]) EXPECT_EQ(reveal["side"], "Rigoletto") << "every vote a tie";
   std::ifstream in(kept / "house-screen.log");
   std::stringstream log;
   log << in.rdbuf();
@@ -109,14 +121,41 @@ TEST_F(RehearsalProgram, AFewPhonesPlayAConsistentShow) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const auto report = readJson(file);
   expectConsistent(report, run);
-  std::size_t votes = 0;
-  for (const auto& [key, n] : report["votesSent"].items()) votes += n.get<std::size_t>();
-  EXPECT_EQ(votes, 3u * 4u);  // every phone votes once in each of the three votes
+  EXPECT_EQ(votesSent(report), 3u * 4u);  // every phone votes once in each of the three votes
   EXPECT_FALSE(report["clues"]["reportedByPhones"].empty());
   EXPECT_FALSE(report["jingles"].empty());
   EXPECT_EQ(report["drawnPhones"], 1);
   EXPECT_NE(run.output.find("4 phones: stopped at the end, no errors"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("(already collected)"), std::string::npos) << "the Italian outcomes are explained";
+#endif
+}
+
+// Every phone, drawn or light, restarted in every vote once it has voted: each comes back showing
+// its vote made and sends nothing, so the counts and the server's phone ids still add up.
+TEST_F(RehearsalProgram, PhonesRestartedDuringEachVoteShowTheirVoteAndSendNothing) {
+#ifndef ZEVARINTE_APP_BIN
+  GTEST_SKIP() << "no zevarinte-app in this build";
+#else
+  const auto file = fs::path(folder.path()) / "report.json";
+  const auto kept = fs::path(folder.path()) / "kept";
+  auto run = rehearse({"--phones", "4", "--drawn-phones", "1", "--restart-in-votes", "4", "--time-scale", "100", "--keep",
+                       kept.string(), "--report", file.string()},
+                      "rehearse-restarts.log");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto report = readJson(file);
+  expectConsistent(report, run);
+  EXPECT_EQ(votesSent(report), 3u * 4u) << "a restarted phone sends no second vote";
+  ASSERT_EQ(report["restarts"].size(), 3u * 4u) << run.output;
+  std::map<std::string, int> byVote;
+  for (const auto& restart : report["restarts"]) ++byVote[restart["vote"].get<std::string>()];
+  EXPECT_EQ(byVote, (std::map<std::string, int>{{"VOTING1", 4}, {"VOTING2", 4}, {"VOTING4", 4}}));
+  EXPECT_NE(run.output.find("phones restarted once they had voted (12):\n    VOTING1: phone "), std::string::npos) << run.output;
+  // The drawn phone came back three times as a new process, on the same data folder.
+  std::ifstream third(kept / "phone-0.restart-3.log");
+  std::stringstream text;
+  text << third.rdbuf();
+  EXPECT_NE(text.str().find("vote voto3_"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("cast before, not sent again"), std::string::npos) << text.str();
 #endif
 }
 

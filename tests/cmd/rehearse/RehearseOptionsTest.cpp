@@ -13,10 +13,11 @@ TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   const auto options = RehearseOptions::parse({"--phones", "5000", "--time-scale", "0.1", "--seed", "1000000000", "--fps",
                                                "1", "--window", "--report", "r.json", "--keep", "kept", "--drawn-phones",
                                                "5000", "--phones-per-process", "1", "--house",
-                                               "--flaky-network"});
+                                               "--flaky-network", "--restart-in-votes", "5000"});
   EXPECT_EQ(options.phones, 5000);
   EXPECT_EQ(options.drawnPhones, 5000);
   EXPECT_EQ(options.phonesPerProcess, 1);
+  EXPECT_EQ(options.restartsPerVote(), 5000);
   EXPECT_TRUE(options.house);
   EXPECT_TRUE(options.flakyNetwork);
   EXPECT_DOUBLE_EQ(options.timeScale, 0.1);
@@ -40,6 +41,10 @@ TEST(RehearseOptions, NoArgumentsMeanTheDefaults) {
   EXPECT_FALSE(options.house);
   EXPECT_EQ(options.drawnPhones, 0) << "light phones unless drawn ones are asked for";
   EXPECT_EQ(options.phonesPerProcess, RehearseOptions::kDefaultPhonesPerProcess);
+  EXPECT_EQ(options.restartsPerVote(), 2) << "a tenth of the 20 phones";
+  EXPECT_EQ(RehearseOptions::parse({"--phones", "11"}).restartsPerVote(), 2) << "rounded up";
+  EXPECT_EQ(RehearseOptions::parse({"--phones", "0"}).restartsPerVote(), 0);
+  EXPECT_EQ(RehearseOptions::parse({"--restart-in-votes", "0"}).restartsPerVote(), 0);
 }
 
 // The window shows phone 0, so phone 0 is drawn then, whatever --drawn-phones says; with no
@@ -76,6 +81,7 @@ TEST(RehearseOptions, BadArgumentsAreRefusedSayingWhy) {
            Case{{"--phones", "3", "--drawn-phones", "4"}, "--drawn-phones 4 is more than the 3 phones of --phones"},
            Case{{"--phones-per-process", "0"}, "--phones-per-process needs a whole number from 1 to 5000, not \"0\""},
            Case{{"--report"}, "--report needs a value"},
+           Case{{"--restart-in-votes", "-1"}, "--restart-in-votes needs a number from 0 to 5000, not \"-1\""},
            Case{{"--phones", "2", "--loud"}, "unknown argument \"--loud\""},
        }) {
     SCOPED_TRACE(c.args.back());
