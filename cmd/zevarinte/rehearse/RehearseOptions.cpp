@@ -24,6 +24,7 @@ T number(const std::string& flag, const std::string& text, T minimum, T maximum)
 const char* RehearseOptions::usage() {
   return "usage: zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]\n"
          "                          [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N] [--house]\n"
+         "                          [--browser-phones N]\n"
          "Runs a whole show on this machine: the show server, the console playing the cue sheet and an\n"
          "audience of N phones (default 20, at most 5000) that scan, vote and answer alerts; prints what\n"
          "happened and exits 0 only when the show was consistent. The phones run the real app on the\n"
@@ -34,7 +35,10 @@ const char* RehearseOptions::usage() {
          "JSON too; --keep DIR: a new or empty folder for logs, journal and pictures (kept; otherwise a\n"
          "temporary folder, removed); --window: the console's and phone 0's windows, in real time;\n"
          "--house: the house screen beside the show (with --window in a window of its own; otherwise\n"
-         "headless, keeping each panel's last picture in the folder's house/).\n";
+         "headless, keeping each panel's last picture in the folder's house/).\n"
+         "--browser-phones N: N more phones (at most 20) that are the browser app (bash scripts/build-web.sh)\n"
+         "in headless Chromium pages over HTTPS, each with a fake camera showing a clue; they run on the\n"
+         "real clock, so the time scale is held at 20 at most.\n";
 }
 
 RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
@@ -56,6 +60,7 @@ RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
     else if (flag == "--keep") options.keep = value();
     else if (flag == "--fps") options.phoneFps = number<int>(flag, value(), 1, 240);
     else if (flag == "--house") options.house = true;
+    else if (flag == "--browser-phones") options.browserPhones = number<int>(flag, value(), 0, kMaxBrowserPhones);
     else if (flag == "--help" || flag == "-h") options.help = true;
     else throw std::invalid_argument("unknown argument \"" + flag + "\"");
   }

@@ -48,6 +48,7 @@ struct VoteCount {
 struct ShowRecord {
   int phones = 0;
   int drawnPhones = 0;
+  int browserPhones = 0;  // of phones, pages of the browser app
   double timeScale = 1;
   unsigned seed = 0;
   double wallSeconds = 0;
