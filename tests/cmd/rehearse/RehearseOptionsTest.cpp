@@ -12,8 +12,9 @@ namespace {
 TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   const auto options = RehearseOptions::parse({"--phones", "5000", "--time-scale", "0.1", "--seed", "1000000000", "--fps",
                                                "1", "--window", "--report", "r.json", "--keep", "kept", "--drawn-phones",
-                                               "5000", "--phones-per-process", "1", "--house"});
+                                               "5000", "--phones-per-process", "1", "--house", "--browser-phones", "20"});
   EXPECT_EQ(options.phones, 5000);
+  EXPECT_EQ(options.browserPhones, 20);
   EXPECT_EQ(options.drawnPhones, 5000);
   EXPECT_EQ(options.phonesPerProcess, 1);
   EXPECT_TRUE(options.house);
@@ -68,6 +69,7 @@ TEST(RehearseOptions, BadArgumentsAreRefusedSayingWhy) {
            Case{{"--phones", "3", "--drawn-phones", "4"}, "--drawn-phones 4 is more than the 3 phones of --phones"},
            Case{{"--phones-per-process", "0"}, "--phones-per-process needs a number from 1 to 5000, not \"0\""},
            Case{{"--fps", "0"}, "--fps needs a number from 1 to 240, not \"0\""},
+           Case{{"--browser-phones", "21"}, "--browser-phones needs a number from 0 to 20, not \"21\""},
            Case{{"--seed", "-1"}, "--seed needs a number from 0 to 1000000000, not \"-1\""},
            Case{{"--time-scale", "0.05"}, "--time-scale needs a number from 0.100000 to 1000.000000, not \"0.05\""},
            Case{{"--time-scale", "nan"}, "--time-scale needs a number from 0.100000 to 1000.000000, not \"nan\""},
