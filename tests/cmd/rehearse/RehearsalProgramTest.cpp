@@ -160,11 +160,17 @@ TEST_F(RehearsalProgram, BrowserPhonesTakePartAsTheOtherPhones) {
     EXPECT_EQ(sent, 3u) << phone << log.str();
     EXPECT_GT(clues, 0u) << phone << log.str();
   }
-  bool browserReported = false;
-  for (const auto& [clue, phones] : report["clues"]["reportedByPhones"].items()) {
-    for (const auto& phone : phones) browserReported = browserReported || phone.get<std::string>().find("(browser)") != std::string::npos;
+  // The pages' camera clue was new to one of them at least, and the server holds each they reported.
+  std::set<long long> reportedByPages;
+  const std::regex newClue(R"(: new clue (\d+)$)");
+  std::istringstream lines(log.str());
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, newClue)) reportedByPages.insert(std::stoll(m[1]));
   }
-  EXPECT_TRUE(browserReported) << report["clues"].dump();
+  EXPECT_FALSE(reportedByPages.empty()) << log.str();
+  const auto serverSet = report["clues"]["serverSet"].get<std::set<long long>>();
+  for (long long clue : reportedByPages) EXPECT_TRUE(serverSet.count(clue)) << clue << " " << report["clues"].dump();
   EXPECT_NE(run.output.find("2 in a browser"), std::string::npos) << run.output;
 #endif
 }
