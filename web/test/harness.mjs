@@ -38,6 +38,13 @@ const serverHelp = () => {
   try { return execFileSync(serverBin, ["--help"], { encoding: "utf8" }); } catch (e) { return `${e.stdout || ""}`; }
 };
 
+// The hash of a certificate's public key, by which Chromium trusts it (--ignore-certificate-errors-spki-list).
+export function certificateSpki(cert) {
+  return execFileSync("sh", ["-c",
+    `openssl x509 -in '${cert}' -pubkey -noout | openssl pkey -pubin -outform der | ` +
+    "openssl dgst -sha256 -binary | base64"], { encoding: "utf8" }).trim();
+}
+
 // The real zevarinte-server with its own memory store. It serves the app's folder itself (--web)
 // over HTTPS (--tls-cert) where it can; a server without those flags gets a small same-origin
 // front of the test's own that serves the folder and hands /server/ on to it.
@@ -58,9 +65,7 @@ export class ShowServer {
       if (!this.cert) {
         execFileSync("bash", [path.join(root, "scripts/make-test-cert.sh"), path.join(this.folder, "tls")]);
         this.cert = path.join(this.folder, "tls/cert.pem");
-        this.spki = execFileSync("sh", ["-c",
-          `openssl x509 -in '${this.cert}' -pubkey -noout | openssl pkey -pubin -outform der | ` +
-          "openssl dgst -sha256 -binary | base64"], { encoding: "utf8" }).trim();
+        this.spki = certificateSpki(this.cert);
       }
       args.push("--tls-cert", this.cert, "--tls-key", path.join(this.folder, "tls/key.pem"));
     }
@@ -162,8 +167,9 @@ export function cameraVideo(folder, text, width = 1280, height = 720) {
 
 // Headless Chromium with a phone-sized page of the app. camera: a y4m file the fake camera shows
 // (permission granted), or "refused" (the page asks and is refused); query: added to the page's
-// address; blocked: a URL pattern the page cannot load.
-export async function openPhone(server, { camera = "refused", query = "", blocked = null } = {}) {
+// address; blocked: a URL pattern the page cannot load. onLine hears each of the app's log lines as
+// it comes. server: anything with the page's origin and the certificate's spki.
+export async function openPhone(server, { camera = "refused", query = "", blocked = null, onLine = null } = {}) {
   const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--disable-quic", "--use-fake-device-for-media-stream", "--autoplay-policy=no-user-gesture-required"];
   if (camera !== "refused") args.push(`--use-file-for-fake-video-capture=${camera}`);
@@ -172,16 +178,17 @@ export async function openPhone(server, { camera = "refused", query = "", blocke
   const context = await browser.newContext({ viewport: phone, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
   if (camera !== "refused") await context.grantPermissions(["camera"], { origin: server.origin });
   const page = await context.newPage();
-  const app = new PhonePage(browser, page);
+  const app = new PhonePage(browser, page, onLine);
   if (blocked) await page.route(blocked, (route) => route.abort());
   await page.goto(`${server.origin}/${query}`);
   return app;
 }
 
 export class PhonePage {
-  constructor(browser, page) {
+  constructor(browser, page, onLine = null) {
     this.browser = browser;
     this.page = page;
+    this.onLine = onLine;
     this.lines = [];
     this.waiters = [];
     page.on("console", (message) => this.heard(message.text()));
@@ -191,6 +198,7 @@ export class PhonePage {
   heard(text) {
     for (const line of text.split("\n")) {
       this.lines.push(line);
+      if (this.onLine) this.onLine(line);
       for (const waiter of [...this.waiters]) waiter();
     }
   }

@@ -19,7 +19,7 @@ const Investigation kInvestigations[] = {{"INVESTIGATION1", 1, 17, 18, 44}, {"IN
 
 constexpr double kLeadIn = 10.0;  // after the investigation starts: the phones' alert, their first items answer
 
-void planInvestigation(CameraPlan& plan, const Investigation& inv, const StatusSpan& span, std::mt19937& random) {
+void planInvestigation(CameraPlan& plan, const Investigation& inv, const StatusSpan& span, double leadIn, std::mt19937& random) {
   const int phones = static_cast<int>(plan.phones.size());
   if (phones == 0 || span.from >= span.to) return;
   std::vector<int> clues;
@@ -28,7 +28,7 @@ void planInvestigation(CameraPlan& plan, const Investigation& inv, const StatusS
   std::uniform_int_distribution<int> anyPhone(0, phones - 1);
 
   std::vector<double> slots;
-  for (double t = span.from + kLeadIn; t + CameraPlan::kShowFor < span.to; t += CameraPlan::kSlot) slots.push_back(t);
+  for (double t = span.from + leadIn; t + CameraPlan::kShowFor < span.to; t += CameraPlan::kSlot) slots.push_back(t);
   std::vector<int> shownBefore;
   std::size_t next = 0;
   for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -67,11 +67,16 @@ void planInvestigation(CameraPlan& plan, const Investigation& inv, const StatusS
 
 }  // namespace
 
-CameraPlan CameraPlan::make(int phones, unsigned seed, const std::vector<ShowPath>& paths) {
+CameraPlan CameraPlan::make(int phones, unsigned seed, const std::vector<ShowPath>& paths, int browserPhones) {
   CameraPlan plan;
   plan.phones.resize(static_cast<std::size_t>(std::max(phones, 0)));
   std::mt19937 random(seed);
-  for (const auto& inv : kInvestigations) planInvestigation(plan, inv, widestSpan(paths, inv.status), random);
+  const double leadIn = browserPhones > 0 ? kBrowserLeadIn : kLeadIn;
+  for (const auto& inv : kInvestigations) planInvestigation(plan, inv, widestSpan(paths, inv.status), leadIn, random);
+  if (browserPhones > 0) {
+    const auto& first = kInvestigations[0];
+    plan.browserClue = std::to_string(first.firstClue + static_cast<int>(seed % static_cast<unsigned>(first.lastClue - first.firstClue + 1)));
+  }
   std::set<std::string> codes;
   for (auto& shown : plan.phones) {
     std::sort(shown.begin(), shown.end(), [](const CodeShown& a, const CodeShown& b) { return a.time < b.time; });

@@ -28,8 +28,14 @@ struct CameraPlan {
   static constexpr double kSlot = 20.0;
   std::vector<std::vector<CodeShown>> phones;
   std::vector<std::string> codes;  // every code some phone shows, once each
+  // With browser phones: a clue of the first investigation that their cameras show all the time.
+  // Their pages run on the real clock, so they see the investigation open some wall seconds late;
+  // the other phones leave the investigation's first kBrowserLeadIn seconds to them, so that
+  // their one new clue's jingle is over before the next clue can arrive.
+  static constexpr double kBrowserLeadIn = 240.0;
+  std::string browserClue;
 
-  static CameraPlan make(int phones, unsigned seed, const std::vector<ShowPath>& paths);
+  static CameraPlan make(int phones, unsigned seed, const std::vector<ShowPath>& paths, int browserPhones = 0);
 };
 
 // The camera source's script: lines "T PATH", from app time T on the picture PATH; blank

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <fstream>
 #include <set>
@@ -74,6 +75,37 @@ bool hasSound() {
   return false;
 }
 
+// The named program on PATH, or nothing.
+std::optional<fs::path> onPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+    const fs::path candidate = fs::path(dirs.substr(at, end - at)) / name;
+    if (end > at && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+// The source tree this zevarinte was built from (build/bin/zevarinte), where the browser build's
+// folder and its Node script are.
+fs::path sourceRoot() { return ownFolder().parent_path().parent_path(); }
+
+fs::path browserSite() {
+  if (const char* dir = std::getenv("ZEVARINTE_WEB_SITE_DIR")) return dir;
+  return sourceRoot() / "build-web" / "site";
+}
+
+// What browser phones need, or why they cannot run here.
+std::optional<std::string> browserPhonesMissing() {
+  if (!onPath("chromium") && !std::getenv("ZEVARINTE_CHROMIUM")) return "no chromium on PATH (bash scripts/install-deps.sh)";
+  if (!onPath("node")) return "no node on PATH (bash scripts/install-deps.sh)";
+  if (!fs::exists(browserSite() / "index.html")) return "no browser build in " + browserSite().string() + " (bash scripts/build-web.sh)";
+  if (!fs::exists(sourceRoot() / "web" / "node_modules" / "playwright-core")) return "no playwright-core in web/node_modules (bash scripts/build-web.sh)";
+  return std::nullopt;
+}
+
 std::string decimal(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
@@ -92,8 +124,10 @@ class Rehearsal {
         audience_(Audience::plan(options_.phones, options_.drawnPhones, options_.phonesPerProcess)),
         log_(record_, sheet_),
         restartPlan_(RestartPlan::draw(options_.phones, options_.restartsPerVote(), options_.seed, kBranchingVotes.size())) {
-    record_.phones = options_.phones;
+    if (options_.browserPhones > 0) prepareBrowserPhones();
+    record_.phones = options_.phones + options_.browserPhones;
     record_.drawnPhones = audience_.drawn;
+    record_.browserPhones = options_.browserPhones;
     record_.seed = options_.seed;
     record_.house = options_.house;
     windowed_ = options_.window && hasDisplay();
@@ -141,7 +175,7 @@ class Rehearsal {
   struct Running {
     std::unique_ptr<ChildProcess> process;
     std::size_t program;  // index into record_.programs
-    enum class Role { Server, Console, Phone, LightPhones, House } role;
+    enum class Role { Server, Console, Phone, LightPhones, BrowserPhones, House } role;
     int firstPhone = 0;  // a drawn phone's number; light phones: the group's first phone
     int phoneCount = 0;  // light phones: how many
     std::string executable;  // to start it again
@@ -162,6 +196,17 @@ class Rehearsal {
     }
   }
 
+  // Their pages answer in wall time: the pace is held where a page still sees each vote open.
+  void prepareBrowserPhones() {
+    if (auto missing = browserPhonesMissing()) throw std::invalid_argument("--browser-phones: " + *missing);
+    constexpr double kMax = RehearseOptions::kBrowserPhonesMaxTimeScale;
+    if (options_.timeScale > kMax) {
+      std::printf("Browser phones run on the real clock: the show runs at %sx instead of %sx.\n", decimal(kMax).c_str(),
+                  decimal(options_.timeScale).c_str());
+      options_.timeScale = kMax;
+    }
+  }
+
   double longestShow() const {
     double longest = 0;
     for (const auto& path : paths_) longest = std::max(longest, path.length);
@@ -172,12 +217,16 @@ class Rehearsal {
     if (!fs::exists(bin_ / program)) {
       throw std::runtime_error("no " + program + " beside zevarinte in " + bin_.string() + ": build it first");
     }
+    return launchPath(name, role, bin_ / program, args);
+  }
+
+  Running& launchPath(const std::string& name, Running::Role role, const fs::path& program, const std::vector<std::string>& args) {
     ProgramRecord record;
     record.name = name;
     record.logFile = (folder_.path() / (name + ".log")).string();
     std::replace(record.logFile.begin(), record.logFile.end(), ' ', '-');
     // The light phones' host takes requests to restart one of its phones on its standard input.
-    auto process = std::make_unique<ChildProcess>(name, bin_ / program, args, record.logFile, role == Running::Role::LightPhones);
+    auto process = std::make_unique<ChildProcess>(name, program, args, record.logFile, role == Running::Role::LightPhones);
     record_.programs.push_back(std::move(record));
     running_.push_back({std::move(process), record_.programs.size() - 1, role, 0, 0, program, args, 0});
     return running_.back();
@@ -186,10 +235,19 @@ class Rehearsal {
   void startServer() {
     // All the phones come from the loopback address, each with up to one connection a request
     // it has in flight (the status, the items and the counts can overlap).
-    const int connections = std::max(1000, options_.phones * 4 + 100);
-    auto& server = launch("server", Running::Role::Server, "zevarinte-server",
-                          {"--listen", "127.0.0.1:0", "--data", (folder_.path() / "journal").string(), "--voting",
-                           defaultVotingFile().string(), "--connections-per-address", std::to_string(connections)});
+    const int connections = std::max(1000, (options_.phones + options_.browserPhones) * 4 + 100);
+    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", (folder_.path() / "journal").string(), "--voting",
+                                  defaultVotingFile().string(), "--connections-per-address", std::to_string(connections)};
+    if (options_.browserPhones > 0) {
+      // The pages need HTTPS for the camera; everyone else keeps the plain API beside it.
+      const auto certificate = makeCertificate();
+      for (const std::string& a : {std::string("--web"), browserSite().string(), std::string("--tls-cert"), (certificate / "cert.pem").string(),
+                                   std::string("--tls-key"), (certificate / "key.pem").string(), std::string("--listen-plain"),
+                                   std::string("127.0.0.1:0")}) {
+        args.push_back(a);
+      }
+    }
+    auto& server = launch("server", Running::Role::Server, "zevarinte-server", args);
     const auto deadline = Clock::now() + std::chrono::seconds(15);
     while (url_.empty()) {
       if (interrupted) throw std::runtime_error("interrupted (Ctrl-C) while the server started");
@@ -198,7 +256,11 @@ class Rehearsal {
       const bool open = server.process->readAvailable([&](const std::string& line) {
         log_.otherLine(record_.programs[server.program], line);
         const std::string prefix = "listening on ";
-        if (url_.empty() && line.rfind(prefix, 0) == 0) url_ = line.substr(prefix.size());
+        if (line.rfind(prefix, 0) != 0) return;
+        const std::string url = line.substr(prefix.size());
+        // With browser phones: the HTTPS address first (theirs), then the plain one.
+        if (options_.browserPhones > 0 && pageUrl_.empty()) pageUrl_ = url;
+        else if (url_.empty()) url_ = url;
       });
       if (url_.empty() && (!open || server.process->hasEnded())) {
         server.process->hasEnded();
@@ -208,7 +270,24 @@ class Rehearsal {
     }
     query_ = std::make_unique<ServerQuery>(url_);
     std::printf("Show server at %s\n", url_.c_str());
+    if (!pageUrl_.empty()) std::printf("Browser phones open %s\n", pageOrigin().c_str());
   }
+
+  fs::path certificateFolder() const { return folder_.path() / "tls"; }
+
+  // A throw-away certificate for the server's HTTPS, which the pages trust by its key.
+  fs::path makeCertificate() const {
+    const fs::path script = sourceRoot() / "scripts" / "make-test-cert.sh";
+    const std::string command = "bash '" + script.string() + "' '" + certificateFolder().string() + "' >'" +
+                                (folder_.path() / "tls.log").string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+      throw std::runtime_error("the certificate for the browser phones cannot be made (see " + (folder_.path() / "tls.log").string() + ")");
+    }
+    return certificateFolder();
+  }
+
+  // "https://127.0.0.1:PORT/server/index.php" -> "https://127.0.0.1:PORT"
+  std::string pageOrigin() const { return pageUrl_.substr(0, pageUrl_.find("/server/")); }
 
   fs::path phoneFolder(int k) const { return folder_.path() / ("phone-" + std::to_string(k)); }
   bool drawn(int k) const { return k < audience_.drawn; }
@@ -216,10 +295,11 @@ class Rehearsal {
   // Camera pictures in both sizes (the drawn phones' and the light phones'), then each phone's
   // data folder and camera script.
   void preparePhones() {
-    if (options_.phones == 0) return;
+    if (options_.phones + options_.browserPhones == 0) return;
     const fs::path pictures = folder_.path() / "camera";
     fs::create_directories(pictures);
-    const auto plan = CameraPlan::make(options_.phones, options_.seed, paths_);
+    const auto plan = CameraPlan::make(options_.phones, options_.seed, paths_, options_.browserPhones);
+    browserClue_ = plan.browserClue;
     std::map<std::string, std::size_t> indexOf;
     for (std::size_t i = 0; i < plan.codes.size(); ++i) {
       writeQrPicture(plan.codes[i], pictures / ("code-" + std::to_string(i) + ".png"), PictureSize::Camera);
@@ -301,6 +381,41 @@ class Rehearsal {
     int slot = 1;
     for (int k = 0; k < audience_.drawn; ++k) startDrawnPhone(k, slot++);
     for (const auto& group : audience_.lightGroups) startLightPhones(group, slot++);
+    if (options_.browserPhones > 0) startBrowserPhones();
+  }
+
+  // Phones options_.phones on, all pages of one Node process (web/rehearse-phones.mjs), whose
+  // lines "#N ..." are phone N of the list, as a light-phone process's.
+  void startBrowserPhones() {
+    const int first = options_.phones;
+    nlohmann::json phones = nlohmann::json::array();
+    for (int k = first; k < first + options_.browserPhones; ++k) {
+      phones.push_back({{"code", browserClue_}, {"seed", options_.seed * 1000u + static_cast<unsigned>(k)}});
+    }
+    const nlohmann::json config{{"origin", pageOrigin()},
+                                {"cert", (certificateFolder() / "cert.pem").string()},
+                                {"folder", (folder_.path() / "browser").string()},
+                                {"timeScale", options_.timeScale},
+                                {"phones", phones}};
+    const fs::path file = folder_.path() / "browser-phones.json";
+    {
+      std::ofstream out(file);
+      out << config.dump(2) << "\n";
+      if (!out) throw std::runtime_error("the browser phones' list " + file.string() + " cannot be written");
+    }
+    const std::string name = "browser phones " + std::to_string(first) + "-" + std::to_string(first + options_.browserPhones - 1);
+    auto& host = launchPath(name, Running::Role::BrowserPhones, *onPath("node"),
+                            {(sourceRoot() / "web" / "rehearse-phones.mjs").string(), file.string()});
+    host.firstPhone = first;
+    for (int k = first; k < first + options_.browserPhones; ++k) {
+      ProgramRecord phone;
+      phone.name = "phone " + std::to_string(k) + " (browser)";
+      phone.phone = true;
+      phone.logFile = record_.programs[host.program].logFile;
+      record_.programs.push_back(std::move(phone));
+      addPhoneRecord(k, record_.programs.size() - 1);
+      record_.phoneNames.back() = record_.programs.back().name;
+    }
   }
 
   std::string scale() const { return decimal(options_.timeScale); }
@@ -339,10 +454,12 @@ class Rehearsal {
   // What to expect: the phones, the time scale and the wall time the show takes at it.
   void announce() const {
     const int light = options_.phones - audience_.drawn;
-    std::printf("Rehearsing with %d phone%s (%d light in %zu process%s, %d drawn) at %sx; the show takes up to %s on the "
+    const int all = options_.phones + options_.browserPhones;
+    const std::string browser = options_.browserPhones ? ", " + std::to_string(options_.browserPhones) + " in a browser" : "";
+    std::printf("Rehearsing with %d phone%s (%d light in %zu process%s, %d drawn%s) at %sx; the show takes up to %s on the "
                 "console's clock\n",
-                options_.phones, options_.phones == 1 ? "" : "s", light, audience_.lightGroups.size(),
-                audience_.lightGroups.size() == 1 ? "" : "es", audience_.drawn, scale().c_str(),
+                all, all == 1 ? "" : "s", light, audience_.lightGroups.size(),
+                audience_.lightGroups.size() == 1 ? "" : "es", audience_.drawn, browser.c_str(), scale().c_str(),
                 formatClock(longestShow()).c_str());
     std::printf("Expect about %.0f s of wall time; the console waits for the slowest phone, so a busier machine takes "
                 "longer rather than going wrong\n",
@@ -418,7 +535,8 @@ class Rehearsal {
       switch (child.role) {
         case Running::Role::Console: log_.consoleLine(program, line); break;
         case Running::Role::Phone: log_.phoneLine(program, line); break;
-        case Running::Role::LightPhones: lightPhoneLine(child, line); break;
+        case Running::Role::LightPhones:
+        case Running::Role::BrowserPhones: lightPhoneLine(child, line); break;
         case Running::Role::House: log_.houseLine(program, line); break;
         case Running::Role::Server: log_.otherLine(program, line); break;
       }
@@ -568,7 +686,7 @@ class Rehearsal {
         readLines(child);
         ++child.restarts;
         const fs::path log = folder_.path() / ("phone-" + std::to_string(k) + ".restart-" + std::to_string(child.restarts) + ".log");
-        child.process = std::make_unique<ChildProcess>(child.process->name(), bin_ / child.executable, child.args, log);
+        child.process = std::make_unique<ChildProcess>(child.process->name(), child.executable, child.args, log);
         return true;
       }
       if (child.role == Running::Role::LightPhones && k >= child.firstPhone && k < child.firstPhone + child.phoneCount) {
@@ -638,7 +756,7 @@ class Rehearsal {
     program.end = child.process->stoppedByUs() ? "stopped at the end (" + child.process->describeEnd() + ")" : child.process->describeEnd();
     if (!child.process->stoppedByUs() && child.process->exitCode() != 0) program.failed = true;
     if (!child.process->stoppedByUs() && !record_.showEnded) program.failed = true;
-    if (child.role != Running::Role::LightPhones) return;
+    if (child.role != Running::Role::LightPhones && child.role != Running::Role::BrowserPhones) return;
     // Its phones end with it, unless one had ended on its own before.
     for (int k = child.firstPhone; k < static_cast<int>(phoneRecord_.size()); ++k) {
       ProgramRecord& phone = record_.programs[phoneRecord_[static_cast<std::size_t>(k)]];
@@ -666,7 +784,7 @@ class Rehearsal {
   void finish() {
     // Phones first, so the server's final state is what they left; then the console; then read
     // the server; then stop it. The house screen goes before the server, which it only reads.
-    stopRoles({Running::Role::Phone, Running::Role::LightPhones});
+    stopRoles({Running::Role::Phone, Running::Role::LightPhones, Running::Role::BrowserPhones});
     stopRoles({Running::Role::Console});
     if (network_) record_.flakyNetwork = network_->summary();
     markSightingsNearStatusChanges();
@@ -699,6 +817,8 @@ class Rehearsal {
   bool died_ = false;
   bool progressShown_ = false;
   std::string url_;
+  std::string pageUrl_;      // the server's HTTPS address, with browser phones
+  std::string browserClue_;  // what their cameras show
   std::unique_ptr<ServerQuery> query_;
   std::unique_ptr<FlakyNetwork> network_;  // --flaky-network: the relays between phones and server
   std::vector<Running> running_;

@@ -11,7 +11,7 @@ namespace zv::rehearse {
 const char* RehearseOptions::usage() {
   return "usage: zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]\n"
          "                          [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N] [--house]\n"
-         "                          [--flaky-network] [--restart-in-votes N]\n"
+         "                          [--flaky-network] [--restart-in-votes N] [--browser-phones N]\n"
          "Runs a whole show on this machine: the show server, the console playing the cue sheet and an\n"
          "audience of N phones (default 20, at most 5000) that scan, vote and answer alerts; prints what\n"
          "happened and exits 0 only when the show was consistent. The phones run the real app on the\n"
@@ -26,7 +26,11 @@ const char* RehearseOptions::usage() {
          "the phones and the server that drops each link for a few seconds now and then and holds some\n"
          "answers back (a light-phone process shares one relay); --restart-in-votes N: in each vote, N phones drawn by\n"
          "--seed (default a tenth of them) are restarted once they have voted, and must come back showing\n"
-         "their vote made, sending nothing.\n";
+         "their vote made, sending nothing.\n"
+
+         "--browser-phones N: N more phones (at most 20) that are the browser app (bash scripts/build-web.sh)\n"
+         "in headless Chromium pages over HTTPS, each with a fake camera showing a clue; they run on the\n"
+         "real clock, so the time scale is held at 20 at most.\n";
 }
 
 RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
@@ -46,6 +50,7 @@ RehearseOptions RehearseOptions::parse(const std::vector<std::string>& args) {
     else if (flag == "--house") options.house = true;
     else if (flag == "--flaky-network") options.flakyNetwork = true;
     else if (flag == "--restart-in-votes") options.restartInVotes = in.whole<int>(0, kMaxPhones);
+    else if (flag == "--browser-phones") options.browserPhones = in.whole<int>(0, kMaxBrowserPhones);
     else if (flag == "--help" || flag == "-h") options.help = true;
     else in.unknown();
   }

@@ -8,7 +8,7 @@ namespace zv::rehearse {
 
 // zevarinte rehearse [--phones N] [--drawn-phones N] [--phones-per-process N] [--time-scale X]
 //                    [--seed S] [--window] [--report FILE] [--keep DIR] [--fps N] [--house]
-//                    [--flaky-network] [--restart-in-votes N]
+//                    [--flaky-network] [--restart-in-votes N] [--browser-phones N]
 struct RehearseOptions {
   static constexpr int kDefaultPhones = 20;
   static constexpr int kMaxPhones = 5000;
@@ -31,6 +31,13 @@ struct RehearseOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> keep;
   int phoneFps = kDefaultPhoneFps;
+  // Phones beside the audience that are the browser app in headless Chromium pages; each page is a
+  // whole browser, so few.
+  static constexpr int kMaxBrowserPhones = 20;
+  // The pages run on the real clock and answer in wall time: beyond this pace a vote would close
+  // before a page could see it open and tap.
+  static constexpr double kBrowserPhonesMaxTimeScale = 20.0;
+  int browserPhones = 0;
   bool house = false;  // the house screen beside the show
   bool flakyNetwork = false;  // a relay that drops and delays between every phone and the server
   std::optional<int> restartInVotes;  // phones restarted during each vote; default a tenth, rounded up

@@ -121,7 +121,8 @@ void restartLines(std::ostringstream& out, const ShowRecord& record) {
 
 std::string reportText(const ShowRecord& record, const std::vector<VotingGroup>& groups, const std::vector<Finding>& findings) {
   std::ostringstream out;
-  out << "Rehearsal: " << record.phones << " phones (" << record.drawnPhones << " drawn), time scale " << record.timeScale << ", seed " << record.seed << "\n";
+  out << "Rehearsal: " << record.phones << " phones (" << record.drawnPhones << " drawn"
+      << (record.browserPhones ? ", " + std::to_string(record.browserPhones) + " in a browser" : std::string()) << "), time scale " << record.timeScale << ", seed " << record.seed << "\n";
   out << "Show time " << formatClock(record.showSeconds) << " in " << static_cast<long long>(record.wallSeconds + 0.5)
       << " s of wall time";
   if (record.wallSeconds > 0) {
@@ -183,6 +184,7 @@ nlohmann::json reportJson(const ShowRecord& record, const std::vector<VotingGrou
   json report;
   report["phones"] = record.phones;
   report["drawnPhones"] = record.drawnPhones;
+  report["browserPhones"] = record.browserPhones;
   report["timeScale"] = record.timeScale;
   report["seed"] = record.seed;
   report["wallSeconds"] = record.wallSeconds;

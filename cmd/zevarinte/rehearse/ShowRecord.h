@@ -64,6 +64,7 @@ struct ShowRecord {
   int phones = 0;
   int drawnPhones = 0;
   std::optional<std::string> flakyNetwork;  // with --flaky-network: what the relays did
+  int browserPhones = 0;  // of phones, pages of the browser app
   double timeScale = 1;
   unsigned seed = 0;
   double wallSeconds = 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -156,6 +157,60 @@ TEST_F(RehearsalProgram, PhonesRestartedDuringEachVoteShowTheirVoteAndSendNothin
   text << third.rdbuf();
   EXPECT_NE(text.str().find("vote voto3_"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("cast before, not sent again"), std::string::npos) << text.str();
+#endif
+}
+
+// Two pages of the browser app in headless Chromium beside two light phones: the report's checks
+// cover them as the others (each voted once in every vote, their clue is in the set). Needs
+// chromium and the browser build (scripts/test.sh makes both).
+TEST_F(RehearsalProgram, BrowserPhonesTakePartAsTheOtherPhones) {
+#ifndef ZEVARINTE_APP_BIN
+  GTEST_SKIP() << "no zevarinte-app in this build";
+#else
+  const auto file = fs::path(folder.path()) / "report.json";
+  const auto kept = fs::path(folder.path()) / "kept";
+  auto run = rehearse({"--phones", "2", "--browser-phones", "2", "--time-scale", "40", "--seed", "5", "--keep", kept.string(),
+                       "--report", file.string()},
+                      "rehearse-browser.log");
+  if (run.exitCode == 2 && run.output.find("--browser-phones: no ") != std::string::npos) {
+    GTEST_SKIP() << "browser phones cannot run here: " << run.output;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("the show runs at 20x instead of 40x"), std::string::npos) << run.output;
+  const auto report = readJson(file);
+  expectConsistent(report, run);
+  EXPECT_EQ(report["phones"], 4);
+  EXPECT_EQ(report["browserPhones"], 2);
+  std::size_t votes = 0;
+  for (const auto& [key, n] : report["votesSent"].items()) votes += n.get<std::size_t>();
+  EXPECT_EQ(votes, 3u * 4u);  // every phone, browser or not, votes once in each of the three votes
+  // The browser phones' own lines: each page voted three times and reported its camera's clue.
+  std::ifstream in(kept / "browser-phones-2-3.log");
+  std::stringstream log;
+  log << in.rdbuf();
+  for (const std::string phone : {"#0 ", "#1 "}) {
+    std::size_t sent = 0, clues = 0;
+    std::istringstream lines(log.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(phone, 0) != 0) continue;
+      if (std::regex_search(line, std::regex(R"(\] vote voto\w+$)"))) ++sent;
+      if (line.find(": new clue ") != std::string::npos || line.find("Hai già questa prova") != std::string::npos) ++clues;
+    }
+    EXPECT_EQ(sent, 3u) << phone << log.str();
+    EXPECT_GT(clues, 0u) << phone << log.str();
+  }
+  // The pages' camera clue was new to one of them at least, and the server holds each they reported.
+  std::set<long long> reportedByPages;
+  const std::regex newClue(R"(: new clue (\d+)$)");
+  std::istringstream lines(log.str());
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, newClue)) reportedByPages.insert(std::stoll(m[1]));
+  }
+  EXPECT_FALSE(reportedByPages.empty()) << log.str();
+  const auto serverSet = report["clues"]["serverSet"].get<std::set<long long>>();
+  for (long long clue : reportedByPages) EXPECT_TRUE(serverSet.count(clue)) << clue << " " << report["clues"].dump();
+  EXPECT_NE(run.output.find("2 in a browser"), std::string::npos) << run.output;
 #endif
 }
 

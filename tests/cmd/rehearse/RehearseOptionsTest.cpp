@@ -13,8 +13,10 @@ TEST(RehearseOptions, ValuesAtTheirBoundsAreTaken) {
   const auto options = RehearseOptions::parse({"--phones", "5000", "--time-scale", "0.1", "--seed", "1000000000", "--fps",
                                                "1", "--window", "--report", "r.json", "--keep", "kept", "--drawn-phones",
                                                "5000", "--phones-per-process", "1", "--house",
-                                               "--flaky-network", "--restart-in-votes", "5000"});
+                                               "--flaky-network", "--restart-in-votes", "5000",
+                                               "--browser-phones", "20"});
   EXPECT_EQ(options.phones, 5000);
+  EXPECT_EQ(options.browserPhones, 20);
   EXPECT_EQ(options.drawnPhones, 5000);
   EXPECT_EQ(options.phonesPerProcess, 1);
   EXPECT_EQ(options.restartsPerVote(), 5000);
@@ -80,6 +82,7 @@ TEST(RehearseOptions, BadArgumentsAreRefusedSayingWhy) {
            Case{{"--time-scale", "inf"}, "--time-scale needs a number from 0.1 to 1000, not \"inf\""},
            Case{{"--phones", "3", "--drawn-phones", "4"}, "--drawn-phones 4 is more than the 3 phones of --phones"},
            Case{{"--phones-per-process", "0"}, "--phones-per-process needs a whole number from 1 to 5000, not \"0\""},
+           Case{{"--browser-phones", "21"}, "--browser-phones needs a whole number from 0 to 20, not \"21\""},
            Case{{"--report"}, "--report needs a value"},
            Case{{"--restart-in-votes", "-1"}, "--restart-in-votes needs a number from 0 to 5000, not \"-1\""},
            Case{{"--phones", "2", "--loud"}, "unknown argument \"--loud\""},

@@ -82,6 +82,33 @@ TEST(RehearsalCameraPlan, CodesThatCanAddAClueNeverComeCloserThanASlot) {
   EXPECT_NE(codes(plan), codes(other));
 }
 
+// The browser phones' clue comes when their pages see the first investigation, some wall seconds
+// late: no other phone shows a clue that could add one before the lead-in is over.
+TEST(RehearsalCameraPlan, WithBrowserPhonesTheInvestigationsFirstSecondsAreTheirs) {
+  const auto paths = showPaths(*authoredSheet());
+  const auto first = widestSpan(paths, "INVESTIGATION1");
+  const auto second = widestSpan(paths, "INVESTIGATION2");
+  for (int browserPhones : {0, 2}) {
+    const auto plan = CameraPlan::make(20, 7, paths, browserPhones);
+    double earliest = 1e9;
+    for (const auto& phone : plan.phones) {
+      for (const auto& shown : phone) {
+        const double from = shown.time <= first.to ? first.from : second.from;
+        earliest = std::min(earliest, shown.time - from);
+      }
+    }
+    if (browserPhones == 0) {
+      EXPECT_LT(earliest, CameraPlan::kBrowserLeadIn) << "the lead-in is the browser phones' only";
+      EXPECT_TRUE(plan.browserClue.empty());
+      continue;
+    }
+    EXPECT_GE(earliest, CameraPlan::kBrowserLeadIn);
+    ASSERT_TRUE(isNumber(plan.browserClue)) << plan.browserClue;
+    EXPECT_GE(std::stoi(plan.browserClue), 1);
+    EXPECT_LE(std::stoi(plan.browserClue), 17);  // a clue of the first investigation
+  }
+}
+
 TEST(RehearsalCameraPlan, TheScriptShowsEachCodeForItsTimeThenTheBlankCard) {
   const auto file = std::filesystem::temp_directory_path() / ("zv-camera-" + std::to_string(::getpid()) + ".script");
   writeCameraScript(file, {{310, "7"}, {325.5, "0"}}, [](const std::string& code) { return "/p/" + code + ".png"; }, "/p/blank.png");
