@@ -84,7 +84,7 @@ TEST(RehearseOptions, BadArgumentsAreRefusedSayingWhy) {
            Case{{"--phones-per-process", "0"}, "--phones-per-process needs a whole number from 1 to 5000, not \"0\""},
            Case{{"--browser-phones", "21"}, "--browser-phones needs a whole number from 0 to 20, not \"21\""},
            Case{{"--report"}, "--report needs a value"},
-           Case{{"--restart-in-votes", "-1"}, "--restart-in-votes needs a number from 0 to 5000, not \"-1\""},
+           Case{{"--restart-in-votes", "-1"}, "--restart-in-votes needs a whole number from 0 to 5000, not \"-1\""},
            Case{{"--phones", "2", "--loud"}, "unknown argument \"--loud\""},
        }) {
     SCOPED_TRACE(c.args.back());
