@@ -23,7 +23,7 @@
 #include "CameraScript.h"
 #include "Checks.h"
 #include "FlakyNetwork.h"
-#include "ChildProcess.h"
+#include "cmd/process/ChildProcess.h"
 #include "QrPictures.h"
 #include "RehearseOptions.h"
 #include "RestartPlan.h"
@@ -39,6 +39,10 @@
 #include "shared/VotingFile.h"
 
 namespace zv::rehearse {
+
+using process::ChildProcess;
+using process::stopAll;
+using process::waitForOutput;
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,17 +7,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace zv::rehearse {
+namespace zv::process {
 
-// A program the rehearsal started: standard output and error together on one pipe, read line by
-// line and copied to a log file. It runs in a process group of its own (a Ctrl-C at the terminal
-// reaches the rehearsal only, which then stops it) and is told to stop when the rehearsal dies.
+// A started program: standard output and error together on one pipe, read line by line and copied
+// to a log file. It runs in a process group of its own (a Ctrl-C at the terminal reaches the parent
+// only, which then stops it) and is told to stop when the parent dies. Stopped on destruction.
 class ChildProcess {
  public:
   ChildProcess(std::string name, const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& logFile, bool withInput = false);
+               const std::filesystem::path& logFile, bool withInput = false,
+               const std::vector<std::pair<std::string, std::string>>& environment = {});
   ~ChildProcess();  // stops it if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -31,6 +33,9 @@ class ChildProcess {
   // Returns false at the end of the output.
   bool readAvailable(const std::function<void(const std::string&)>& onLine);
 
+  // The next whole line of output, or nullopt when none came within the time or the output ended.
+  std::optional<std::string> readLine(std::chrono::milliseconds within);
+
   // A line to its standard input, for one started withInput (otherwise /dev/null); false when it
   // cannot take it.
   bool sendLine(const std::string& line);
@@ -39,7 +44,7 @@ class ChildProcess {
   bool hasEnded();
   // The exit code, or 128 + the signal; only once it has ended.
   std::optional<int> exitCode() const { return exitCode_; }
-  // True when it ended by a signal the rehearsal sent.
+  // True when it ended by a signal sent through this object.
   bool stoppedByUs() const { return stopRequested_; }
   std::string describeEnd() const;
 
@@ -62,6 +67,7 @@ class ChildProcess {
   int output_ = -1;
   int input_ = -1;
   std::string pending_;
+  std::vector<std::string> lines_;  // read but not yet taken by readLine
   std::filesystem::path logPath_;
   std::ofstream log_;
   std::optional<int> exitCode_;
@@ -77,4 +83,4 @@ void stopAll(const std::vector<ChildProcess*>& children, const std::function<voi
 // Waits until one of the children has output (or ended), at most timeout.
 void waitForOutput(const std::vector<ChildProcess*>& children, std::chrono::milliseconds timeout);
 
-}  // namespace zv::rehearse
+}  // namespace zv::process

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "cmd/process/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,10 +13,11 @@
 #include <stdexcept>
 #include <thread>
 
-namespace zv::rehearse {
+namespace zv::process {
 
 ChildProcess::ChildProcess(std::string name, const std::filesystem::path& program, const std::vector<std::string>& args,
-                           const std::filesystem::path& logFile, bool withInput)
+                           const std::filesystem::path& logFile, bool withInput,
+                           const std::vector<std::pair<std::string, std::string>>& environment)
     : name_(std::move(name)), logPath_(logFile), log_(logFile) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for " + name_ + ": " + std::strerror(errno));
@@ -31,6 +32,15 @@ ChildProcess::ChildProcess(std::string name, const std::filesystem::path& progra
   std::vector<char*> argv;
   for (auto& arg : argv0) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> envText;
+  for (char** entry = environ; *entry; ++entry) envText.emplace_back(*entry);
+  for (const auto& [key, value] : environment) {
+    std::erase_if(envText, [&](const std::string& e) { return e.starts_with(key + "="); });
+    envText.push_back(key + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (auto& entry : envText) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   const pid_t parent = ::getpid();
 
   pid_ = ::fork();
@@ -49,7 +59,7 @@ ChildProcess::ChildProcess(std::string name, const std::filesystem::path& progra
     ::dup2(fds[1], STDERR_FILENO);
     const int input = in[0] >= 0 ? in[0] : ::open("/dev/null", O_RDONLY);
     if (input >= 0) ::dup2(input, STDIN_FILENO);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     const char message[] = "exec failed\n";
     [[maybe_unused]] auto n = ::write(STDERR_FILENO, message, sizeof message - 1);
     ::_exit(127);
@@ -106,6 +116,23 @@ bool ChildProcess::readAvailable(const std::function<void(const std::string&)>& 
     output_ = -1;
     return false;
   }
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (lines_.empty()) {
+    if (!readAvailable([this](const std::string& line) { lines_.push_back(line); }) && lines_.empty()) {
+      return std::nullopt;
+    }
+    if (!lines_.empty()) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd wanted{output_, POLLIN, 0};
+    ::poll(&wanted, 1, static_cast<int>(left.count()));
+  }
+  std::string line = std::move(lines_.front());
+  lines_.erase(lines_.begin());
+  return line;
 }
 
 void ChildProcess::collect(int status) {
@@ -194,4 +221,4 @@ void waitForOutput(const std::vector<ChildProcess*>& children, std::chrono::mill
   ::poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
 }
 
-}  // namespace zv::rehearse
+}  // namespace zv::process
