@@ -13,6 +13,7 @@
 
 #include "bench/fleet/HttpExchange.h"
 #include "bench/fleet/NetworkNamespace.h"
+#include "bench/fleet/PinToCores.h"
 
 namespace zv::fleet {
 namespace {

@@ -13,6 +13,20 @@
 #include <thread>
 
 namespace zv::fleet {
+
+namespace {
+
+// Standard output on the pipe only, standard error in a fresh errorLog; stopped when it goes.
+std::unique_ptr<ChildProcess> startChild(const std::vector<std::string>& argv, const std::vector<int>& cpus,
+                                         const std::filesystem::path& errorLog) {
+  std::filesystem::remove(errorLog);
+  const std::vector<std::string> args(argv.begin() + 1, argv.end());
+  return std::make_unique<ChildProcess>(argv.front(), argv.front(), args, std::filesystem::path(), false,
+                                        process::Launch{.errorFile = errorLog, .cpus = cpus});
+}
+
+}  // namespace
+
 namespace {
 
 double processCpuSeconds(pid_t pid) {
@@ -90,16 +104,15 @@ ServerUnderTest::ServerUnderTest(StoreKind store, const ServerSetup& setup) {
   }
   if (store == StoreKind::Redis) {
     auto redisPort = freeLoopbackPort();
-    redis = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"redis-server", "--port", std::to_string(redisPort), "--bind", "127.0.0.1",
-                                 "--save", "", "--appendonly", "no", "--dir", setup.workFolder.string()},
-        setup.redisCores.empty() ? setup.cores : setup.redisCores, (setup.workFolder / "redis.log").string());
+    redis = startChild({"redis-server", "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "",
+                        "--appendonly", "no", "--dir", setup.workFolder.string()},
+                       setup.redisCores.empty() ? setup.cores : setup.redisCores, setup.workFolder / "redis.log");
     for (int i = 0; i < 200 && !accepts(redisPort); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     if (!accepts(redisPort)) throw std::runtime_error("redis-server did not start (see redis.log)");
     argv.insert(argv.end(), {"--redis", "redis://127.0.0.1:" + std::to_string(redisPort)});
   }
   argv.insert(argv.end(), setup.extraArguments.begin(), setup.extraArguments.end());
-  server = std::make_unique<ChildProcess>(argv, setup.cores, (setup.workFolder / ("server-" + storeName(store) + ".log")).string());
+  server = startChild(argv, setup.cores, setup.workFolder / ("server-" + storeName(store) + ".log"));
   static const std::regex listening(R"(^listening on http://([^/]+):(\d+)/)");
   while (auto line = server->readLine(std::chrono::seconds(10))) {
     std::smatch match;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/fleet/ChildProcess.h"
+#include "cmd/process/ChildProcess.h"
 
 namespace zv::fleet {
+
+using process::ChildProcess;
 
 enum class StoreKind { Journal, Memory, Redis };
 std::string storeName(StoreKind kind);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@ namespace zv::process {
 
 ChildProcess::ChildProcess(std::string name, const std::filesystem::path& program, const std::vector<std::string>& args,
                            const std::filesystem::path& logFile, bool withInput,
-                           const std::vector<std::pair<std::string, std::string>>& environment)
+                           const Launch& launch)
     : name_(std::move(name)), logPath_(logFile), log_(logFile) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for " + name_ + ": " + std::strerror(errno));
@@ -34,13 +35,17 @@ ChildProcess::ChildProcess(std::string name, const std::filesystem::path& progra
   argv.push_back(nullptr);
   std::vector<std::string> envText;
   for (char** entry = environ; *entry; ++entry) envText.emplace_back(*entry);
-  for (const auto& [key, value] : environment) {
+  for (const auto& [key, value] : launch.environment) {
     std::erase_if(envText, [&](const std::string& e) { return e.starts_with(key + "="); });
     envText.push_back(key + "=" + value);
   }
   std::vector<char*> envp;
   for (auto& entry : envText) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  for (int cpu : launch.cpus) CPU_SET(cpu, &cores);
+  const std::string errorFile = launch.errorFile.string();
   const pid_t parent = ::getpid();
 
   pid_ = ::fork();
@@ -56,10 +61,12 @@ ChildProcess::ChildProcess(std::string name, const std::filesystem::path& progra
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);
     ::dup2(fds[1], STDOUT_FILENO);
-    ::dup2(fds[1], STDERR_FILENO);
+    const int errors = errorFile.empty() ? fds[1] : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (errors >= 0) ::dup2(errors, STDERR_FILENO);
+    if (!launch.cpus.empty()) ::sched_setaffinity(0, sizeof cores, &cores);
     const int input = in[0] >= 0 ? in[0] : ::open("/dev/null", O_RDONLY);
     if (input >= 0) ::dup2(input, STDIN_FILENO);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execvpe(argv[0], argv.data(), envp.data());
     const char message[] = "exec failed\n";
     [[maybe_unused]] auto n = ::write(STDERR_FILENO, message, sizeof message - 1);
     ::_exit(127);

@@ -13,13 +13,21 @@
 namespace zv::process {
 
 // A started program: standard output and error together on one pipe, read line by line and copied
-// to a log file. It runs in a process group of its own (a Ctrl-C at the terminal reaches the parent
+// to a log file (empty: not kept); a program without a slash is looked up on the PATH. It runs in a process group of its own (a Ctrl-C at the terminal reaches the parent
 // only, which then stops it) and is told to stop when the parent dies. Stopped on destruction.
+// What a start may add: environment entries (over the parent's), a file for standard error alone
+// (appended to; empty: it shares the pipe with standard output), and cores to pin the program to.
+struct Launch {
+  std::vector<std::pair<std::string, std::string>> environment{};
+  std::filesystem::path errorFile{};
+  std::vector<int> cpus{};
+};
+
 class ChildProcess {
  public:
   ChildProcess(std::string name, const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::filesystem::path& logFile, bool withInput = false,
-               const std::vector<std::pair<std::string, std::string>>& environment = {});
+               const Launch& launch = {});
   ~ChildProcess();  // stops it if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

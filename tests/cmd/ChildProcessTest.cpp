@@ -39,13 +39,25 @@ TEST(ChildProcessTest, ReadsLinesAndKeepsThemInTheLog) {
 
 TEST(ChildProcessTest, GivesTheExitCodeAndTheEnvironment) {
   const auto log = logIn("env");
-  ChildProcess child("sh", "/bin/sh", {"-c", "echo \"$ZV_WORD\"; exit 3"}, log, false, {{"ZV_WORD", "hello"}});
+  ChildProcess child("sh", "/bin/sh", {"-c", "echo \"$ZV_WORD\"; exit 3"}, log, false, Launch{.environment = {{"ZV_WORD", "hello"}}});
   EXPECT_EQ(child.readLine(milliseconds(5000)), "hello");
   while (!child.hasEnded()) waitForOutput({&child}, milliseconds(10));
   EXPECT_EQ(child.exitCode(), 3);
   EXPECT_EQ(child.describeEnd(), "exited with code 3");
   EXPECT_FALSE(child.stoppedByUs());
   std::filesystem::remove(log);
+}
+
+TEST(ChildProcessTest, SendsStandardErrorToItsOwnFileWhenAsked) {
+  const auto log = logIn("out");
+  const auto errors = logIn("err");
+  std::filesystem::remove(errors);
+  ChildProcess child("sh", "sh", {"-c", "echo out; echo err >&2"}, log, false, Launch{.errorFile = errors});
+  EXPECT_EQ(child.readLine(milliseconds(5000)), "out");
+  EXPECT_EQ(child.readLine(milliseconds(5000)), std::nullopt);
+  EXPECT_EQ(fileText(errors), "err\n");
+  std::filesystem::remove(log);
+  std::filesystem::remove(errors);
 }
 
 TEST(ChildProcessTest, EchoesWhatItIsSent) {
