@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cmd/process/ChildProcess.h"
+
 namespace zv::showserver::testing {
 
-// A program started by a test, its standard output on a pipe, its standard error in a file.
-// Killed with SIGKILL on destruction if still running.
+// A program started by a test, its standard output on a pipe, its standard error appended to a
+// file: the shared helper with the tests' waits. Killed with SIGKILL on destruction if still running.
 class ChildProcess {
  public:
   ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& stderrFile);
@@ -19,16 +21,13 @@ class ChildProcess {
 
   // One line of standard output without its newline; nullopt on end of output or time-out.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  void signal(int number);
-  pid_t pid() const { return pid_; }
+  void signal(int number) { child_.kill(number); }
+  pid_t pid() const { return child_.pid(); }
   // Exit code, or 128 + signal; nullopt when it has not ended within the time-out.
   std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
  private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  std::string pending_;
-  bool ended_ = false;
+  process::ChildProcess child_;
 };
 
 // The server binary, started with --listen 127.0.0.1:0; url() is what its first line announced.
