@@ -42,6 +42,7 @@ class ChildProcess {
   bool readAvailable(const std::function<void(const std::string&)>& onLine);
 
   // The next whole line of output, or nullopt when none came within the time or the output ended.
+  // For a user that reads line by line; do not mix with readAvailable.
   std::optional<std::string> readLine(std::chrono::milliseconds within);
 
   // A line to its standard input, for one started withInput (otherwise /dev/null); false when it
